@@ -1,0 +1,34 @@
+#pragma once
+// An orthographic camera. It looks along its node's forward (+z) axis; `orthographicSize` is half
+// the height of the view in world units, and the width follows the screen's aspect. Screen points
+// are pixels with the origin at the bottom-left.
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+struct Ray {
+    Vec3 origin{0.0f};
+    Vec3 direction{0, 0, 1};
+};
+
+class Camera : public Component {
+public:
+    float orthographicSize = 5.0f;
+    float nearClip = -100.0f;  // orthographic: the near plane may lie behind the camera
+    float farClip = 200.0f;
+    Color backgroundColor{0.5f, 0.7f, 0.9f, 1.0f};
+    bool isMain = true;
+
+    Ray ScreenPointToRay(Vec2 screenPoint) const;
+    // x, y in pixels; z is the distance in front of the camera.
+    Vec3 WorldToScreenPoint(const Vec3& world) const;
+    Mat4 ViewMatrix() const;
+    Mat4 ProjectionMatrix() const;
+
+private:
+    Vec2 Screen() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "engine/World.h"
+
+#include <cmath>
+
+namespace engine {
+
+World::World(Backends backends, std::uint32_t seed)
+    : fallbacks_(std::make_unique<Fallbacks>()),
+      random(seed),
+      store(backends.store ? *backends.store : fallbacks_->store),
+      audio(backends.audio ? *backends.audio : fallbacks_->audio),
+      haptics(backends.haptics ? *backends.haptics : fallbacks_->haptics),
+      analytics(backends.analytics ? *backends.analytics : fallbacks_->analytics),
+      scene(*this),
+      physics(scene),
+      routines(clock),
+      tweens(random),
+      ui(*this),
+      scenes(*this) {}
+
+World::~World() {
+    tweens.KillAll();
+}
+
+void World::Step(double step) {
+    clock.Advance(step);
+    input.Sample();
+    ui.DispatchPointer();
+    scene.RunStarts();
+    scene.RunUpdates();
+    routines.Resume();
+    tweens.Update(clock.DeltaTime());
+    if (renderHook) renderHook();
+    scene.RemoveDestroyed();
+    scenes.ProcessPendingLoad();
+    scene.EndFrame();
+}
+
+void World::Advance(double seconds) {
+    const auto frames = static_cast<long long>(std::ceil(seconds / Clock::kFixedStep - 1e-6));
+    for (long long i = 0; i < frames; ++i) Step(Clock::kFixedStep);
+}
+
+Node& World::Instantiate(const Template& templ, Node* parent) {
+    Scene::BuildScope scope(scene);
+    Node& root = templ.build(scene);
+    if (parent) root.SetParent(parent, false);
+    return root;
+}
+
+Node& World::Instantiate(const Template& templ, const Vec3& position, const Quat& rotation, Node* parent) {
+    Scene::BuildScope scope(scene);
+    Node& root = templ.build(scene);
+    if (parent) root.SetParent(parent, false);
+    root.SetPosition(position);
+    root.SetRotation(rotation);
+    return root;
+}
+
+Camera* World::MainCamera() const {
+    std::vector<Camera*> cameras;
+    scene.FindComponents(cameras);
+    for (Camera* c : cameras)
+        if (c->isMain && c->IsActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+World& Component::world() const { return node_->world(); }
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+// The world: one running game. It holds the scene and every engine service, and runs the frame in
+// its fixed order:
+//   1. input is sampled (a press on a visible, pressable button goes to that button only);
+//   2. components created since the last frame and active get their Start, in creation order;
+//   3. every active component's Update, in creation order;
+//   4. timed routines whose wait is over resume;
+//   5. tweens advance and run their callbacks;
+//   6. the renderer draws;
+//   7. destroyed objects are removed (their tweens and routines die with them, silently);
+//   8. a requested scene load happens.
+
+#include <functional>
+#include <memory>
+
+#include "engine/Audio.h"
+#include "engine/Backends.h"
+#include "engine/Camera.h"
+#include "engine/Clock.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/Store.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+
+namespace engine {
+
+struct Backends {
+    Store* store = nullptr;
+    AudioDevice* audio = nullptr;
+    Haptics* haptics = nullptr;
+    Analytics* analytics = nullptr;
+};
+
+class World {
+    // Back ends the app did not give; first, so that the service references below can bind to them.
+    struct Fallbacks {
+        MemoryStore store;
+        SilentAudio audio;
+        NoHaptics haptics;
+        NoAnalytics analytics;
+    };
+    std::unique_ptr<Fallbacks> fallbacks_;
+
+public:
+    explicit World(Backends backends = {}, std::uint32_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Runs one frame, `step` seconds after the previous one.
+    void Step(double step = Clock::kFixedStep);
+    // Runs frames of the fixed step until `seconds` more seconds have passed (rounded up).
+    void Advance(double seconds);
+
+    // Copies a template into the scene: under `parent` with the template's own local transform, or
+    // at a world position and rotation. Awake runs for the copy before this returns.
+    Node& Instantiate(const Template& templ, Node* parent = nullptr);
+    Node& Instantiate(const Template& templ, const Vec3& position, const Quat& rotation, Node* parent = nullptr);
+
+    void Destroy(Node* node) { scene.Destroy(node); }
+    void Destroy(Component* component) { scene.Destroy(component); }
+    void DestroyImmediate(Node* node) { scene.DestroyImmediate(node); }
+    void DestroyImmediate(Component* component) { scene.DestroyImmediate(component); }
+    void DontDestroyOnLoad(Node* node) { scene.DontDestroyOnLoad(node); }
+
+    // The main camera: the first enabled camera marked main on an active node.
+    Camera* MainCamera() const;
+
+    Vec2 screenSize{1080.0f, 1920.0f};  // pixels
+    std::function<void()> renderHook;    // step 6 of the frame; empty when nothing draws
+
+    // Services. Declared in dependency order: later ones may use earlier ones.
+    Clock clock;
+    Log log;
+    Random random;
+    Input input;
+    Store& store;
+    AudioDevice& audio;
+    Haptics& haptics;
+    Analytics& analytics;
+    Scene scene;
+    Physics physics;
+    RoutineScheduler routines;
+    TweenManager tweens;
+    Ui ui;
+    Resources resources;
+    SceneManager scenes;
+};
+
+}  // namespace engine
