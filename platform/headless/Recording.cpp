@@ -1,0 +1,45 @@
+#include "platform/headless/Recording.h"
+
+#include <algorithm>
+
+#include "engine/Audio.h"
+
+namespace platform {
+
+std::vector<std::string> EventLog::Names(const std::string& kind) const {
+    std::vector<std::string> names;
+    for (const auto& e : events_)
+        if (e.kind == kind) names.push_back(e.name);
+    return names;
+}
+
+int EventLog::Count(const std::string& kind, const std::string& name) const {
+    return static_cast<int>(
+        std::count_if(events_.begin(), events_.end(), [&](const auto& e) { return e.kind == kind && e.name == name; }));
+}
+
+engine::VoiceId RecordingAudio::Play(const engine::AudioClip& clip, float volume, float pitch, bool loop) {
+    log_.Add({"sound", clip.name, "", 0, false});
+    const double length = pitch > 0 ? clip.Length() / pitch : clip.Length();
+    voices_.push_back({next_, clip.name, volume, pitch, loop, Now(), length, false});
+    if (voices_.size() > 256) voices_.erase(voices_.begin(), voices_.begin() + 128);
+    return next_++;
+}
+
+void RecordingAudio::Stop(engine::VoiceId voice) {
+    for (auto& v : voices_)
+        if (v.id == voice) v.stopped = true;
+}
+
+void RecordingAudio::SetVolume(engine::VoiceId voice, float volume) {
+    for (auto& v : voices_)
+        if (v.id == voice) v.volume = volume;
+}
+
+bool RecordingAudio::IsPlaying(engine::VoiceId voice) const {
+    for (const auto& v : voices_)
+        if (v.id == voice) return !v.stopped && (v.loop || Now() < v.start + v.length);
+    return false;
+}
+
+}  // namespace platform

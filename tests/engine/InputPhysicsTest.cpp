@@ -1,0 +1,112 @@
+// Pointer input, the orthographic camera and the ray cast: the path a tap takes into the scene.
+#include <gtest/gtest.h>
+
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(InputTest, APressAndReleaseBetweenTwoFramesStillGiveOneFrameDown) {
+    World world;
+    world.input.QueuePointer(true, {10, 20});
+    world.input.QueuePointer(false, {10, 20});
+    world.Step();
+    EXPECT_TRUE(world.input.PointerWentDown());
+    EXPECT_EQ(world.input.PointerPosition(), Vec2(10, 20));
+    world.Step();
+    EXPECT_FALSE(world.input.PointerWentDown());
+    EXPECT_TRUE(world.input.PointerWentUp());
+    world.Step();
+    EXPECT_FALSE(world.input.PointerWentUp());
+    EXPECT_FALSE(world.input.PointerHeld());
+}
+
+TEST(InputTest, KeysAreDownForOneFrame) {
+    World world;
+    world.input.QueueKey("H");
+    world.Step();
+    EXPECT_TRUE(world.input.KeyWentDown("H"));
+    EXPECT_FALSE(world.input.KeyWentDown("G"));
+    world.Step();
+    EXPECT_FALSE(world.input.KeyWentDown("H"));
+}
+
+class CameraTest : public ::testing::Test {
+protected:
+    CameraTest() {
+        world.screenSize = {1080, 1920};
+        Node& node = world.scene.CreateNode("camera");
+        node.localPosition = {0, 10, -8};
+        node.LookAt({0, 0, 0});
+        camera = &node.AddComponent<Camera>();
+        camera->orthographicSize = 8.0f;
+    }
+    World world;
+    Camera* camera = nullptr;
+};
+
+TEST_F(CameraTest, WorldToScreenAndScreenToRayAgree) {
+    for (const Vec3 p : {Vec3(0, 0, 0), Vec3(2, 1, 3), Vec3(-3, 0.5f, -1)}) {
+        const Vec3 screen = camera->WorldToScreenPoint(p);
+        const Ray ray = camera->ScreenPointToRay(Vec2(screen));
+        // The point lies on the ray through its own screen point.
+        const Vec3 toPoint = p - ray.origin;
+        const Vec3 closest = ray.origin + ray.direction * glm::dot(toPoint, ray.direction);
+        EXPECT_NEAR(glm::distance(closest, p), 0.0f, 1e-3f);
+    }
+    const Vec3 centre = camera->WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(centre.x, 540.0f, 0.01f);
+    EXPECT_NEAR(centre.y, 960.0f, 0.01f);
+    // Half the view height is the orthographic size.
+    const Vec3 up = camera->WorldToScreenPoint(camera->node().Up() * 8.0f);
+    EXPECT_NEAR(up.y, 1920.0f, 0.05f);
+}
+
+class RaycastTest : public CameraTest {
+protected:
+    BoxCollider& AddBox(const char* name, Vec3 position, Vec3 size = Vec3(1)) {
+        Node& node = world.scene.CreateNode(name);
+        node.localPosition = position;
+        auto& box = node.AddComponent<BoxCollider>();
+        box.size = size;
+        return box;
+    }
+    std::optional<RaycastHit> CastAt(Vec3 worldPoint) {
+        return world.physics.Raycast(camera->ScreenPointToRay(Vec2(camera->WorldToScreenPoint(worldPoint))));
+    }
+};
+
+TEST_F(RaycastTest, TheNearestEnabledColliderOfAnActiveNodeIsHit) {
+    // Three boxes on the camera's line of sight through the origin, nearest first.
+    const Vec3 towardCamera = -camera->node().Forward();
+    BoxCollider& nearest = AddBox("nearest", towardCamera * 3.0f);
+    BoxCollider& middle = AddBox("middle", {0, 0, 0});
+    BoxCollider& far = AddBox("far", -towardCamera * 3.0f);
+
+    auto hitName = [&] {
+        auto hit = CastAt({0, 0, 0});
+        return hit ? hit->node->name : std::string("nothing");
+    };
+    EXPECT_EQ(hitName(), "nearest");
+    nearest.enabled = false;
+    EXPECT_EQ(hitName(), "middle");
+    middle.node().SetActive(false);
+    EXPECT_EQ(hitName(), "far");
+    far.node().ignoreRays = true;
+    EXPECT_EQ(hitName(), "nothing");
+}
+
+TEST_F(RaycastTest, RotatedAndScaledBoxesAreHitWhereTheyAre) {
+    BoxCollider& box = AddBox("shelf", {2, 0, 0}, {1, 1, 1});
+    box.node().localScale = {4, 0.2f, 1};
+    box.node().localRotation = FromEuler({0, 0, 90});  // now tall and thin
+    EXPECT_TRUE(CastAt({2, 1.5f, 0}));
+    EXPECT_FALSE(CastAt({3.5f, 0, 0}));
+    box.center = {0.25f, 0, 0};  // local x is world y after the turn
+    const auto hit = CastAt({2, 2.5f, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, &box);
+}
+
+}  // namespace
