@@ -39,16 +39,18 @@ private:
     std::vector<RecordedEvent> events_;
 };
 
-// Plays nothing; a voice counts as playing for its clip's length of game time.
+// Writes down every sound and passes it on to `forward` when there is one (the desktop game
+// plays and records). Without one, a voice counts as playing for its clip's length of game time.
 class RecordingAudio : public engine::AudioDevice {
 public:
-    explicit RecordingAudio(EventLog& log) : log_(log) {}
+    explicit RecordingAudio(EventLog& log, engine::AudioDevice* forward = nullptr) : log_(log), forward_(forward) {}
     void SetClock(std::function<double()> now) { now_ = std::move(now); }
 
     engine::VoiceId Play(const engine::AudioClip& clip, float volume, float pitch, bool loop) override;
     void Stop(engine::VoiceId voice) override;
     void SetVolume(engine::VoiceId voice, float volume) override;
     bool IsPlaying(engine::VoiceId voice) const override;
+    void SetPaused(bool paused) override;
 
     struct Voice {
         engine::VoiceId id;
@@ -59,12 +61,14 @@ public:
         double start;
         double length;
         bool stopped;
+        engine::VoiceId forwarded;
     };
     const std::vector<Voice>& Voices() const { return voices_; }
 
 private:
     double Now() const { return now_ ? now_() : 0.0; }
     EventLog& log_;
+    engine::AudioDevice* forward_;
     std::function<double()> now_;
     std::vector<Voice> voices_;
     engine::VoiceId next_ = 1;
@@ -72,11 +76,15 @@ private:
 
 class RecordingHaptics : public engine::Haptics {
 public:
-    explicit RecordingHaptics(EventLog& log) : log_(log) {}
-    void Pulse(engine::HapticPulse pulse) override { log_.Add({"haptic", engine::HapticPulseName(pulse), "", 0, false}); }
+    explicit RecordingHaptics(EventLog& log, engine::Haptics* forward = nullptr) : log_(log), forward_(forward) {}
+    void Pulse(engine::HapticPulse pulse) override {
+        log_.Add({"haptic", engine::HapticPulseName(pulse), "", 0, false});
+        if (forward_) forward_->Pulse(pulse);
+    }
 
 private:
     EventLog& log_;
+    engine::Haptics* forward_;
 };
 
 class RecordingAnalytics : public engine::Analytics {

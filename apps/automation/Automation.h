@@ -1,0 +1,41 @@
+#pragma once
+// The automation protocol: one command a line, one JSON line a reply (commands with nothing to say
+// print nothing). The headless runner reads it from standard input or a script, the desktop game
+// from --script, the web game through Module.greengrocer(line).
+
+#include <functional>
+#include <string>
+
+#include "apps/automation/Session.h"
+
+namespace automation {
+
+class Automation {
+public:
+    explicit Automation(Session& session) : session_(session) {}
+
+    // Runs one command; returns its reply, or "" when it has none.
+    std::string Execute(const std::string& line);
+
+    bool HadError() const { return hadError_; }
+    bool QuitRequested() const { return quit_; }
+
+    // Writes the current frame as a PNG; absent where nothing draws (the headless runner).
+    std::function<bool(const std::string& path, std::string& error)> screenshot;
+    // Runs one frame; the desktop game draws it too. Defaults to a plain step of the world.
+    std::function<void()> runFrame;
+
+    std::string State();
+
+private:
+    std::string Fail(const std::string& message);
+    void RunFrames(long long count);
+    std::string Tap(const std::string& target);
+    std::string Pref(const std::vector<std::string>& words);
+
+    Session& session_;
+    bool hadError_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace automation
