@@ -13,6 +13,7 @@
 
 #include "apps/automation/Automation.h"
 #include "apps/automation/DemoGame.h"
+#include "apps/automation/MarketGame.h"
 #include "apps/automation/Session.h"
 #include "platform/desktop/SqliteStore.h"
 
@@ -125,9 +126,11 @@ int RunHeadless(const Options& options, automation::GameAdapter& game) {
 int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
     automation::DemoGame demo;
+    automation::MarketGame market;
+    automation::GameAdapter& game = options.demo ? static_cast<automation::GameAdapter&>(demo) : market;
     if (!options.headless) {
         std::fprintf(stderr, "greengrocer: the game window is not built yet; use --headless\n");
         return 2;
     }
-    return RunHeadless(options, demo);
+    return RunHeadless(options, game);
 }

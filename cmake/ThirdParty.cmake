@@ -13,4 +13,4 @@ endforeach()
 
 add_library(gg_third_party INTERFACE)
 target_include_directories(gg_third_party SYSTEM INTERFACE ${GG_THIRD_PARTY_INCLUDE})
-target_compile_definitions(gg_third_party INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+target_compile_definitions(gg_third_party INTERFACE GLM_ENABLE_EXPERIMENTAL)

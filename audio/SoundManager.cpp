@@ -1,0 +1,23 @@
+#include "audio/SoundManager.h"
+
+using engine::HapticPulse;
+
+void SoundManager::Play(const engine::Handle<engine::AudioSource>& source, HapticPulse pulse) {
+    if (source) source->Play();
+    world().haptics.Pulse(pulse);
+}
+
+void SoundManager::PlaySoundPurchase() {
+    Play(purchaseSound, HapticPulse::Medium);
+    // The coin sound follows the payment; each payment schedules its own.
+    world().routines.Start(this, engine::Routine().Wait(0.75).Then([this] {
+        if (coinSound) coinSound->Play();
+    }));
+}
+
+void SoundManager::PlaySoundSelect() { Play(selectSound, HapticPulse::Medium); }
+void SoundManager::PlaySoundWrong() { Play(wrongMoveSound, HapticPulse::Heavy); }
+void SoundManager::PlaySoundNewFood() { Play(newFoodSound, HapticPulse::Medium); }
+void SoundManager::PlaySoundTransfer() { Play(transferSound, HapticPulse::Light); }
+void SoundManager::PlaySoundButton() { Play(buttonSound, HapticPulse::Medium); }
+void SoundManager::PlaySoundBasketFill() { Play(basketFillSound, HapticPulse::Light); }

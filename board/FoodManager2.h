@@ -1,0 +1,61 @@
+#pragma once
+// The board controller: the single entry point of the player's taps on the scene. Every frame in
+// which the pointer goes down it casts a ray through the pointer and dispatches on what it hits: an
+// open platform (select, deselect, or move the selection there), a locked platform (try to buy it),
+// a locked customer place (try to buy it), or a customer (hand the selection over). It owns the
+// selection: at most one platform, whose top run of one kind is highlighted.
+//
+// Every operation updates the slots' bookkeeping at once and only spreads the motion over time, so
+// taps are never locked out while foods fly.
+
+#include <vector>
+
+#include "board/FoodTypes.h"
+#include "board/PlatformController.h"
+#include "engine/World.h"
+#include "state/Singleton.h"
+
+class FoodManager2 : public SingletonDestroyMono<FoodManager2> {
+public:
+    std::vector<engine::Handle<PlatformController>> platforms;
+    std::vector<engine::TemplateRef> foodPrefabs;
+    std::vector<engine::TextureRef> foodImages;
+    engine::Handle<engine::Image> foodImage;
+    engine::Handle<engine::Image> sunShine;
+    engine::Handle<engine::Image> foodImagePlacement;
+    engine::Handle<engine::Node> popUpImage;
+    engine::Handle<engine::Node> text;
+    engine::Handle<engine::Node> continueButton;
+    engine::TemplateRef cloudPrefab;
+    engine::Handle<PlatformController> selectedPlatform;
+    engine::Handle<engine::Node> customerCase;
+    engine::Handle<engine::Node> startPoint;
+    engine::Handle<engine::Node> endPoint;
+    float speed = 2.0f;
+    engine::Handle<engine::RectTransform> button;
+
+    FoodTypes SelectedFoodType() const { return selectedFoodType; }
+
+    void SelectPlatform(PlatformController& platform);
+    void DeselectPlatform();
+    void MoveFoodToPlatform(PlatformController* target);
+    void PlayNewFoodSound();
+    void PlayButtonSound();
+    // Switches the pulse of every platform, 0.001 s from now: on for a platform full of one kind,
+    // off elsewhere.
+    void CheckPickUps();
+
+    // The overflow rule: the platform's n bottom foods vanish under clouds and the others slide down
+    // n slots. Also used by the larger deal.
+    void Overflow(PlatformController& platform, int n);
+    // A template index that exists in foodPrefabs (draws may run past the end as kinds unlock).
+    int ClampTemplateIndex(int index) const;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void HandleTap();
+    FoodTypes selectedFoodType = FoodTypes::Empty;
+};

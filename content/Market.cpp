@@ -1,0 +1,215 @@
+#include "content/Market.h"
+
+#include "audio/SoundManager.h"
+#include "board/FoodManager2.h"
+#include "board/PlatformController.h"
+#include "board/SuffleController.h"
+#include "content/Art.h"
+#include "content/Sounds.h"
+#include "content/Templates.h"
+#include "customers/LockController.h"
+#include "state/DataManager.h"
+#include "state/DelayManager.h"
+#include "state/GameManager.h"
+
+namespace content {
+
+using engine::Handle;
+using engine::Node;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+
+namespace {
+
+// Hands the cashier of the scene now loaded to the game manager, which outlives scene reloads.
+class CashierSpot : public engine::Component {
+protected:
+    void Awake() override {
+        if (auto* game = KestoTemplate::GameManager::instance.Get()) game->female = &node();
+    }
+};
+
+Node& Child(World& world, const std::string& name, Node* parent, Vec3 position = Vec3(0.0f)) {
+    Node& node = world.scene.CreateNode(name, parent);
+    node.localPosition = position;
+    return node;
+}
+
+void BuildManagers(World& world, const Tuning& t) {
+    Node& camera = Child(world, "Main Camera", nullptr, t.cameraTierList[0]);
+    camera.localRotation = engine::FromEuler(t.cameraEuler);
+    auto& cam = camera.AddComponent<engine::Camera>();
+    cam.orthographicSize = t.cameraSizeList[0];
+    cam.backgroundColor = {0.55f, 0.78f, 0.92f, 1};
+
+    Child(world, "DataManager", nullptr).AddComponent<KestoTemplate::DataManager>();
+    auto& game = Child(world, "GameManager", nullptr).AddComponent<KestoTemplate::GameManager>();
+    game.autoLevel = t.autoLevel;
+    game.levelCount = t.levelCount;
+    game.levelLoopFrom = t.levelLoopFrom;
+    game.foodSliderIncreaseAmount = t.foodSliderIncreaseAmount;
+    game.customerSliderIncreaseAmount = t.customerSliderIncreaseAmount;
+    game.cameraTierList = t.cameraTierList;
+    game.cameraSizeList = t.cameraSizeList;
+    game.opendPlatformIndex = t.opendPlatformIndex;
+    Child(world, "DelayManager", nullptr).AddComponent<KestoTemplate::DelayManager>();
+
+    Node& soundNode = Child(world, "SoundManager", nullptr);
+    auto source = [&](const char* clip) {
+        auto& s = soundNode.AddComponent<engine::AudioSource>();
+        s.clip = EffectClip(clip);
+        return Handle<engine::AudioSource>(&s);
+    };
+    auto& sound = soundNode.AddComponent<SoundManager>();
+    sound.purchaseSound = source("purchase");
+    sound.selectSound = source("select");
+    sound.coinSound = source("coin");
+    sound.wrongMoveSound = source("wrong");
+    sound.newFoodSound = source("newFood");
+    sound.transferSound = source("transfer");
+    sound.buttonSound = source("button");
+    sound.basketFillSound = source("basketFill");
+}
+
+// The interface: the money counter's place and the deal button.
+struct Interface {
+    Handle<engine::RectTransform> dealRect;
+    Handle<engine::Button> dealButton;
+};
+
+Interface BuildInterface(World& world, const Tuning& t) {
+    Node& canvas = Child(world, "Canvas", nullptr);
+    canvas.AddComponent<engine::Canvas>();
+    canvas.AddComponent<engine::RectTransform>().Stretch();
+
+    Node& money = Child(world, "MoneyCounter", &canvas);
+    money.AddComponent<engine::RectTransform>().Place({0, 1}, {40, -40}, {300, 110}, {0, 1});
+
+    Node& deal = Child(world, "DealButton", &canvas);
+    auto& rect = deal.AddComponent<engine::RectTransform>();
+    rect.Place({0.5f, 0.0f}, {0.0f, t.dealButtonY}, t.dealButtonSize, {0.5f, 0.0f});
+    auto& image = deal.AddComponent<engine::Image>();
+    image.color = {0.36f, 0.74f, 0.30f, 1};
+    image.cornerRadius = 40.0f;
+    auto& button = deal.AddComponent<engine::Button>();
+    return {&rect, &button};
+}
+
+PlatformController& BuildPlatform(World& world, const Tuning& t, const PlatformTuning& p, Node* parent) {
+    const Art& art = MarketArt();
+    Node& root = Child(world, "Platform " + std::to_string(p.id), parent, p.position);
+    auto& platform = root.AddComponent<PlatformController>();
+    platform.platformID = p.id;
+    platform.isLocked = p.isLocked;
+    platform.isOpened = p.isOpened;
+    platform.platformFoodCount = t.slotsPerPlatform;
+    const Vec3 middle(0.0f, 0.0f, t.shelfSize.y * 0.5f);
+
+    // The shelf: the model's first child's first child carries the material with the pulse hue.
+    Node& model = Child(world, "Model", &root, middle);
+    auto& box = model.AddComponent<engine::BoxCollider>();
+    box.size = {t.shelfSize.x, t.slotHeight + 0.5f, t.shelfSize.y};
+    box.center = {0, (t.slotHeight + 0.5f) * 0.5f, 0};
+    Node& visual = Child(world, "Visual", &model);
+    Node& mesh = Child(world, "Mesh", &visual);
+    mesh.localScale = {t.shelfSize.x, t.slotHeight / 0.5f, t.shelfSize.y};
+    auto& renderer = mesh.AddComponent<engine::MeshRenderer>();
+    renderer.mesh = art.shelf;
+    renderer.material.SetFloat(PlatformController::kHueProperty, PlatformController::kHueAtRest);
+    platform.platformModel = &model;
+
+    // The lock: price sign, price text as its first child, padlock as its second.
+    Node& lockNode = Child(world, "Lock", &root, middle + Vec3(0, 0.6f, 0));
+    auto& lockBox = lockNode.AddComponent<engine::BoxCollider>();
+    lockBox.size = {t.shelfSize.x, 1.2f, t.shelfSize.y};
+    auto& sign = lockNode.AddComponent<engine::SpriteRenderer>();
+    sign.sprite = art.priceSign;
+    sign.size = {1.3f, 1.3f};
+    auto& lock = lockNode.AddComponent<LockController>();
+    lock.lockCost = p.lockCost;
+    lock.lockID = p.lockId;
+    Node& price = Child(world, "Price", &lockNode, {0, 0.05f, -0.1f});
+    auto& label = price.AddComponent<engine::TextMesh>();
+    label.characterSize = 0.45f;
+    Node& padlock = Child(world, "Padlock", &lockNode, {0, 0.7f, 0});
+    padlock.AddComponent<engine::MeshRenderer>().mesh = art.padlock;
+    platform.lockModel = &lockNode;
+
+    // The slots, bottom first: from the near end of the shelf away from the player.
+    for (int i = 0; i < t.slotsPerPlatform; ++i) {
+        Node& slot = Child(world, "Point " + std::to_string(i), &root,
+                           {0.0f, t.slotHeight, t.firstSlotOffset + t.slotSpacing * static_cast<float>(i)});
+        slot.tag = "Point";
+        slot.AddComponent<Point>();
+    }
+    return platform;
+}
+
+void BuildMarket(World& world, Tuning t) {
+    BuildManagers(world, t);
+    const Interface ui = BuildInterface(world, t);
+
+    Node& ground = Child(world, "Market", nullptr);
+    Child(world, "Floor", &ground, {0, 0, 0}).AddComponent<engine::MeshRenderer>().mesh = MarketArt().floor;
+
+    Node& shelves = Child(world, "Shelves", nullptr);
+    std::vector<PlatformController*> platforms;
+    for (const auto& p : t.platforms) platforms.push_back(&BuildPlatform(world, t, p, &shelves));
+    for (std::size_t i = 0; i < t.platforms.size(); ++i) {
+        auto* lock = platforms[i]->lockModel->GetComponent<LockController>();
+        for (int id : t.platforms[i].revealsOnTierUp)
+            for (PlatformController* q : platforms)
+                if (q->platformID == id) lock->targetPlatforms.emplace_back(q);
+    }
+
+    // Where customers walk, wait and pay: scene data for the customers to come.
+    Node& customers = Child(world, "Customers", nullptr);
+    for (std::size_t i = 0; i < t.enterPoints.size(); ++i)
+        Child(world, "Enter " + std::to_string(i), &customers, t.enterPoints[i]);
+    for (std::size_t i = 0; i < t.exitPoints.size(); ++i)
+        Child(world, "Exit " + std::to_string(i), &customers, t.exitPoints[i]);
+    Node& purchasing = Child(world, "PurchasingPoint", &customers, t.purchasingPoint);
+    Node& desk = Child(world, "Checkout", nullptr, t.customerCase);
+    Child(world, "Cashier", nullptr, t.female).AddComponent<CashierSpot>();
+    (void)purchasing;
+
+    Node& boardNode = Child(world, "Board", nullptr);
+    auto& board = boardNode.AddComponent<FoodManager2>();
+    for (PlatformController* p : platforms) board.platforms.emplace_back(p);
+    for (const auto& food : t.foods) {
+        auto templ = world.resources.Load(std::string("foods/") + FoodTypeName(food.kind));
+        board.foodPrefabs.push_back(templ ? templ : FoodTemplate(food.kind, food.price));
+    }
+    board.cloudPrefab = world.resources.Load("effects/cloud");
+    board.customerCase = &desk;
+    board.endPoint = customers.Child(2);
+    board.startPoint = customers.Child(0);
+    board.button = ui.dealRect;
+
+    Node& dealNode = Child(world, "Deal", nullptr, {0.0f, 1.0f, -2.0f});
+    auto& deal = dealNode.AddComponent<SuffleController>();
+    deal.button = ui.dealButton;
+    deal.placeHolder = &Child(world, "PlaceHolder", nullptr, t.placeHolder);
+    Handle<SuffleController> dealHandle(&deal);
+    ui.dealButton->AddListener([dealHandle] {
+        if (dealHandle) dealHandle->SuffleMore();
+    });
+}
+
+}  // namespace
+
+int RegisterMarket(World& world, Tuning tuning) {
+    Validate(tuning, world.log);
+    for (const auto& food : tuning.foods)
+        world.resources.Register(std::string("foods/") + FoodTypeName(food.kind), FoodTemplate(food.kind, food.price));
+    world.resources.Register("effects/cloud", CloudTemplate());
+    return world.scenes.Register("market", [tuning](World& w) { BuildMarket(w, tuning); });
+}
+
+void InstallMarket(World& world) {
+    const int index = RegisterMarket(world, MarketTuning());
+    world.scenes.LoadSceneNow(index);
+}
+
+}  // namespace content

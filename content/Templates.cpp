@@ -1,0 +1,58 @@
+#include "content/Templates.h"
+
+#include "board/FoodController.h"
+#include "content/Art.h"
+
+namespace content {
+
+using engine::Node;
+using engine::Scene;
+using engine::Vec3;
+
+engine::TemplateRef FoodTemplate(FoodTypes kind, int price) {
+    return engine::MakeTemplate(FoodTypeName(kind), [kind, price](Scene& scene) -> Node& {
+        Node& root = scene.CreateNode(FoodTypeName(kind));
+        auto& food = root.AddComponent<FoodController>();
+        food.myType = kind;
+        food.myPrice = price;
+        food.myCurrentPrice = price;
+        root.AddComponent<engine::HighlightEffect>();
+        Node& model = scene.CreateNode("Model", &root);
+        auto& renderer = model.AddComponent<engine::MeshRenderer>();
+        renderer.mesh = MarketArt().foods[static_cast<int>(kind)];
+        renderer.castsShadow = true;
+        renderer.shadowRadius = 0.28f;
+        return root;
+    });
+}
+
+engine::TemplateRef CloudTemplate() {
+    return engine::MakeTemplate("Cloud", [](Scene& scene) -> Node& {
+        Node& root = scene.CreateNode("Cloud");
+        root.localScale = Vec3(0.3f);
+        auto& renderer = root.AddComponent<engine::MeshRenderer>();
+        renderer.mesh = MarketArt().cloud;
+        renderer.material.shading = engine::Shading::Unlit;
+        renderer.material.transparent = true;
+        renderer.material.color = {1, 1, 1, 0.9f};
+        root.AddComponent<CloudPuff>();
+        return root;
+    });
+}
+
+void CloudPuff::Start() {
+    engine::TweenManager& tweens = world().tweens;
+    tweens.Scale(node(), Vec3(1.1f), lifetime).SetEase(engine::Ease::OutBack);
+    if (auto* renderer = GetComponent<engine::MeshRenderer>()) {
+        engine::Handle<engine::MeshRenderer> handle(renderer);
+        tweens.FadeAlpha(
+            renderer->Id(), [handle] { return handle ? handle->material.color : engine::Color(1.0f); },
+            [handle](const engine::Color& c) {
+                if (handle) handle->material.color = c;
+            },
+            0.0f, lifetime);
+    }
+    world().routines.Start(this, engine::Routine().Wait(lifetime).Then([this] { world().Destroy(&node()); }));
+}
+
+}  // namespace content

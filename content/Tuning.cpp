@@ -1,0 +1,107 @@
+#include "content/Tuning.h"
+
+#include <algorithm>
+#include <set>
+
+namespace content {
+
+Tuning MarketTuning() {
+    Tuning t;
+    // Three rows of four shelves. The first row stands nearest the customers; each camera tier
+    // brings the next row, nearer the player, into view.
+    const float xs[4] = {-2.4f, -0.8f, 0.8f, 2.4f};
+    const float rowZ[3] = {0.0f, -7.0f, -14.0f};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            const int id = row * 4 + col + 1;
+            PlatformTuning p{id, {xs[col], 0.0f, rowZ[row]}, true, false, 40, id, {}};
+            if (id <= 3) p.isLocked = false;      // open from the first start
+            if (id == 4) p.isOpened = true;       // offered for sale at once
+            p.lockCost = id <= 4 ? 40 : (id <= 8 ? 120 + 40 * (id - 5) : 400 + 100 * (id - 9));
+            t.platforms.push_back(p);
+        }
+    }
+    // Buying the fourth shelf ends tier 0 and reveals the second row; the eighth ends tier 1.
+    t.platforms[3].revealsOnTierUp = {5, 6, 7, 8};
+    for (int id = 5; id <= 8; ++id) t.platforms[id - 1].revealsOnTierUp = {9, 10, 11, 12};
+
+    t.foods = {
+        {FoodTypes::Apple, 1},  {FoodTypes::Banana, 1},   {FoodTypes::Carrot, 2},   {FoodTypes::Grape, 2},
+        {FoodTypes::Pear, 3},   {FoodTypes::Corn, 3},     {FoodTypes::Aubergine, 4}, {FoodTypes::Leek, 4},
+        {FoodTypes::Pumpkin, 5}, {FoodTypes::PineApple, 5}, {FoodTypes::WaterMelon, 6},
+    };
+
+    t.opendPlatformIndex = {4, 8};
+    // The camera looks down at 55 degrees; each tier frames one more row.
+    t.cameraTierList = {{0.0f, 16.4f, -7.5f}, {0.0f, 16.4f, -11.0f}, {0.0f, 16.4f, -14.5f}};
+    t.cameraSizeList = {6.6f, 9.0f, 11.6f};
+
+    // Customers come in from the right, wait beyond the first row facing the player, pay at the
+    // checkout on the left and leave to the left.
+    t.enterPoints = {{7.5f, 0, 9.0f}, {3.5f, 0, 8.2f}, {0.0f, 0, 7.6f}, {-1.8f, 0, 7.6f}, {1.8f, 0, 7.6f}};
+    t.exitPoints = {{-5.5f, 0, 8.6f}, {-8.5f, 0, 9.5f}};
+    t.purchasingPoint = {-3.6f, 0, 8.0f};
+    t.customerCase = {-3.6f, 0.9f, 6.9f};
+    t.female = {-4.6f, 3.8f, 6.6f};
+    t.placeHolder = {0.0f, 2.5f, -3.0f};
+    return t;
+}
+
+int Validate(Tuning& t, engine::Log& log) {
+    int mended = 0;
+    auto fault = [&](const std::string& line) {
+        log.Error("market tuning: " + line);
+        ++mended;
+    };
+    if (t.slotsPerPlatform < 8) {
+        fault("slotsPerPlatform is " + std::to_string(t.slotsPerPlatform) + "; a shelf needs at least 8 slots, using 9");
+        t.slotsPerPlatform = 9;
+    }
+    if (t.foods.size() < 2) {
+        fault("foods lists " + std::to_string(t.foods.size()) + " templates; the deals need at least 2, adding defaults");
+        if (t.foods.empty()) t.foods.push_back({FoodTypes::Apple, 1});
+        t.foods.push_back({t.foods[0].kind == FoodTypes::Banana ? FoodTypes::Apple : FoodTypes::Banana, 1});
+    }
+    const std::size_t tiers = t.opendPlatformIndex.size() + 1;
+    if (t.cameraTierList.empty()) t.cameraTierList.push_back({0.0f, 16.4f, -7.5f});
+    if (t.cameraSizeList.empty()) t.cameraSizeList.push_back(6.6f);
+    if (t.cameraTierList.size() < tiers) {
+        fault("cameraTierList has " + std::to_string(t.cameraTierList.size()) + " entries for " +
+              std::to_string(tiers) + " tiers; repeating the last");
+        t.cameraTierList.resize(tiers, t.cameraTierList.back());
+    }
+    if (t.cameraSizeList.size() < tiers) {
+        fault("cameraSizeList has " + std::to_string(t.cameraSizeList.size()) + " entries for " +
+              std::to_string(tiers) + " tiers; repeating the last");
+        t.cameraSizeList.resize(tiers, t.cameraSizeList.back());
+    }
+    std::set<int> ids;
+    std::set<int> lockIds;
+    for (auto& p : t.platforms) {
+        if (!ids.insert(p.id).second) {
+            const int fresh = *ids.rbegin() + 1;
+            fault("platform id " + std::to_string(p.id) + " is used twice; this one becomes " + std::to_string(fresh));
+            p.id = fresh;
+            ids.insert(fresh);
+        }
+        if (!lockIds.insert(p.lockId).second) {
+            const int fresh = *lockIds.rbegin() + 1;
+            fault("lock id " + std::to_string(p.lockId) + " is used twice; this one becomes " + std::to_string(fresh));
+            p.lockId = fresh;
+            lockIds.insert(fresh);
+        }
+    }
+    if (t.levelLoopFrom < 1 || t.levelLoopFrom > t.levelCount) {
+        fault("levelLoopFrom is " + std::to_string(t.levelLoopFrom) + " with levelCount " + std::to_string(t.levelCount) +
+              "; it must lie in 1..levelCount, using 1");
+        t.levelCount = std::max(1, t.levelCount);
+        t.levelLoopFrom = 1;
+    }
+    if (t.enterPoints.size() < 3) {
+        fault("enterPoints has " + std::to_string(t.enterPoints.size()) + " entries; customers need at least 3");
+        while (t.enterPoints.size() < 3) t.enterPoints.push_back({0.0f, 0.0f, 7.6f});
+    }
+    return mended;
+}
+
+}  // namespace content

@@ -1,0 +1,79 @@
+#pragma once
+// The market's scene data in one table: the shelves and their locks, the food kinds in the order
+// they unlock, the camera tiers, the progress steps, the customers' paths and the interface layout.
+// Everything a designer would tune lives here, not in the components.
+
+#include <string>
+#include <vector>
+
+#include "board/FoodTypes.h"
+#include "engine/Log.h"
+#include "engine/Math.h"
+
+namespace content {
+
+struct FoodTuning {
+    FoodTypes kind;
+    int price;
+};
+
+struct PlatformTuning {
+    int id;
+    engine::Vec3 position;  // the near end of the shelf, at floor height
+    bool isLocked;
+    bool isOpened;
+    int lockCost;
+    int lockId;
+    std::vector<int> revealsOnTierUp;  // ids of the platforms whose locks this purchase may reveal
+};
+
+struct Tuning {
+    // Shelves: long tables running away from the camera, slot 0 at the near end.
+    int slotsPerPlatform = 9;
+    float slotSpacing = 0.62f;
+    float firstSlotOffset = 0.42f;  // from the shelf's near end
+    float slotHeight = 0.55f;       // the shelf top
+    engine::Vec2 shelfSize{1.2f, 5.9f};
+    std::vector<PlatformTuning> platforms;
+
+    // Food templates in the order their kinds unlock; the deals draw from the first
+    // createFoodIndex + 2.
+    std::vector<FoodTuning> foods;
+
+    // Camera tiers: position and orthographic size of each tier, and the number of unlocked shelves
+    // at which each tier gives way to the next.
+    engine::Vec3 cameraEuler{55.0f, 0.0f, 0.0f};
+    std::vector<engine::Vec3> cameraTierList;
+    std::vector<float> cameraSizeList;
+    std::vector<int> opendPlatformIndex;
+
+    // Progress and levels.
+    float foodSliderIncreaseAmount = 0.1f;
+    float customerSliderIncreaseAmount = 0.25f;
+    int levelCount = 10;
+    int levelLoopFrom = 3;
+    bool autoLevel = true;
+
+    // Customers: entry waypoints and waiting places, the way out, the checkout and its cashier.
+    std::vector<engine::Vec3> enterPoints;
+    std::vector<engine::Vec3> exitPoints;
+    engine::Vec3 purchasingPoint{0.0f};
+    engine::Vec3 customerCase{0.0f};
+    engine::Vec3 female{0.0f};
+
+    // Where the larger deal's foods start from, and the deal button (canvas units from the bottom
+    // centre; the press dips it from 329 to 324).
+    engine::Vec3 placeHolder{0.0f};
+    engine::Vec2 dealButtonSize{420.0f, 150.0f};
+    float dealButtonY = 329.0f;
+};
+
+// The market as shipped.
+Tuning MarketTuning();
+
+// Catches what cannot work (camera lists shorter than the tiers need, fewer than two food
+// templates, shelves with fewer than eight slots, duplicate ids), logs one error line for each
+// value at fault, and puts a safe value in its place. Returns how many it mended.
+int Validate(Tuning& tuning, engine::Log& log);
+
+}  // namespace content

@@ -1,0 +1,155 @@
+#include "customers/LockController.h"
+
+#include "audio/SoundManager.h"
+#include "board/FoodManager2.h"
+#include "board/PlatformController.h"
+#include "state/GameManager.h"
+
+using engine::Ease;
+using engine::Vec3;
+
+void LockController::Awake() {
+    engine::Store& store = world().store;
+    const std::string key = "customerOpened" + std::to_string(lockID);
+    if (store.HasKey(key)) {
+        customerOpened = store.GetInt(key) == 1;
+    } else {
+        store.SetInt(key, customerOpened ? 1 : 0);
+        store.Flush();
+    }
+    GetTheLockInfo();
+}
+
+void LockController::GetTheLockInfo() {
+    if (customerOpened) node().SetActive(false);
+}
+
+void LockController::Start() {
+    camera2 = world().MainCamera();
+    platformImage = GetComponent<engine::SpriteRenderer>();
+    lockImage = node().Child(1);
+    SetPriceText();
+}
+
+int LockController::PendingSpend() const {
+    std::vector<LockController*> locks;
+    world().scene.FindComponents(locks);
+    int pending = 0;
+    for (const LockController* lock : locks) pending += lock->promised_;
+    return pending;
+}
+
+void LockController::SetPriceText() {
+    engine::Node* label = node().Child(0);
+    if (auto* text = label ? label->GetComponent<engine::TextMesh>() : nullptr) text->text = std::to_string(lockCost);
+}
+
+void LockController::CheckMoneyForLock(PlatformController* platform) {
+    if (!platform || !platform->isLocked) return;  // already bought, its shrink still running
+    auto* game = KestoTemplate::GameManager::instance.Get();
+    const int money = game ? game->money - PendingSpend() : 0;
+    SoundManager* sound = SoundManager::Instance();
+    if (money < lockCost) {
+        if (sound) sound->PlaySoundWrong();
+        lockedLockMove();
+        return;
+    }
+    if (sound && sound->coinSound) sound->coinSound->Play();
+    world().haptics.Pulse(engine::HapticPulse::Medium);
+    OpenTheLock(*platform);
+}
+
+void LockController::OpenTheLock(PlatformController& platform) {
+    platform.isLocked = false;
+    world().store.SetInt("isLocked" + std::to_string(platform.platformID), 0);
+    world().store.Flush();
+    promised_ += lockCost;
+    engine::Handle<LockController> self(this);
+    engine::Handle<PlatformController> bought(&platform);
+    world().tweens.Scale(node(), Vec3(0.0f), 0.2f).SetEase(Ease::InBack).OnComplete([self, bought] {
+        if (!self) return;
+        self->promised_ -= self->lockCost;
+        self->SetMoney(self->lockCost);
+        if (PlatformController* platform = bought.Get()) {
+            if (engine::Node* model = platform->platformModel.Get()) {
+                const Vec3 scale = model->localScale;
+                model->localScale = Vec3(0.0f);
+                model->SetActive(true);
+                self->world().tweens.Scale(*model, scale, 0.2f).SetEase(Ease::OutBack);
+            }
+            self->OpenOtherPlatforms(*platform);
+        }
+        self->node().SetActive(false);
+    });
+}
+
+void LockController::SetMoney(int decreaseAmount) {
+    if (auto* game = KestoTemplate::GameManager::instance.Get()) game->AddMoney(-decreaseAmount);
+}
+
+void LockController::TierUp(PlatformController& /*platform*/) {
+    auto* game = KestoTemplate::GameManager::instance.Get();
+    FoodManager2* board = FoodManager2::Instance();
+    if (!game || !board) return;
+    int unlocked = 0;
+    for (const auto& p : board->platforms)
+        if (p && !p->isLocked) ++unlocked;
+    const int tier = game->cameraTier;
+    const auto& thresholds = game->opendPlatformIndex;
+    if (tier < 0 || tier >= static_cast<int>(thresholds.size()) || thresholds[tier] != unlocked) return;
+    game->cameraTier = tier + 1;
+    world().store.SetInt("cameraTier", tier + 1);
+    world().store.Flush();
+    game->CameraMove();
+    for (const auto& handle : targetPlatforms) {
+        PlatformController* q = handle.Get();
+        if (!q) continue;
+        if (engine::Node* lock = q->lockModel.Get()) {
+            const Vec3 scale = lock->localScale;
+            lock->localScale = Vec3(0.0f);
+            lock->SetActive(true);
+            world().tweens.Scale(*lock, scale, 0.2f).SetEase(Ease::OutBack);
+        }
+        q->isOpened = true;
+        world().store.SetInt("isOpened" + std::to_string(q->platformID), 1);
+        world().store.Flush();
+    }
+}
+
+void LockController::lockedLockMove() {
+    engine::TweenManager& tweens = world().tweens;
+    tweens.Kill(node().Id());
+    if (engine::SpriteRenderer* sprite = platformImage.Get()) {
+        tweens.Complete(sprite->Id());
+        engine::Handle<engine::SpriteRenderer> handle(sprite);
+        tweens
+            .ToColor(
+                sprite->Id(), [handle] { return handle ? handle->color : engine::Color(1.0f); },
+                [handle](const engine::Color& c) {
+                    if (handle) handle->color = c;
+                },
+                engine::Color(1, 0, 0, 1), 0.2f)
+            .SetLoops(2, engine::LoopType::Yoyo);
+    }
+    WiggleCycle();
+}
+
+void LockController::WiggleCycle() {
+    engine::Node* padlock = lockImage.Get();
+    if (!padlock) return;
+    engine::Handle<LockController> self(this);
+    engine::Handle<engine::Node> pad(padlock);
+    world().tweens.LocalRotate(*padlock, {0, 0, 15}, 0.05f).SetEase(Ease::InOutQuad).OnComplete([self, pad] {
+        if (!self || !pad) return;
+        self->world().tweens.LocalRotate(*pad, {0, 0, -15}, 0.05f).SetEase(Ease::InOutQuad).OnComplete([self, pad] {
+            if (!self || !pad) return;
+            self->tekrarSayisi -= 1;
+            if (self->tekrarSayisi >= 1) {
+                self->lockedLockMove();
+            } else {
+                self->tekrarSayisi = 2;
+                self->world().tweens.LocalRotate(*pad, {0, 0, 0}, 0.05f).SetEase(Ease::InOutQuad);
+            }
+        });
+    });
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A lock: a price sign with a padlock over a locked platform (or, later, an unowned customer
+// place). Tapping it buys what it guards when the money reaches its price; otherwise the sign
+// flashes red and the padlock wiggles. Buying the platform that completes a camera tier moves the
+// camera out and brings the locks of the next platforms into view.
+
+#include <vector>
+
+#include "engine/World.h"
+
+class PlatformController;
+
+class LockController : public engine::Component {
+public:
+    int lockCost = 40;
+    engine::Handle<engine::Node> lockImage;              // the padlock: the lock's second child
+    engine::Handle<engine::SpriteRenderer> platformImage;  // the price sign
+    int tekrarSayisi = 2;                                 // wiggle cycles left in a refusal
+    int lockID = 0;
+    bool customerOpened = false;
+    std::vector<engine::Handle<PlatformController>> targetPlatforms;
+
+    void GetTheLockInfo();
+    void CheckMoneyForLock(PlatformController* platform);
+    void OpenTheLock(PlatformController& platform);
+    void OpenOtherPlatforms(PlatformController& platform) { TierUp(platform); }
+    void TierUp(PlatformController& platform);
+    void SetMoney(int decreaseAmount);
+    void lockedLockMove();
+
+    // Money promised to purchases whose price has not been taken yet (it is taken when a lock's
+    // shrink ends); a tap on another lock in that moment must not spend it again.
+    int PendingSpend() const;
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    void WiggleCycle();
+    void SetPriceText();
+    engine::Handle<engine::Camera> camera2;
+    int promised_ = 0;
+};

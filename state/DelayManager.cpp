@@ -1,0 +1,58 @@
+#include "state/DelayManager.h"
+
+#include "state/Singleton.h"
+
+namespace KestoTemplate {
+
+void DelayManager::Awake() { RegisterFirstSurvivor(*this, instance); }
+
+void DelayManager::Delay(float _duration, std::function<void()> _onComplete) {
+    onCompleteWithDuration = std::move(_onComplete);
+    duration = _duration;
+}
+
+void DelayManager::Delay(int _frameCount, std::function<void()> _onComplete) {
+    onCompleteWithFrameCount = std::move(_onComplete);
+    frameCount = _frameCount;
+}
+
+void DelayManager::CancelDuration() {
+    onCompleteWithDuration = nullptr;
+    duration = 0.0f;
+}
+
+void DelayManager::CancelFrameCount() {
+    onCompleteWithFrameCount = nullptr;
+    frameCount = 0;
+}
+
+void DelayManager::CancelAll() {
+    CancelDuration();
+    CancelFrameCount();
+}
+
+void DelayManager::Update() {
+    // A channel is cleared after its callback has run, so a callback that arms its own channel again
+    // loses that request. The callback runs from a local copy: re-arming replaces the member while
+    // the old callback is still running.
+    if (onCompleteWithDuration) {
+        duration -= world().clock.DeltaTime();
+        if (duration <= 0.0f) {
+            const auto callback = onCompleteWithDuration;
+            callback();
+            onCompleteWithDuration = nullptr;
+            duration = 0.0f;
+        }
+    }
+    if (onCompleteWithFrameCount) {
+        frameCount -= 1;
+        if (frameCount <= 0) {
+            const auto callback = onCompleteWithFrameCount;
+            callback();
+            onCompleteWithFrameCount = nullptr;
+            frameCount = 0;
+        }
+    }
+}
+
+}  // namespace KestoTemplate

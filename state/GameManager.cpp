@@ -1,0 +1,115 @@
+#include "state/GameManager.h"
+
+#include <algorithm>
+
+#include "state/DataManager.h"
+#include "state/Singleton.h"
+
+namespace KestoTemplate {
+
+void GameManager::Awake() {
+    if (RegisterFirstSurvivor(*this, instance)) {
+        camera2 = world().MainCamera();
+        if (DataManager* data = DataManager::instance.Get()) {
+            level = data->level;
+            money = data->money;
+        }
+        PlaceCameraForStoredTier();
+    } else if (instance) {
+        // A copy that came with a reloaded scene: the survivor takes over that scene's camera.
+        instance->AdoptSceneCamera();
+    }
+    // In both cases, also for a copy that has just destroyed itself.
+    engine::Store& store = world().store;
+    if (!store.HasKey("customerSpawnCount")) {
+        store.SetInt("customerSpawnCount", 1);
+        customerSpawnCount = store.GetInt("customerSpawnCount");
+        store.Flush();
+    } else {
+        customerSpawnCount = store.GetInt("customerSpawnCount");
+    }
+}
+
+void GameManager::Start() { GetSliderValues(); }
+
+engine::Camera* GameManager::MainCamera() {
+    if (!camera2) camera2 = world().MainCamera();
+    return camera2.Get();
+}
+
+void GameManager::PlaceCameraForStoredTier() {
+    engine::Store& store = world().store;
+    if (store.HasKey("cameraTier")) {
+        cameraTier = store.GetInt("cameraTier");
+    } else {
+        store.SetInt("cameraTier", 0);
+        store.Flush();
+    }
+    AdoptSceneCamera();
+}
+
+void GameManager::AdoptSceneCamera() {
+    camera2 = world().MainCamera();
+    engine::Camera* camera = camera2.Get();
+    if (!camera) return;
+    if (cameraTier >= 0 && cameraTier < static_cast<int>(cameraTierList.size()))
+        camera->node().SetPosition(cameraTierList[cameraTier]);
+    if (cameraTier >= 0 && cameraTier < static_cast<int>(cameraSizeList.size()))
+        camera->orthographicSize = cameraSizeList[cameraTier];
+}
+
+void GameManager::AddMoney(int amount) {
+    money += amount;
+    if (DataManager* data = DataManager::instance.Get()) data->SetMoney(money);
+}
+
+void GameManager::LevelUp() {
+    level += 1;
+    if (DataManager* data = DataManager::instance.Get()) data->SetLevel(level);
+}
+
+void GameManager::RestartScene() { world().scenes.ReloadScene(); }
+void GameManager::OpenScene(int sceneIndex) { world().scenes.LoadScene(sceneIndex); }
+void GameManager::OpenScene(const std::string& sceneName) { world().scenes.LoadScene(sceneName); }
+
+void GameManager::GetSliderValues() {
+    engine::Store& store = world().store;
+    if (!store.HasKey("succeedAmountFood")) {
+        store.SetFloat("succeedAmountFood", 0.0f);
+        store.SetInt("createFoodIndex", 0);
+        store.SetInt("createCustomerIndex", 0);
+        store.Flush();
+        return;
+    }
+    createFoodIndex = store.GetInt("createFoodIndex");
+    createCustomerIndex = store.GetInt("createCustomerIndex");
+}
+
+void GameManager::SetSliderValues(float succeedAmountFood, float succeedAmountCustomer) {
+    engine::Store& store = world().store;
+    store.SetFloat("succeedAmountFood", succeedAmountFood);
+    store.SetFloat("succeedAmountCustomer", succeedAmountCustomer);
+    store.SetInt("createFoodIndex", createFoodIndex);
+    store.SetInt("createCustomerIndex", createCustomerIndex);
+}
+
+void GameManager::CameraMove() {
+    engine::Camera* camera = MainCamera();
+    const int tier = cameraTier;
+    if (!camera || tier < 1 || tier >= static_cast<int>(cameraSizeList.size()) ||
+        tier >= static_cast<int>(cameraTierList.size()))
+        return;
+    camera->orthographicSize = cameraSizeList[tier - 1];
+    engine::Handle<engine::Camera> handle(camera);
+    world().tweens
+        .To(
+            camera->Id(), [handle] { return handle ? handle->orthographicSize : 0.0f; },
+            [handle](float size) {
+                if (handle) handle->orthographicSize = size;
+            },
+            cameraSizeList[tier], 0.2f)
+        .SetEase(engine::Ease::Linear);
+    world().tweens.Move(camera->node(), cameraTierList[tier], 0.2f);
+}
+
+}  // namespace KestoTemplate

@@ -1,0 +1,58 @@
+#pragma once
+// The running state the whole game shares: level, money, the food kinds unlocked, the number of
+// customers, the camera tier and the steps of the two progress bars. Created right after the data
+// manager, it survives scene reloads; a copy that comes with a reloaded scene is destroyed at once
+// (after it has made sure the customer count is in the store).
+
+#include <string>
+#include <vector>
+
+#include "engine/World.h"
+
+namespace KestoTemplate {
+
+class GameManager : public engine::Component {
+public:
+    bool autoLevel = false;
+    int level = 1;
+    int levelCount = 10;
+    int levelLoopFrom = 3;
+    int money = 0;
+    int createFoodIndex = 0;
+    int createCustomerIndex = 0;
+    float foodSliderIncreaseAmount = 0.1f;
+    float customerSliderIncreaseAmount = 0.25f;
+    int customerSpawnCount = 0;
+    std::vector<engine::Vec3> cameraTierList;
+    std::vector<float> cameraSizeList;
+    std::vector<int> opendPlatformIndex;
+    int cameraTier = 0;
+    engine::Handle<engine::Node> female;
+
+    static inline engine::Handle<GameManager> instance;
+
+    void AddMoney(int amount);
+    void LevelUp();
+    void RestartScene();
+    void OpenScene(int sceneIndex);
+    void OpenScene(const std::string& sceneName);
+
+    void GetSliderValues();
+    void SetSliderValues(float succeedAmountFood, float succeedAmountCustomer);
+    void CameraMove();
+
+    // The main camera in use now; after a scene reload that is the reloaded scene's camera.
+    engine::Camera* MainCamera();
+    // Takes the camera of a freshly loaded scene and places it for the current tier.
+    void AdoptSceneCamera();
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    void PlaceCameraForStoredTier();
+    engine::Handle<engine::Camera> camera2;
+};
+
+}  // namespace KestoTemplate
