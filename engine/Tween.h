@@ -144,6 +144,8 @@ public:
 private:
     friend class Tween;
     struct Impl;
+    // The manager's insides, or null when `manager` is null or has been destroyed since.
+    static Impl* ImplOf(const TweenManager* manager);
     Impl* impl_;
 };
 

@@ -1,0 +1,332 @@
+// What each kind of tween reads when it starts and writes at each point of its loop: positions,
+// jumps, scales, rotations, shakes, paths, numbers and colours.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Random.h"
+#include "engine/TweenImpl.h"
+
+namespace engine {
+
+using namespace tweendetail;
+
+namespace {
+
+// Exact at the end, so that a finished tween sits on its end value to the last bit.
+template <class T>
+T Mix(const T& a, const T& b, float e) {
+    return e == 1.0f ? b : a + (b - a) * e;
+}
+
+// Each of `jumps` jumps is a parabola over linear time, 0 at both ends and `height` at its middle.
+float JumpHeight(float height, int jumps, float linear) {
+    const float x = linear * static_cast<float>(jumps);
+    const float u = x - std::floor(x);
+    return height * 4.0f * u * (1.0f - u);
+}
+
+Quat RotationAt(const TweenSlot& s, float e) {
+    if (e == 1.0f) return s.toRotation;
+    if (e == 0.0f) return s.fromRotation;
+    if (s.rotateMode == RotateMode::FullTurns) return FromEuler(Mix(s.from, s.to, e));
+    return glm::normalize(glm::slerp(s.fromRotation, s.toRotation, e));
+}
+
+// `direction` turned by `degrees` about an axis across it, the axis picked by `aroundDegrees`.
+Vec3 Turn(const Vec3& direction, float degrees, float aroundDegrees) {
+    const Vec3 helper = std::fabs(direction.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0);
+    const Vec3 b1 = glm::normalize(glm::cross(direction, helper));
+    const Vec3 b2 = glm::cross(direction, b1);
+    const float around = aroundDegrees * kDegToRad;
+    const Vec3 axis = std::cos(around) * b1 + std::sin(around) * b2;
+    const float angle = degrees * kDegToRad;
+    return glm::normalize(direction * std::cos(angle) + glm::cross(axis, direction) * std::sin(angle));
+}
+
+// Uniform Catmull-Rom through p[seg + 1] and p[seg + 2], at u in 0..1.
+Vec3 CatmullRom(const std::vector<Vec3>& p, int seg, float u) {
+    const auto i = static_cast<std::size_t>(seg);
+    const Vec3& p0 = p[i];
+    const Vec3& p1 = p[i + 1];
+    const Vec3& p2 = p[i + 2];
+    const Vec3& p3 = p[i + 3];
+    const float u2 = u * u;
+    const float u3 = u2 * u;
+    return 0.5f * (2.0f * p1 + (p2 - p0) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u2 +
+                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * u3);
+}
+
+// Its derivative with respect to u.
+Vec3 CatmullRomSlope(const std::vector<Vec3>& p, int seg, float u) {
+    const auto i = static_cast<std::size_t>(seg);
+    const Vec3& p0 = p[i];
+    const Vec3& p1 = p[i + 1];
+    const Vec3& p2 = p[i + 2];
+    const Vec3& p3 = p[i + 3];
+    return 0.5f * ((p2 - p0) + 2.0f * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u +
+                   3.0f * (3.0f * p1 - p0 - 3.0f * p2 + p3) * u * u);
+}
+
+// Arc length of a segment between parameters a and b (three-point Gauss-Legendre).
+float Arc(const std::vector<Vec3>& p, int seg, float a, float b) {
+    constexpr float kNode = 0.7745966692f;  // sqrt(3/5)
+    const float mid = 0.5f * (a + b);
+    const float half = 0.5f * (b - a);
+    return half * (5.0f / 9.0f * glm::length(CatmullRomSlope(p, seg, mid - half * kNode)) +
+                   8.0f / 9.0f * glm::length(CatmullRomSlope(p, seg, mid)) +
+                   5.0f / 9.0f * glm::length(CatmullRomSlope(p, seg, mid + half * kNode)));
+}
+
+// The point that lies `fraction` of the path's length from its start. The sampled table finds the
+// chord; inside it the parameter is refined so that the speed stays even across the chord too.
+Vec3 PathPoint(const PointBuffer& b, int resolution, float fraction) {
+    const auto& p = b.points;
+    if (b.segments == 0 || fraction <= 0.0f) return p[1];
+    if (fraction >= 1.0f) return p[static_cast<std::size_t>(b.segments) + 1];
+    const float target = fraction * static_cast<float>(b.total);
+    auto it = std::lower_bound(b.lengths.begin() + 1, b.lengths.end(), target);
+    if (it == b.lengths.end()) --it;
+    const auto j = static_cast<int>(it - b.lengths.begin());
+    const float l0 = b.lengths[static_cast<std::size_t>(j - 1)];
+    const float l1 = b.lengths[static_cast<std::size_t>(j)];
+    const float within = l1 > l0 ? std::clamp((target - l0) / (l1 - l0), 0.0f, 1.0f) : 0.0f;
+    const int sample = j - 1;
+    const int seg = sample / resolution;
+    const float step = 1.0f / static_cast<float>(resolution);
+    const float u0 = static_cast<float>(sample % resolution) * step;
+    const float u1 = u0 + step;
+    float u = u0 + within * step;
+    const float whole = Arc(p, seg, u0, u1);
+    if (whole > 0.0f) {
+        const float wanted = within * whole;
+        for (int i = 0; i < 2; ++i) {
+            const float speed = glm::length(CatmullRomSlope(p, seg, u));
+            if (speed <= 1e-6f) break;
+            u = std::clamp(u - (Arc(p, seg, u0, u) - wanted) / speed, u0, u1);
+        }
+    }
+    return CatmullRom(p, seg, u);
+}
+
+}  // namespace
+
+Node* TweenManager::Impl::LiveNode(TweenSlot& s) const {
+    const Object* found = ObjectRegistry::Find(s.nodeId);
+    return found && found == static_cast<const Object*>(s.node) ? s.node : nullptr;
+}
+
+void TweenManager::Impl::MakeShake(TweenSlot& s) {
+    // Every offset opposes the one before, turned by up to `randomness`; the last one is rest.
+    auto& offsets = buffers[static_cast<std::size_t>(s.buffer)].points;
+    const int n = s.count;
+    offsets.resize(static_cast<std::size_t>(n));
+    const int spread = static_cast<int>(std::lround(s.randomness));
+    const float size = glm::length(s.strength);
+    Vec3 direction = size > 0.0f ? s.strength / size : Vec3(0, 0, 1);
+    if (random.Range(0, 1) == 0) direction = -direction;
+    direction = Turn(direction, static_cast<float>(random.Range(-spread, spread)),
+                     static_cast<float>(random.Range(0, 359)));
+    for (int k = 0; k + 1 < n; ++k) {
+        const float fade = s.fadeOut ? 1.0f - static_cast<float>(k) / static_cast<float>(n - 1) : 1.0f;
+        offsets[static_cast<std::size_t>(k)] = direction * s.strength * fade;
+        if (k + 2 < n)
+            direction = Turn(-direction, static_cast<float>(random.Range(-spread, spread)),
+                             static_cast<float>(random.Range(0, 359)));
+    }
+    offsets[static_cast<std::size_t>(n - 1)] = Vec3(0.0f);
+}
+
+void TweenManager::Impl::PreparePath(TweenSlot& s) {
+    PointBuffer& b = buffers[static_cast<std::size_t>(s.buffer)];
+    auto& p = b.points;
+    p[1] = s.from;
+    // Zero-length segments go: a repeated point, or a first point where the node already is.
+    std::size_t last = 1;
+    for (std::size_t i = 2; i + 1 < p.size(); ++i) {
+        const Vec3 d = p[i] - p[last];
+        if (glm::dot(d, d) > 1e-12f) p[++last] = p[i];
+    }
+    b.segments = static_cast<int>(last - 1);
+    p[0] = last >= 2 ? 2.0f * p[1] - p[2] : p[1];
+    p[last + 1] = last >= 2 ? 2.0f * p[last] - p[last - 1] : p[last];
+    p.resize(last + 2);
+
+    const int resolution = s.count;
+    b.lengths.resize(static_cast<std::size_t>(b.segments * resolution + 1));
+    b.lengths[0] = 0.0f;
+    double total = 0.0;
+    Vec3 previous = p[1];
+    for (int seg = 0; seg < b.segments; ++seg) {
+        for (int k = 1; k <= resolution; ++k) {
+            const Vec3 q = k == resolution ? p[static_cast<std::size_t>(seg) + 2]
+                                           : CatmullRom(p, seg, static_cast<float>(k) / static_cast<float>(resolution));
+            total += static_cast<double>(glm::length(q - previous));
+            b.lengths[static_cast<std::size_t>(seg * resolution + k)] = static_cast<float>(total);
+            previous = q;
+        }
+    }
+    b.total = total;
+}
+
+bool TweenManager::Impl::Begin(Ref r) {
+    Timeline* t = Find(r);
+    if (!t) return false;
+    t->started = true;
+    if (r.IsSequence()) return true;  // its children read theirs when it reaches them
+    auto& s = static_cast<TweenSlot&>(*t);
+    switch (s.kind) {
+        case Kind::Float: {
+            auto& access = std::get<FloatAccess>(s.access);
+            if (access.get) s.from.x = access.get();
+            return Find(r) != nullptr;
+        }
+        case Kind::Color:
+        case Kind::Alpha: {
+            auto& access = std::get<ColorAccess>(s.access);
+            if (access.get) s.fromColor = access.get();
+            s.from.x = s.fromColor.w;  // alpha
+            return Find(r) != nullptr;
+        }
+        default:
+            break;
+    }
+    Node* node = LiveNode(s);
+    if (!node) {
+        Kill(r);
+        return false;
+    }
+    switch (s.kind) {
+        case Kind::Move:
+        case Kind::Jump:
+            s.from = node->Position();
+            break;
+        case Kind::LocalMove:
+            s.from = node->localPosition;
+            break;
+        case Kind::MoveY:
+            s.from.x = node->Position().y;
+            break;
+        case Kind::Scale:
+            s.from = node->localScale;
+            break;
+        case Kind::Rotate:
+            s.fromRotation = node->Rotation();
+            s.from = ToEuler(s.fromRotation);
+            break;
+        case Kind::LocalRotate:
+            s.fromRotation = node->localRotation;
+            s.from = ToEuler(s.fromRotation);
+            break;
+        case Kind::Shake:
+            s.fromRotation = node->localRotation;
+            MakeShake(s);
+            break;
+        case Kind::Path:
+            s.from = node->Position();
+            PreparePath(s);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool TweenManager::Impl::Render(Ref r, double position, bool backward) {
+    TweenSlot* found = FindTween(r);
+    if (!found) return false;
+    TweenSlot& s = *found;
+    double linear = s.duration > 0.0 ? position / s.duration : 1.0;
+    if (backward) linear = 1.0 - linear;
+    const float f = static_cast<float>(std::clamp(linear, 0.0, 1.0));
+    const float e = Evaluate(s.ease, f);
+    switch (s.kind) {
+        case Kind::Float: {
+            auto& access = std::get<FloatAccess>(s.access);
+            if (access.set) access.set(Mix(s.from.x, s.to.x, e));
+            return Find(r) != nullptr;
+        }
+        case Kind::Color: {
+            auto& access = std::get<ColorAccess>(s.access);
+            if (access.set) access.set(Mix(s.fromColor, s.toColor, e));
+            return Find(r) != nullptr;
+        }
+        case Kind::Alpha: {
+            // Only the alpha is the tween's; the colour is whatever it is now.
+            auto& access = std::get<ColorAccess>(s.access);
+            Color c = access.get ? access.get() : s.fromColor;
+            if (!Find(r)) return false;
+            c.w = Mix(s.from.x, s.to.x, e);
+            if (access.set) access.set(c);
+            return Find(r) != nullptr;
+        }
+        default:
+            break;
+    }
+    Node* node = LiveNode(s);
+    if (!node) {
+        Kill(r);
+        return false;
+    }
+    switch (s.kind) {
+        case Kind::Move:
+            node->SetPosition(Mix(s.from, s.to, e));
+            break;
+        case Kind::LocalMove:
+            node->localPosition = Mix(s.from, s.to, e);
+            break;
+        case Kind::MoveY: {
+            Vec3 p = node->Position();
+            p.y = Mix(s.from.x, s.to.x, e);
+            node->SetPosition(p);
+            break;
+        }
+        case Kind::Jump: {
+            Vec3 p = Mix(s.from, s.to, e);
+            p.y += JumpHeight(s.height, s.count, f);
+            node->SetPosition(p);
+            break;
+        }
+        case Kind::Scale:
+            node->localScale = Mix(s.from, s.to, e);
+            break;
+        case Kind::Rotate:
+            node->SetRotation(RotationAt(s, e));
+            break;
+        case Kind::LocalRotate:
+            node->localRotation = RotationAt(s, e);
+            break;
+        case Kind::Shake: {
+            const auto& offsets = buffers[static_cast<std::size_t>(s.buffer)].points;
+            const int n = static_cast<int>(offsets.size());
+            if (e <= 0.0f || e >= 1.0f || n == 0) {
+                node->localRotation = s.fromRotation;
+                break;
+            }
+            const float x = e * static_cast<float>(n);
+            const int k = std::min(static_cast<int>(x), n - 1);
+            const float u = x - static_cast<float>(k);
+            const Vec3 previous = k > 0 ? offsets[static_cast<std::size_t>(k - 1)] : Vec3(0.0f);
+            const Vec3 offset = previous + (offsets[static_cast<std::size_t>(k)] - previous) * u;
+            node->localRotation = s.fromRotation * FromEuler(offset);
+            break;
+        }
+        case Kind::Path: {
+            const PointBuffer& b = buffers[static_cast<std::size_t>(s.buffer)];
+            const float along = std::clamp(e, 0.0f, 1.0f);
+            const Vec3 at = PathPoint(b, s.count, along);
+            node->SetPosition(at);
+            // Looks the way it travels; at the very end it keeps the direction it had.
+            const bool atEnd = backward ? along <= 0.0f : along >= 1.0f;
+            if (atEnd || b.segments == 0) break;
+            const float ahead = std::clamp(backward ? along - s.lookAhead : along + s.lookAhead, 0.0f, 1.0f);
+            const Vec3 direction = PathPoint(b, s.count, ahead) - at;
+            if (glm::dot(direction, direction) > 1e-12f) node->SetRotation(LookRotation(direction));
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+}  // namespace engine
