@@ -1,20 +1,39 @@
 #include "content/Tuning.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace content {
+
+namespace {
+
+// Frames a camera tier: the middle of the nearest row sits above the deal button (at 27 % of the
+// screen height) and the customers beyond the first row stay below the money counter (at 94 %).
+// The camera looks down at the tilt of `pitchDegrees` from 16.4 units up.
+void FrameTier(Tuning& t, float nearestRowMiddleZ, float farthestZ, float pitchDegrees) {
+    const float s = std::sin(pitchDegrees * engine::kDegToRad);
+    const float c = std::cos(pitchDegrees * engine::kDegToRad);
+    const float height = 16.4f;
+    const float range = std::max((farthestZ - nearestRowMiddleZ) / (0.94f - 0.27f), 2.0f * t.minimumHalfWidth / 0.5625f / s);
+    const float size = range * s * 0.5f;
+    const float lookAtZ = nearestRowMiddleZ + (0.5f - 0.27f) * range;
+    t.cameraTierList.push_back({0.0f, height, lookAtZ - height / s * c});
+    t.cameraSizeList.push_back(size);
+}
+
+}  // namespace
 
 Tuning MarketTuning() {
     Tuning t;
     // Three rows of four shelves. The first row stands nearest the customers; each camera tier
     // brings the next row, nearer the player, into view.
-    const float xs[4] = {-2.4f, -0.8f, 0.8f, 2.4f};
-    const float rowZ[3] = {0.0f, -7.0f, -14.0f};
+    const float xs[4] = {-2.1f, -0.7f, 0.7f, 2.1f};
+    const float rowStep = t.shelfSize.y + 0.85f;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 4; ++col) {
             const int id = row * 4 + col + 1;
-            PlatformTuning p{id, {xs[col], 0.0f, rowZ[row]}, true, false, 40, id, {}};
+            PlatformTuning p{id, {xs[col], 0.0f, -rowStep * static_cast<float>(row)}, true, false, 40, id, {}};
             if (id <= 3) p.isLocked = false;      // open from the first start
             if (id == 4) p.isOpened = true;       // offered for sale at once
             p.lockCost = id <= 4 ? 40 : (id <= 8 ? 120 + 40 * (id - 5) : 400 + 100 * (id - 9));
@@ -32,17 +51,18 @@ Tuning MarketTuning() {
     };
 
     t.opendPlatformIndex = {4, 8};
-    // The camera looks down at 55 degrees; each tier frames one more row.
-    t.cameraTierList = {{0.0f, 16.4f, -7.5f}, {0.0f, 16.4f, -11.0f}, {0.0f, 16.4f, -14.5f}};
-    t.cameraSizeList = {6.6f, 9.0f, 11.6f};
+    const float farthest = t.shelfSize.y + 3.3f;  // the customers' heads beyond the first row
+    for (int tier = 0; tier < 3; ++tier)
+        FrameTier(t, t.shelfSize.y * 0.5f - rowStep * static_cast<float>(tier), farthest, t.cameraEuler.x);
 
     // Customers come in from the right, wait beyond the first row facing the player, pay at the
     // checkout on the left and leave to the left.
-    t.enterPoints = {{7.5f, 0, 9.0f}, {3.5f, 0, 8.2f}, {0.0f, 0, 7.6f}, {-1.8f, 0, 7.6f}, {1.8f, 0, 7.6f}};
-    t.exitPoints = {{-5.5f, 0, 8.6f}, {-8.5f, 0, 9.5f}};
-    t.purchasingPoint = {-3.6f, 0, 8.0f};
-    t.customerCase = {-3.6f, 0.9f, 6.9f};
-    t.female = {-4.6f, 3.8f, 6.6f};
+    const float wait = t.shelfSize.y + 1.5f;
+    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {3.0f, 0, wait + 0.4f}, {0.0f, 0, wait}, {-1.5f, 0, wait}, {1.5f, 0, wait}};
+    t.exitPoints = {{-4.8f, 0, wait + 0.8f}, {-7.5f, 0, wait + 1.5f}};
+    t.purchasingPoint = {-3.0f, 0, wait + 0.3f};
+    t.customerCase = {-3.0f, 0.9f, wait - 0.9f};
+    t.female = {-3.9f, 3.8f, wait - 1.2f};
     t.placeHolder = {0.0f, 2.5f, -3.0f};
     return t;
 }

@@ -30,10 +30,10 @@ struct PlatformTuning {
 struct Tuning {
     // Shelves: long tables running away from the camera, slot 0 at the near end.
     int slotsPerPlatform = 9;
-    float slotSpacing = 0.62f;
-    float firstSlotOffset = 0.42f;  // from the shelf's near end
+    float slotSpacing = 0.5f;
+    float firstSlotOffset = 0.38f;  // from the shelf's near end
     float slotHeight = 0.55f;       // the shelf top
-    engine::Vec2 shelfSize{1.2f, 5.9f};
+    engine::Vec2 shelfSize{1.05f, 4.76f};
     std::vector<PlatformTuning> platforms;
 
     // Food templates in the order their kinds unlock; the deals draw from the first
@@ -43,6 +43,7 @@ struct Tuning {
     // Camera tiers: position and orthographic size of each tier, and the number of unlocked shelves
     // at which each tier gives way to the next.
     engine::Vec3 cameraEuler{55.0f, 0.0f, 0.0f};
+    float minimumHalfWidth = 3.1f;  // world units kept in view across, whatever the screen's shape
     std::vector<engine::Vec3> cameraTierList;
     std::vector<float> cameraSizeList;
     std::vector<int> opendPlatformIndex;

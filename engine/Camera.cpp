@@ -1,5 +1,7 @@
 #include "engine/Camera.h"
 
+#include <algorithm>
+
 #include "engine/World.h"
 
 namespace engine {
@@ -9,10 +11,16 @@ Vec2 Camera::Screen() const {
     return {s.x > 0 ? s.x : 1.0f, s.y > 0 ? s.y : 1.0f};
 }
 
+float Camera::EffectiveSize() const {
+    const Vec2 screen = Screen();
+    const float aspect = screen.x / screen.y;
+    return std::max(orthographicSize, aspect > 0 ? minimumHalfWidth / aspect : 0.0f);
+}
+
 Ray Camera::ScreenPointToRay(Vec2 screenPoint) const {
     const Vec2 screen = Screen();
-    const float halfHeight = orthographicSize;
-    const float halfWidth = orthographicSize * screen.x / screen.y;
+    const float halfHeight = EffectiveSize();
+    const float halfWidth = halfHeight * screen.x / screen.y;
     const float u = screenPoint.x / screen.x * 2.0f - 1.0f;
     const float v = screenPoint.y / screen.y * 2.0f - 1.0f;
     const Quat r = node().Rotation();
@@ -26,8 +34,8 @@ Ray Camera::ScreenPointToRay(Vec2 screenPoint) const {
 Vec3 Camera::WorldToScreenPoint(const Vec3& worldPoint) const {
     const Vec2 screen = Screen();
     const Vec3 local = glm::inverse(node().Rotation()) * (worldPoint - node().Position());
-    const float halfHeight = orthographicSize;
-    const float halfWidth = orthographicSize * screen.x / screen.y;
+    const float halfHeight = EffectiveSize();
+    const float halfWidth = halfHeight * screen.x / screen.y;
     return {(local.x / halfWidth + 1.0f) * 0.5f * screen.x, (local.y / halfHeight + 1.0f) * 0.5f * screen.y,
             local.z};
 }
@@ -39,8 +47,8 @@ Mat4 Camera::ViewMatrix() const {
 
 Mat4 Camera::ProjectionMatrix() const {
     const Vec2 screen = Screen();
-    const float halfHeight = orthographicSize;
-    const float halfWidth = orthographicSize * screen.x / screen.y;
+    const float halfHeight = EffectiveSize();
+    const float halfWidth = halfHeight * screen.x / screen.y;
     // View space looks along +z; map it to clip space with depth -1 (near) .. 1 (far).
     return glm::orthoLH_NO(-halfWidth, halfWidth, -halfHeight, halfHeight, nearClip, farClip);
 }

@@ -16,6 +16,9 @@ struct Ray {
 class Camera : public Component {
 public:
     float orthographicSize = 5.0f;
+    // Half the view width kept in sight whatever the screen's shape: on a narrow screen the view
+    // grows taller instead of cutting off the sides. 0: the size alone decides.
+    float minimumHalfWidth = 0.0f;
     float nearClip = -100.0f;  // orthographic: the near plane may lie behind the camera
     float farClip = 200.0f;
     Color backgroundColor{0.5f, 0.7f, 0.9f, 1.0f};
@@ -26,6 +29,8 @@ public:
     Vec3 WorldToScreenPoint(const Vec3& world) const;
     Mat4 ViewMatrix() const;
     Mat4 ProjectionMatrix() const;
+    // Half the view height in world units actually shown on this screen.
+    float EffectiveSize() const;
 
 private:
     Vec2 Screen() const;

@@ -1,0 +1,126 @@
+// Buying shelves through their locks, and the camera tier that the purchases move on.
+#include <gtest/gtest.h>
+
+#include "support/MarketFixture.h"
+
+using testsupport::MarketFixture;
+
+namespace {
+
+class LockTest : public MarketFixture {
+protected:
+    LockController& LockOf(int platformId) { return *Platform(platformId).lockModel->GetComponent<LockController>(); }
+    void StartWithMoney(int money) {
+        store.SetInt("money", money);
+        LaunchAndFill();
+        events.Clear();
+    }
+};
+
+TEST_F(LockTest, WithoutEnoughMoneyTheLockFlashesRedAndWigglesAndNothingChanges) {
+    StartWithMoney(39);
+    const auto storedBefore = store.Entries();
+    TapPlatform(4);
+    EXPECT_EQ(events.Names("sound"), (std::vector<std::string>{"wrong"}));
+    EXPECT_EQ(events.Names("haptic"), (std::vector<std::string>{"heavy"}));
+    LockController& lock = LockOf(4);
+    Wait(0.1);
+    EXPECT_LT(lock.platformImage->color.g, 0.9f) << "the sign turns red";
+    EXPECT_GT(glm::abs(lock.lockImage->LocalEulerAngles().z - 180.0f), 150.0f) << "the padlock tilts";
+    Wait(0.6);
+    EXPECT_EQ(lock.platformImage->color, engine::Color(1.0f)) << "and back";
+    EXPECT_NEAR(glm::abs(glm::dot(lock.lockImage->localRotation, engine::Quat(1, 0, 0, 0))), 1.0f, 1e-4f);
+    EXPECT_EQ(lock.tekrarSayisi, 2);
+    EXPECT_EQ(Game().money, 39);
+    EXPECT_EQ(store.Entries(), storedBefore);
+    EXPECT_TRUE(Platform(4).isLocked);
+}
+
+TEST_F(LockTest, WithTheMoneyThePlatformIsBoughtAndThePriceTakenWhenTheLockHasShrunk) {
+    StartWithMoney(40);
+    TapPlatform(4);
+    EXPECT_EQ(events.Names("sound"), (std::vector<std::string>{"coin"}));
+    EXPECT_EQ(events.Names("haptic"), (std::vector<std::string>{"medium"}));
+    EXPECT_EQ(store.Durable().at("isLocked4"), engine::StoreValue::Int(0)) << "stored before the money changes";
+    EXPECT_EQ(Game().money, 40);
+    // A second tap while the lock shrinks must not buy the shelf twice.
+    TapPlatform(4);
+    Wait(0.25);
+    EXPECT_EQ(Game().money, 0);
+    EXPECT_EQ(store.GetInt("money"), 0);
+    EXPECT_FALSE(Platform(4).lockModel->ActiveSelf());
+    EXPECT_TRUE(Platform(4).platformModel->ActiveSelf());
+    Wait(0.3);
+    EXPECT_NEAR(Platform(4).platformModel->localScale.x, 1.0f, 1e-4f) << "the shelf grows back to its size";
+    // A bought shelf starts empty and takes moves at once.
+    TapPlatform(1);
+    TapPlatform(4);
+    EXPECT_EQ(Slots(4)[0], Board().foodPrefabs[1]->name);
+}
+
+TEST_F(LockTest, TheFourthShelfMovesTheCameraToTheNextTierAndRevealsTheNextRow) {
+    StartWithMoney(5000);
+    const auto& t = Game();
+    TapPlatform(4);
+    Wait(0.2 + 1.0 / 60);
+    EXPECT_EQ(Game().cameraTier, 1);
+    EXPECT_EQ(store.Durable().at("cameraTier"), engine::StoreValue::Int(1));
+    engine::Camera* camera = world->MainCamera();
+    Wait(0.1);
+    EXPECT_GT(camera->orthographicSize, t.cameraSizeList[0]) << "the view widens";
+    EXPECT_LT(camera->orthographicSize, t.cameraSizeList[1]) << "linearly, over 0.2 s";
+    Wait(0.2);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, t.cameraSizeList[1]);
+    EXPECT_NEAR(glm::distance(camera->node().Position(), t.cameraTierList[1]), 0.0f, 1e-4f);
+    for (int id = 5; id <= 8; ++id) {
+        EXPECT_TRUE(Platform(id).lockModel->ActiveSelf()) << id;
+        EXPECT_EQ(store.Durable().at("isOpened" + std::to_string(id)), engine::StoreValue::Int(1)) << id;
+    }
+    EXPECT_FALSE(Platform(9).lockModel->ActiveSelf());
+
+    // Three more purchases change nothing; the eighth shelf opens tier 2.
+    for (int id = 5; id <= 7; ++id) {
+        TapPlatform(id);
+        Wait(0.5);
+        EXPECT_EQ(Game().cameraTier, 1) << id;
+    }
+    TapPlatform(8);
+    Wait(0.5);
+    EXPECT_EQ(Game().cameraTier, 2);
+    for (int id = 9; id <= 12; ++id) EXPECT_TRUE(Platform(id).lockModel->ActiveSelf()) << id;
+    // Further purchases never tier up.
+    TapPlatform(9);
+    Wait(0.5);
+    EXPECT_EQ(Game().cameraTier, 2);
+    EXPECT_FALSE(Platform(9).isLocked);
+    EXPECT_EQ(Game().money, 5000 - 40 - 120 - 160 - 200 - 240 - 400);
+}
+
+TEST_F(LockTest, TwoLocksTappedInOneMomentSpendOnlyWhatIsThere) {
+    StartWithMoney(1000);
+    TapPlatform(4);
+    Wait(0.5);
+    Game().AddMoney(-Game().money + 130);  // enough for the 120 lock but not for both 120 and 160
+    TapPlatform(5);
+    TapPlatform(6);  // the 120 is promised already
+    Wait(0.5);
+    EXPECT_EQ(Game().money, 10);
+    EXPECT_FALSE(Platform(5).isLocked);
+    EXPECT_TRUE(Platform(6).isLocked);
+}
+
+TEST_F(LockTest, BoughtShelvesAndTheTierStayBoughtAfterARelaunch) {
+    StartWithMoney(1000);
+    TapPlatform(4);
+    Wait(0.5);
+    Relaunch();
+    EXPECT_EQ(Game().cameraTier, 1);
+    EXPECT_NEAR(glm::distance(world->MainCamera()->node().Position(), Game().cameraTierList[1]), 0.0f, 1e-4f);
+    EXPECT_TRUE(Platform(4).platformModel->ActiveSelf());
+    EXPECT_FALSE(Platform(4).lockModel->ActiveSelf());
+    EXPECT_NE(Slots(4)[0], "-") << "a shelf bought earlier is dealt at the next start";
+    EXPECT_TRUE(Platform(5).lockModel->ActiveSelf());
+    EXPECT_EQ(Game().money, 960);
+}
+
+}  // namespace
