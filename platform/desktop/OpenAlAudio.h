@@ -1,0 +1,40 @@
+#pragma once
+// The desktop game's sound, through OpenAL Soft. Each clip goes to the sound card once, as 16-bit
+// samples, the first time it plays; a small pool of voices plays them, with their own volume,
+// pitch and looping. When every voice is busy, a new sound takes the voice of the oldest one-shot.
+// Without a sound device Open fails with one line saying so, and the game plays silently.
+
+#include <memory>
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/Backends.h"
+
+namespace desktop {
+
+class OpenAlAudio : public engine::AudioDevice {
+public:
+    static constexpr int kDefaultVoices = 16;
+
+    // Null, with "no sound device: ..." in `error`, when there is nothing to play on.
+    static std::unique_ptr<OpenAlAudio> Open(std::string* error = nullptr, int voices = kDefaultVoices);
+    ~OpenAlAudio() override;
+    OpenAlAudio(const OpenAlAudio&) = delete;
+    OpenAlAudio& operator=(const OpenAlAudio&) = delete;
+
+    engine::VoiceId Play(const engine::AudioClip& clip, float volume, float pitch, bool loop) override;
+    void Stop(engine::VoiceId voice) override;
+    void SetVolume(engine::VoiceId voice, float volume) override;
+    bool IsPlaying(engine::VoiceId voice) const override;
+    void SetPaused(bool paused) override;
+
+    std::string DeviceName() const;
+    int ClipsUploaded() const;
+
+private:
+    struct State;
+    OpenAlAudio();
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace desktop

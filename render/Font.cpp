@@ -1,0 +1,280 @@
+#include "render/Font.h"
+
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace render {
+
+struct Font::Metrics {
+    stbtt_fontinfo info{};
+    float scale = 1.0f;  // font units to bake-size pixels
+};
+
+namespace {
+
+constexpr int kPadding = 6;          // atlas pixels of distance around every glyph
+constexpr unsigned char kOnEdge = 128;
+constexpr float kDistanceScale = 128.0f / kPadding;  // stored value per pixel of distance
+constexpr int kAtlasWidth = 1024;
+
+// Everything the game writes: ASCII, Latin-1 for names and prices, and a few signs.
+std::vector<char32_t> BakedCodepoints() {
+    std::vector<char32_t> out;
+    for (char32_t c = 32; c < 127; ++c) out.push_back(c);
+    for (char32_t c = 160; c < 256; ++c) out.push_back(c);
+    for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191,
+                       0x2192, 0x2193, 0x2605, 0x2606, 0x2665, 0x2713, 0x2717})
+        out.push_back(c);
+    return out;
+}
+
+}  // namespace
+
+Font::~Font() = default;
+
+std::shared_ptr<const Font> Font::FromBytes(std::vector<unsigned char> ttf, std::string* error) {
+    std::shared_ptr<Font> font(new Font());
+    font->ttf_ = std::move(ttf);
+    if (!font->Bake(error)) return nullptr;
+    return font;
+}
+
+std::shared_ptr<const Font> Font::FromFile(const std::string& path, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        if (error) *error = "cannot open font file " + path;
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return FromBytes(std::move(bytes), error);
+}
+
+bool Font::Bake(std::string* error) {
+    metrics_ = std::make_unique<Metrics>();
+    stbtt_fontinfo& info = metrics_->info;
+    const int offset = ttf_.empty() ? -1 : stbtt_GetFontOffsetForIndex(ttf_.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&info, ttf_.data(), offset)) {
+        if (error) *error = "not a TrueType font";
+        return false;
+    }
+    const float scale = stbtt_ScaleForPixelHeight(&info, bakeSize_);
+    metrics_->scale = scale;
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    ascent_ = ascent * scale;
+    descent_ = descent * scale;
+    lineGap_ = gap * scale;
+    distancePerEm_ = bakeSize_ * kDistanceScale / 255.0f;
+
+    // Distance images of every glyph, then a shelf packing into rows of the atlas.
+    struct Bitmap {
+        Glyph glyph;
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0, x = 0, y = 0;
+    };
+    std::vector<Bitmap> bitmaps;
+    for (char32_t codepoint : BakedCodepoints()) {
+        const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
+        if (index == 0 && codepoint != ' ') continue;  // not in this font
+        Bitmap b;
+        b.glyph.codepoint = codepoint;
+        b.glyph.index = index;
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
+        b.glyph.advance = advance * scale;
+        int xoff = 0, yoff = 0;
+        b.pixels = stbtt_GetGlyphSDF(&info, scale, index, kPadding, kOnEdge, kDistanceScale, &b.w, &b.h, &xoff, &yoff);
+        if (b.pixels) {
+            // stb measures y downwards from the baseline to the bitmap's top row.
+            b.glyph.offset = {static_cast<float>(xoff), static_cast<float>(-(yoff + b.h))};
+            b.glyph.size = {static_cast<float>(b.w), static_cast<float>(b.h)};
+        }
+        bitmaps.push_back(b);
+    }
+    if (bitmaps.empty()) {
+        if (error) *error = "the font has none of the game's letters";
+        return false;
+    }
+
+    int x = 1, y = 1, rowHeight = 0;
+    for (Bitmap& b : bitmaps) {
+        if (!b.pixels) continue;
+        if (x + b.w + 1 > kAtlasWidth) {
+            x = 1;
+            y += rowHeight + 1;
+            rowHeight = 0;
+        }
+        b.x = x;
+        b.y = y;
+        x += b.w + 1;
+        rowHeight = std::max(rowHeight, b.h);
+    }
+    atlasWidth_ = kAtlasWidth;
+    atlasHeight_ = 1;
+    while (atlasHeight_ < y + rowHeight + 1) atlasHeight_ *= 2;
+    atlas_.assign(static_cast<std::size_t>(atlasWidth_) * atlasHeight_, 0);
+
+    for (Bitmap& b : bitmaps) {
+        if (b.pixels) {
+            // The atlas keeps the bottom row first; stb's bitmap has its top row first.
+            for (int row = 0; row < b.h; ++row) {
+                const int atlasRow = b.y + (b.h - 1 - row);
+                std::copy_n(b.pixels + row * b.w, b.w, atlas_.begin() + atlasRow * atlasWidth_ + b.x);
+            }
+            stbtt_FreeSDF(b.pixels, nullptr);
+            b.glyph.uvMin = {static_cast<float>(b.x) / atlasWidth_, static_cast<float>(b.y) / atlasHeight_};
+            b.glyph.uvMax = {static_cast<float>(b.x + b.w) / atlasWidth_, static_cast<float>(b.y + b.h) / atlasHeight_};
+        }
+        glyphs_.push_back(b.glyph);
+    }
+    std::sort(glyphs_.begin(), glyphs_.end(), [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
+    fallback_ = Find(U'?');
+    return true;
+}
+
+const Font::Glyph* Font::Find(char32_t codepoint) const {
+    auto it = std::lower_bound(glyphs_.begin(), glyphs_.end(), codepoint,
+                               [](const Glyph& g, char32_t c) { return g.codepoint < c; });
+    if (it != glyphs_.end() && it->codepoint == codepoint) return &*it;
+    return nullptr;
+}
+
+bool Font::HasGlyph(char32_t codepoint) const { return Find(codepoint) != nullptr; }
+
+float Font::Kerning(const Glyph& left, const Glyph& right) const {
+    return stbtt_GetGlyphKernAdvance(&metrics_->info, left.index, right.index) * metrics_->scale;
+}
+
+float Font::LineAdvance(float size) const { return (ascent_ - descent_ + lineGap_) * size / bakeSize_; }
+
+float Font::Ascent(float size) const { return ascent_ * size / bakeSize_; }
+
+std::u32string Font::DecodeUtf8(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > utf8.size()) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        bool valid = true;
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80) valid = false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        out.push_back(valid ? c : U'\uFFFD');
+        i += valid ? length : 1;
+    }
+    return out;
+}
+
+float Font::LineWidth(const std::u32string& line) const {
+    float pen = 0.0f;
+    const Glyph* previous = nullptr;
+    for (char32_t c : line) {
+        const Glyph* g = Find(c);
+        if (!g) g = fallback_;
+        if (!g) continue;
+        if (previous) pen += Kerning(*previous, *g);
+        pen += g->advance;
+        previous = g;
+    }
+    return pen;
+}
+
+float Font::Width(std::string_view utf8, float size) const {
+    const std::u32string text = DecodeUtf8(utf8);
+    float widest = 0.0f;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        std::size_t end = text.find(U'\n', begin);
+        if (end == std::u32string::npos) end = text.size();
+        widest = std::max(widest, LineWidth(text.substr(begin, end - begin)));
+        begin = end + 1;
+    }
+    return widest * size / bakeSize_;
+}
+
+TextLayout Font::Layout(std::string_view utf8, float size, float maxWidth, LineAlign align) const {
+    const float k = size / bakeSize_;
+    const float limit = maxWidth > 0 ? maxWidth / k : 0.0f;  // in bake-size pixels
+    const std::u32string text = DecodeUtf8(utf8);
+
+    // Break into lines: hard breaks first, then greedy word wrap within each paragraph.
+    std::vector<std::u32string> lines;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        std::size_t end = text.find(U'\n', begin);
+        if (end == std::u32string::npos) end = text.size();
+        const std::u32string paragraph = text.substr(begin, end - begin);
+        if (limit <= 0 || LineWidth(paragraph) <= limit) {
+            lines.push_back(paragraph);
+        } else {
+            std::u32string line;
+            std::size_t wordStart = 0;
+            while (wordStart <= paragraph.size()) {
+                std::size_t wordEnd = paragraph.find(U' ', wordStart);
+                if (wordEnd == std::u32string::npos) wordEnd = paragraph.size();
+                const std::u32string word = paragraph.substr(wordStart, wordEnd - wordStart);
+                const std::u32string candidate = line.empty() ? word : line + U' ' + word;
+                if (!line.empty() && LineWidth(candidate) > limit) {
+                    lines.push_back(line);
+                    line = word;
+                } else {
+                    line = candidate;
+                }
+                wordStart = wordEnd + 1;
+            }
+            lines.push_back(line);
+        }
+        begin = end + 1;
+    }
+
+    TextLayout layout;
+    layout.lines = static_cast<int>(lines.size());
+    std::vector<float> widths;
+    for (const auto& line : lines) {
+        widths.push_back(LineWidth(line));
+        layout.width = std::max(layout.width, widths.back() * k);
+    }
+    const float blockWidth = maxWidth > 0 ? maxWidth : layout.width;
+    const float advance = ascent_ - descent_ + lineGap_;
+    layout.height = lines.empty() ? 0.0f : ((lines.size() - 1) * advance + ascent_ - descent_) * k;
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const float lineWidth = widths[i] * k;
+        float x = align == LineAlign::Left ? 0.0f
+                  : align == LineAlign::Center ? (blockWidth - lineWidth) * 0.5f
+                                               : blockWidth - lineWidth;
+        const float baseline = -(ascent_ + static_cast<float>(i) * advance) * k;
+        const Glyph* previous = nullptr;
+        for (char32_t c : lines[i]) {
+            const Glyph* g = Find(c);
+            if (!g) g = fallback_;
+            if (!g) continue;
+            if (previous) x += Kerning(*previous, *g) * k;
+            if (g->size.x > 0) {
+                GlyphQuad q;
+                q.min = {x + g->offset.x * k, baseline + g->offset.y * k};
+                q.max = q.min + g->size * k;
+                q.uvMin = g->uvMin;
+                q.uvMax = g->uvMax;
+                layout.quads.push_back(q);
+            }
+            x += g->advance * k;
+            previous = g;
+        }
+    }
+    return layout;
+}
+
+}  // namespace render

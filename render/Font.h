@@ -1,0 +1,101 @@
+#pragma once
+// A font baked once into one small glyph atlas of signed distances, so that the same texture draws
+// the interface's numbers and labels crisp at every size and gives their outlines for free. The font
+// arrives as the bytes of a TrueType file: the desktop game reads the file from the system's font
+// folder, the web build hands over bytes embedded in the program. Layout is plain arithmetic on the
+// baked metrics, with y up and sizes in whatever unit the caller draws in (pixels on screen, world
+// units for text in the scene).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace render {
+
+enum class LineAlign { Left, Center, Right };
+
+struct GlyphQuad {
+    engine::Vec2 min{0.0f};  // lower-left corner
+    engine::Vec2 max{0.0f};
+    engine::Vec2 uvMin{0.0f};  // texture coordinates of the lower-left corner (v = 0 is the atlas' bottom row)
+    engine::Vec2 uvMax{0.0f};
+};
+
+struct TextLayout {
+    std::vector<GlyphQuad> quads;
+    // The block spans x from 0 to width and y from -height to 0 (the first line's top at y = 0).
+    float width = 0.0f;
+    float height = 0.0f;
+    int lines = 0;
+};
+
+class Font {
+public:
+    static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+    // Null, with the reason in `error`, when the bytes are not a font this can read.
+    static std::shared_ptr<const Font> FromBytes(std::vector<unsigned char> ttf, std::string* error = nullptr);
+    static std::shared_ptr<const Font> FromFile(const std::string& path, std::string* error = nullptr);
+
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // The atlas: one byte a pixel, 128 on a glyph's edge, higher inside; bottom row first.
+    int AtlasWidth() const { return atlasWidth_; }
+    int AtlasHeight() const { return atlasHeight_; }
+    const std::vector<std::uint8_t>& AtlasPixels() const { return atlas_; }
+    // How far, in units of the distance stored in the atlas (0..1), the distance changes across one
+    // em of text: the interface uses it to turn an outline width into a distance threshold.
+    float DistancePerEm() const { return distancePerEm_; }
+
+    bool HasGlyph(char32_t codepoint) const;
+    // Text `size` units high from the top of the tallest letter to the bottom of the deepest one.
+    float LineAdvance(float size) const;
+    float Ascent(float size) const;
+    // The width of the widest line (lines end at '\n').
+    float Width(std::string_view utf8, float size) const;
+    // Lays the text out in lines: at every '\n', and, when maxWidth > 0, before a word that would
+    // pass maxWidth. Each line is aligned within the block's width.
+    TextLayout Layout(std::string_view utf8, float size, float maxWidth = 0.0f,
+                      LineAlign align = LineAlign::Left) const;
+
+    static std::u32string DecodeUtf8(std::string_view utf8);
+
+private:
+    struct Glyph {
+        char32_t codepoint = 0;
+        int index = 0;             // the font's own glyph index, for kerning
+        float advance = 0.0f;      // at bake size
+        engine::Vec2 offset{0.0f};  // quad's lower-left corner from the pen, at bake size
+        engine::Vec2 size{0.0f};
+        engine::Vec2 uvMin{0.0f};
+        engine::Vec2 uvMax{0.0f};
+    };
+    struct Metrics;
+
+    Font() = default;
+    bool Bake(std::string* error);
+    const Glyph* Find(char32_t codepoint) const;
+    float Kerning(const Glyph& left, const Glyph& right) const;
+    float LineWidth(const std::u32string& line) const;  // at bake size
+
+    std::vector<unsigned char> ttf_;
+    std::unique_ptr<Metrics> metrics_;
+    std::vector<Glyph> glyphs_;  // sorted by codepoint
+    const Glyph* fallback_ = nullptr;
+    float bakeSize_ = 48.0f;
+    float ascent_ = 0.0f;   // at bake size
+    float descent_ = 0.0f;  // negative
+    float lineGap_ = 0.0f;
+    float distancePerEm_ = 0.0f;
+    int atlasWidth_ = 0;
+    int atlasHeight_ = 0;
+    std::vector<std::uint8_t> atlas_;
+};
+
+}  // namespace render

@@ -1,0 +1,142 @@
+#pragma once
+// The OpenGL ES 3 renderer: draws a world through its main camera, then its interface on top. A
+// frame is a few passes:
+//   opaque     meshes, grouped by mesh, picture and shading and drawn instanced, every instance
+//              with its own matrix, colour and hue turn;
+//   shadows    one soft dark blob on the ground under every mesh that casts one;
+//   see-through meshes, then sprites, 3D text and world canvases, farthest first;
+//   highlight  a bright rim around every mesh under a lit highlight, over everything in the scene;
+//   interface  every screen canvas, in sorting order.
+// Meshes and pictures go to the GPU the first time they are drawn and again when a mesh's version
+// changes; a skinned mesh with blend-shape weights is morphed on the CPU each frame it changes.
+// The renderer needs the GL context current whenever it is created, used or destroyed.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Graphics.h"
+#include "engine/Math.h"
+#include "render/Font.h"
+#include "render/Gl.h"
+#include "render/QuadBatch.h"
+#include "render/Shading.h"
+#include "render/Widgets.h"
+
+namespace engine {
+class World;
+class Camera;
+}  // namespace engine
+
+namespace render {
+
+struct FrameStats {
+    int drawCalls = 0;
+    int meshInstances = 0;  // meshes drawn in the scene passes
+    int meshBatches = 0;
+    int quads = 0;          // sprites, letters, interface rectangles, shadow blobs
+    int shadows = 0;
+    int highlighted = 0;    // meshes drawn with the highlight rim
+};
+
+class Renderer {
+public:
+    // Null, with the reason in `error`, when the shaders do not build. Without a font, text is not
+    // drawn.
+    static std::unique_ptr<Renderer> Create(std::shared_ptr<const Font> font, std::string* error = nullptr);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the world at step 6 of each of its frames, until Detach.
+    void Attach(engine::World& world);
+    void Detach(engine::World& world);
+    // Draws one frame of the world into the current framebuffer, world.screenSize pixels large.
+    void Draw(const engine::World& world);
+
+    const FrameStats& LastFrame() const { return stats_; }
+    // A pixel of what was drawn last, origin bottom-left, channels in 0..1.
+    engine::Color ReadPixel(int x, int y) const;
+    // The last frame as a PNG, top row first; false when it cannot be written.
+    bool Screenshot(const std::string& path) const;
+
+    Lighting lighting;
+    float groundY = 0.0f;        // where shadows fall when no collider lies under the object
+    float shadowOpacity = 0.35f;  // of a blob right under its object
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0;
+        GLuint vbo = 0;
+        GLuint ibo = 0;
+        GLsizei indexCount = 0;
+        std::uint32_t version = 0;
+        std::weak_ptr<const engine::Mesh> source;
+        engine::Vec3 boundsMin{0.0f};
+        engine::Vec3 boundsMax{0.0f};
+        std::vector<float> weights;  // morphed copies: the weights last uploaded
+        std::int64_t lastUsed = 0;
+    };
+    struct GpuTexture {
+        GLuint id = 0;
+        std::weak_ptr<const engine::Texture> source;
+    };
+    struct Instance {
+        engine::Mat4 model;
+        engine::Vec3 normal0, normal1, normal2;
+        engine::Color color;
+        engine::Vec4 params;
+    };
+    struct BatchKey {
+        const GpuMesh* mesh;
+        GLuint texture;
+        bool lit;
+        bool operator==(const BatchKey&) const = default;
+    };
+    struct Batch {
+        BatchKey key;
+        std::vector<Instance> instances;
+        std::size_t first = 0;  // in the frame's instance buffer
+    };
+    struct Caster {
+        const engine::MeshRenderer* renderer;
+        const GpuMesh* mesh;
+        engine::Mat4 model;
+    };
+    struct Frame;
+
+    Renderer() = default;
+    bool Init(std::shared_ptr<const Font> font, std::string* error);
+
+    const GpuMesh* MeshFor(const engine::MeshRenderer& renderer);
+    GpuMesh* Upload(const engine::Mesh& mesh, GpuMesh& gpu, const std::vector<float>* weights);
+    GLuint TextureFor(const engine::TextureRef& texture);
+    void ReleaseUnused();
+
+    void DrawScene(const engine::World& world, const engine::Camera& camera);
+    void DrawBatches(std::vector<Batch>& batches, const engine::Mat4& viewProjection, bool seeThrough = false);
+    void DrawShadows(const engine::World& world, const std::vector<Caster>& casters, const engine::Mat4& viewProjection);
+    void DrawOutlines(std::vector<Batch>& outlines, const engine::Mat4& view, const engine::Mat4& projection);
+    void DrawInterface(const engine::World& world, int width, int height);
+    void PointInstances(std::size_t first) const;
+    void UploadInstances(std::vector<Batch>& opaque, std::vector<Batch>& transparent, std::vector<Batch>& outlines);
+
+    std::shared_ptr<const Font> font_;
+    std::unique_ptr<WidgetPainter> painter_;
+    Program meshProgram_;
+    Program outlineProgram_;
+    QuadBatch quads_;
+    DrawCounter counter_;
+    GLuint instanceVbo_ = 0;
+    GLuint fontTexture_ = 0;
+    std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
+    std::unordered_map<std::uint64_t, GpuMesh> morphed_;  // by skinned renderer id
+    std::unordered_map<const engine::Texture*, GpuTexture> textures_;
+    std::int64_t frame_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    FrameStats stats_;
+};
+
+}  // namespace render
