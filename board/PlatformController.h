@@ -57,6 +57,6 @@ protected:
 
 private:
     engine::Material* PulseMaterial() const;
-    int foodPrice = 0;
+    [[maybe_unused]] int foodPrice = 0;  // kept from the shelf data; nothing reads it
     engine::Tween sequence;
 };
