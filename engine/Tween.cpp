@@ -34,35 +34,12 @@ double SequenceTime(const SequenceSlot& s, int loop, double position) {
     const bool back = s.Backward(loop);
     if (s.ease == Ease::Linear) return back ? d - position : position;
     const double linear = back ? 1.0 - position / d : position / d;
-    return d * static_cast<double>(Evaluate(s.ease, static_cast<float>(linear)));
+    return d * static_cast<double>(EaseAt(s.ease, static_cast<float>(linear)));
 }
 
 }  // namespace
 
-float Evaluate(Ease ease, float t) {
-    if (t <= 0.0f) return 0.0f;
-    if (t >= 1.0f) return 1.0f;
-    constexpr float c1 = 1.70158f;
-    constexpr float c3 = c1 + 1.0f;
-    switch (ease) {
-        case Ease::Linear:
-            return t;
-        case Ease::OutQuad:
-            return 1.0f - (1.0f - t) * (1.0f - t);
-        case Ease::InOutQuad: {
-            if (t < 0.5f) return 2.0f * t * t;
-            const float u = 2.0f - 2.0f * t;
-            return 1.0f - u * u * 0.5f;
-        }
-        case Ease::InBack:
-            return c3 * t * t * t - c1 * t * t;
-        case Ease::OutBack: {
-            const float u = t - 1.0f;
-            return 1.0f + c3 * u * u * u + c1 * u * u;
-        }
-    }
-    return t;
-}
+float Evaluate(Ease ease, float t) { return EaseAt(ease, t); }
 
 // ---- Slots ------------------------------------------------------------------------------------
 
@@ -311,7 +288,10 @@ bool TweenManager::Impl::TargetAlive(const Timeline& t) const {
 void TweenManager::Impl::Step(Ref r, double dt) {
     Timeline* t = Find(r);
     if (!t) return;
-    if (!TargetAlive(*t)) {
+    // A playing node tween aimed at its own node finds out in its render, which looks the node up.
+    const bool checkedByRender =
+        t->playing && !r.IsSequence() && t->target == static_cast<const TweenSlot*>(t)->nodeId;
+    if (!checkedByRender && !TargetAlive(*t)) {
         Kill(r);
         return;
     }
@@ -359,7 +339,7 @@ bool TweenManager::Impl::Goto(Ref r, int loop, double position) {
     if (!r.IsSequence()) {
         t->loop = loop;
         t->position = position;
-        return Render(r, position, t->Backward(loop)) && CallUpdate(r);
+        return Render(r, static_cast<TweenSlot&>(*t), position, t->Backward(loop)) && CallUpdate(r, *t);
     }
     auto& s = static_cast<SequenceSlot&>(*t);
     const double d = s.duration;
@@ -388,7 +368,7 @@ bool TweenManager::Impl::Goto(Ref r, int loop, double position) {
         }
     }
     s.position = position;
-    return MoveSequence(r, SequenceTime(s, loop, position), true) && CallUpdate(r);
+    return MoveSequence(r, SequenceTime(s, loop, position), true) && CallUpdate(r, s);
 }
 
 bool TweenManager::Impl::MoveSequence(Ref r, double time, bool fire) {
@@ -499,16 +479,13 @@ bool TweenManager::Impl::FastForward(Ref r) {
     return Find(r) != nullptr;
 }
 
-bool TweenManager::Impl::CallUpdate(Ref r) {
-    Timeline* t = Find(r);
-    if (!t) return false;
-    if (!t->onUpdate) return true;
+bool TweenManager::Impl::CallUpdate(Ref r, Timeline& t) {
+    if (!t.onUpdate) return true;
     // Called from a local: the callback may replace itself or end its own tween.
-    Callback update = std::move(t->onUpdate);
+    Callback update = std::move(t.onUpdate);
     update();
-    t = Find(r);
-    if (!t) return false;
-    if (!t->onUpdate) t->onUpdate = std::move(update);
+    if (!Alive(t, r)) return false;
+    if (!t.onUpdate) t.onUpdate = std::move(update);
     return true;
 }
 

@@ -27,6 +27,32 @@ constexpr std::uint32_t kOffsetMask = (1u << kChunkShift) - 1;
 constexpr std::uint32_t kMaxChunk = 1u << kChunkShift;
 constexpr double kTimeEpsilon = 1e-6;
 
+// The ease curves; Evaluate() is this, kept inline for the step of every tween.
+inline float EaseAt(Ease ease, float t) {
+    if (t <= 0.0f) return 0.0f;
+    if (t >= 1.0f) return 1.0f;
+    constexpr float c1 = 1.70158f;
+    constexpr float c3 = c1 + 1.0f;
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InOutQuad: {
+            if (t < 0.5f) return 2.0f * t * t;
+            const float u = 2.0f - 2.0f * t;
+            return 1.0f - u * u * 0.5f;
+        }
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack: {
+            const float u = t - 1.0f;
+            return 1.0f + c3 * u * u * u + c1 * u * u;
+        }
+    }
+    return t;
+}
+
 enum class Kind : std::uint8_t { Move, LocalMove, MoveY, Jump, Scale, Rotate, LocalRotate, Shake, Path, Float, Color, Alpha };
 enum class SlotState : std::uint8_t { Free, Live, Dead };
 
@@ -182,6 +208,9 @@ struct TweenManager::Impl {
 
     explicit Impl(Random& r) : random(r) {}
 
+    // A slot never moves, so after game code has run a slot is still the tween if its generation is.
+    static bool Alive(const Timeline& t, Ref r) { return t.generation == r.generation; }
+
     // Keeps the manager's depth while a call that may run game code is on the stack.
     struct Scope {
         explicit Scope(Impl& i) : impl(i) { ++impl.depth; }
@@ -223,12 +252,12 @@ struct TweenManager::Impl {
     bool MoveSequence(Ref r, double time, bool fire);
     bool Rewind(Ref r);
     bool FastForward(Ref r);
-    bool CallUpdate(Ref r);
+    bool CallUpdate(Ref r, Timeline& t);
     bool TargetAlive(const Timeline& t) const;
 
     // The kinds (TweenMotion.cpp).
     bool Begin(Ref r);                                   // reads start values
-    bool Render(Ref r, double position, bool backward);  // applies the value at a point of a loop
+    bool Render(Ref r, TweenSlot& s, double position, bool backward);  // the value at a point of a loop
     Node* LiveNode(TweenSlot& s) const;
     void MakeShake(TweenSlot& s);
     void PreparePath(TweenSlot& s);

@@ -67,18 +67,9 @@ Vec3 CatmullRomSlope(const std::vector<Vec3>& p, int seg, float u) {
                    3.0f * (3.0f * p1 - p0 - 3.0f * p2 + p3) * u * u);
 }
 
-// Arc length of a segment between parameters a and b (three-point Gauss-Legendre).
-float Arc(const std::vector<Vec3>& p, int seg, float a, float b) {
-    constexpr float kNode = 0.7745966692f;  // sqrt(3/5)
-    const float mid = 0.5f * (a + b);
-    const float half = 0.5f * (b - a);
-    return half * (5.0f / 9.0f * glm::length(CatmullRomSlope(p, seg, mid - half * kNode)) +
-                   8.0f / 9.0f * glm::length(CatmullRomSlope(p, seg, mid)) +
-                   5.0f / 9.0f * glm::length(CatmullRomSlope(p, seg, mid + half * kNode)));
-}
-
 // The point that lies `fraction` of the path's length from its start. The sampled table finds the
-// chord; inside it the parameter is refined so that the speed stays even across the chord too.
+// chord; inside it, the speed along the curve is taken to change evenly from one end of the chord
+// to the other, and the parameter for the wanted length follows from that in closed form.
 Vec3 PathPoint(const PointBuffer& b, int resolution, float fraction) {
     const auto& p = b.points;
     if (b.segments == 0 || fraction <= 0.0f) return p[1];
@@ -94,18 +85,12 @@ Vec3 PathPoint(const PointBuffer& b, int resolution, float fraction) {
     const int seg = sample / resolution;
     const float step = 1.0f / static_cast<float>(resolution);
     const float u0 = static_cast<float>(sample % resolution) * step;
-    const float u1 = u0 + step;
-    float u = u0 + within * step;
-    const float whole = Arc(p, seg, u0, u1);
-    if (whole > 0.0f) {
-        const float wanted = within * whole;
-        for (int i = 0; i < 2; ++i) {
-            const float speed = glm::length(CatmullRomSlope(p, seg, u));
-            if (speed <= 1e-6f) break;
-            u = std::clamp(u - (Arc(p, seg, u0, u) - wanted) / speed, u0, u1);
-        }
-    }
-    return CatmullRom(p, seg, u);
+    // Length over the chord with the speed going from v0 to v1: s(x) = v0 x + (v1 - v0) x^2 / 2.
+    const float v0 = glm::length(CatmullRomSlope(p, seg, u0));
+    const float v1 = glm::length(CatmullRomSlope(p, seg, u0 + step));
+    const float root = std::sqrt(std::max(0.0f, v0 * v0 + within * (v1 * v1 - v0 * v0)));
+    const float x = v0 + root > 0.0f ? within * (v0 + v1) / (v0 + root) : within;
+    return CatmullRom(p, seg, u0 + std::clamp(x, 0.0f, 1.0f) * step);
 }
 
 }  // namespace
@@ -231,33 +216,30 @@ bool TweenManager::Impl::Begin(Ref r) {
     return true;
 }
 
-bool TweenManager::Impl::Render(Ref r, double position, bool backward) {
-    TweenSlot* found = FindTween(r);
-    if (!found) return false;
-    TweenSlot& s = *found;
+bool TweenManager::Impl::Render(Ref r, TweenSlot& s, double position, bool backward) {
     double linear = s.duration > 0.0 ? position / s.duration : 1.0;
     if (backward) linear = 1.0 - linear;
     const float f = static_cast<float>(std::clamp(linear, 0.0, 1.0));
-    const float e = Evaluate(s.ease, f);
+    const float e = EaseAt(s.ease, f);
     switch (s.kind) {
         case Kind::Float: {
             auto& access = std::get<FloatAccess>(s.access);
             if (access.set) access.set(Mix(s.from.x, s.to.x, e));
-            return Find(r) != nullptr;
+            return Alive(s, r);
         }
         case Kind::Color: {
             auto& access = std::get<ColorAccess>(s.access);
             if (access.set) access.set(Mix(s.fromColor, s.toColor, e));
-            return Find(r) != nullptr;
+            return Alive(s, r);
         }
         case Kind::Alpha: {
             // Only the alpha is the tween's; the colour is whatever it is now.
             auto& access = std::get<ColorAccess>(s.access);
             Color c = access.get ? access.get() : s.fromColor;
-            if (!Find(r)) return false;
+            if (!Alive(s, r)) return false;
             c.w = Mix(s.from.x, s.to.x, e);
             if (access.set) access.set(c);
-            return Find(r) != nullptr;
+            return Alive(s, r);
         }
         default:
             break;

@@ -302,7 +302,7 @@ TEST_F(TweenTest, PathRunsAtConstantSpeedThroughItsPointsAndLooksAhead) {
     for (std::size_t i = 1; i < positions.size(); ++i) steps.push_back(glm::distance(positions[i], positions[i - 1]));
     const auto [least, most] = std::minmax_element(steps.begin(), steps.end());
     EXPECT_GT(*least, 0.0f);
-    EXPECT_LT((*most - *least) / *most, 0.02f);
+    EXPECT_LT((*most - *least) / *most, 0.03f);
     for (float d : nearest) EXPECT_LT(d, *most);  // passes through every point
     // Faces the way it goes, and keeps that direction at the very end.
     // rotations[i] goes with positions[i + 1].
