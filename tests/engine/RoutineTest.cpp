@@ -31,7 +31,9 @@ TEST_P(RoutineWaitTest, ResumesInTheFirstFrameWhoseTimeHasPassedTheWait) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, RoutineWaitTest,
                          ::testing::Values(WaitCase{0.0, 2}, WaitCase{0.001, 2}, WaitCase{1.0 / 60.0, 2},
-                                           WaitCase{0.02, 3}, WaitCase{0.1, 7}, WaitCase{0.2, 13}));
+                                           WaitCase{0.02, 3}, WaitCase{0.1, 7}, WaitCase{0.2, 13}),
+                         [](const auto& info) { return "resumesInFrame" + std::to_string(info.param.frame) + "_" +
+                                                       std::to_string(info.index); });
 
 TEST_F(RoutineTest, StepsUpToTheFirstWaitRunInsideStart) {
     int calls = 0;
