@@ -297,6 +297,7 @@ void TweenManager::Impl::Step(Ref r, double dt) {
     }
     ++t->busy;
     double step = dt;
+    const bool first = !t->playing;
     if (!t->playing) {
         t->delayElapsed += dt;
         if (t->delayElapsed + kTimeEpsilon < t->delay) {
@@ -312,11 +313,14 @@ void TweenManager::Impl::Step(Ref r, double dt) {
     bool finished = false;
     const double d = t->duration;
     if (d <= kTimeEpsilon) {
+        // Without length, an endless one plays a loop a frame and a finite one ends at once.
         position = d;
-        if (t->loops < 0)
+        if (t->loops >= 0) {
+            loop = std::max(t->loops, 1) - 1;
+            finished = true;
+        } else if (!first) {
             ++loop;
-        else
-            loop = std::max(t->loops, 1) - 1, finished = true;
+        }
     } else {
         while (position + kTimeEpsilon >= d) {
             if (t->loops >= 0 && loop + 1 >= t->loops) {
@@ -377,29 +381,32 @@ bool TweenManager::Impl::MoveSequence(Ref r, double time, bool fire) {
     const double last = s->lastTime;
     if (time == last) return true;
     const bool forward = time > last;
-    const double reach = forward ? time + kTimeEpsilon : time - kTimeEpsilon;
+    // The window the move sweeps: (lo, hi] going forward, [lo, hi) going back, both ends shifted by
+    // the same epsilon so that an item exactly at a frame's time counts as reached on that frame.
+    const double shift = forward ? kTimeEpsilon : -kTimeEpsilon;
+    const double lo = (forward ? last : time) + shift;
+    const double hi = (forward ? time : last) + shift;
     const std::size_t count = s->items.size();
     for (std::size_t n = 0; n < count; ++n) {
         const std::size_t i = forward ? n : count - 1 - n;
         const Item& item = s->items[i];
         if (item.kind == Item::Kind::Call) {
-            const bool passed = forward ? (last < item.start && item.start <= reach)
-                                        : (reach <= item.start && item.start < last);
+            const bool passed = forward ? (lo < item.start && item.start <= hi) : (lo <= item.start && item.start < hi);
             if (passed && fire && silent == 0 && item.call) {
                 item.call();
-                if (!Find(r)) return false;
+                if (!Alive(*s, r)) return false;
             }
             continue;
         }
         const double end = item.start + item.span;
-        const bool crossed = forward ? (last < end && reach >= item.start) : (reach <= end && last > item.start);
+        const bool crossed = forward ? (lo < end && hi >= item.start) : (lo <= end && hi > item.start);
         if (!crossed) continue;
-        const bool ends = forward && end <= reach;
+        const bool ends = forward && end <= hi;
         const double local = ends ? item.span : std::clamp(time - item.start, 0.0, item.span);
         RenderChild(item.child, local, ends && fire);
-        if (!Find(r)) return false;
+        if (!Alive(*s, r)) return false;
     }
-    s->lastTime = reach;
+    s->lastTime = time;
     return true;
 }
 

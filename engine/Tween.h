@@ -128,9 +128,13 @@ public:
     Tween ToColor(ObjectId target, ColorGetter getter, ColorSetter setter, const Color& end, float duration);
     Tween FadeAlpha(ObjectId target, ColorGetter getter, ColorSetter setter, float endAlpha, float duration);
 
+    // A sequence plays its timeline linearly unless given an ease, which then bends the whole
+    // timeline. It takes children until it starts playing; an endless child plays once in it.
     Tween Sequence();
 
-    // By target. Both return how many tweens they ended.
+    // By target. Both return how many tweens they ended (a sequence counts as one, its children
+    // end with it). A child of a sequence aimed at the target ends on its own, and so does a child
+    // whose target is destroyed: the sequence goes on without it.
     int Complete(ObjectId target);
     int Kill(ObjectId target);
     void KillAll();

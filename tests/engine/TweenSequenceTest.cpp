@@ -94,15 +94,18 @@ TEST_F(TweenSequenceTest, RestartLoopReplaysChildrenFromTheirRecordedStarts) {
         .Append(MoveX(2, 0.5f))
         .AppendCallback([&] { ++callbacks; })
         .Append(MoveX(4, 0.5f))
+        .Insert(0.5f, tweens.Scale(node, 2.0f, 0.5f))
         .SetLoops(2, LoopType::Restart);
     Frames(59);
     EXPECT_GT(X(), 3.9f);
     world.Step();
     EXPECT_NEAR(X(), 1.0f, 1e-4f);  // the second loop starts over
+    EXPECT_EQ(node.localScale, Vec3(1.0f));  // and so does a child that comes later in it
     Frames(15);
     EXPECT_NEAR(X(), 1.5f, 1e-4f);  // from 1 again, not from 4
     Frames(45);
     EXPECT_EQ(X(), 4.0f);
+    EXPECT_EQ(node.localScale, Vec3(2.0f));
     EXPECT_EQ(callbacks, 2);
 }
 
