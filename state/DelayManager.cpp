@@ -4,6 +4,12 @@
 
 namespace KestoTemplate {
 
+namespace {
+// Frame steps are multiples of 1/60 s; a little slack keeps a delay of 0.1 s from slipping a frame
+// on rounding, as for timed routines.
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
 void DelayManager::Awake() { RegisterFirstSurvivor(*this, instance); }
 
 void DelayManager::Delay(float _duration, std::function<void()> _onComplete) {
@@ -18,7 +24,7 @@ void DelayManager::Delay(int _frameCount, std::function<void()> _onComplete) {
 
 void DelayManager::CancelDuration() {
     onCompleteWithDuration = nullptr;
-    duration = 0.0f;
+    duration = 0.0;
 }
 
 void DelayManager::CancelFrameCount() {
@@ -37,11 +43,11 @@ void DelayManager::Update() {
     // the old callback is still running.
     if (onCompleteWithDuration) {
         duration -= world().clock.DeltaTime();
-        if (duration <= 0.0f) {
+        if (duration <= kTimeSlack) {
             const auto callback = onCompleteWithDuration;
             callback();
             onCompleteWithDuration = nullptr;
-            duration = 0.0f;
+            duration = 0.0;
         }
     }
     if (onCompleteWithFrameCount) {

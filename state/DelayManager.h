@@ -33,7 +33,7 @@ protected:
 private:
     std::function<void()> onCompleteWithDuration;
     std::function<void()> onCompleteWithFrameCount;
-    float duration = 0.0f;
+    double duration = 0.0;  // seconds left; in double, so that frame steps add up without drift
     int frameCount = 0;
 };
 
