@@ -1,40 +1,27 @@
 // greengrocer: the desktop game, and with --headless the runner that drives the real game through
 // the automation protocol.
 //
+//   greengrocer [--script FILE] [--store PATH] [--screen WxH] [--seed N] [--gallery]
 //   greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <optional>
 #include <string>
 
-#include "apps/automation/Automation.h"
-#include "apps/automation/DemoGame.h"
-#include "apps/automation/MarketGame.h"
-#include "apps/automation/Session.h"
-#include "platform/desktop/SqliteStore.h"
+#include "apps/Options.h"
+
+namespace app {
 
 namespace {
-
-struct Options {
-    bool headless = false;
-    bool demo = false;
-    std::uint32_t seed = 1;
-    std::string storePath;
-    std::string script;
-    int width = 1080;
-    int height = 1920;
-};
-
-[[noreturn]] void Usage(const std::string& problem) {
-    std::fprintf(stderr,
-                 "%s\nusage: greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]\n",
+[[noreturn]] void Usage(const std::string& problem, int status = 2) {
+    std::fprintf(status ? stderr : stdout,
+                 "%s\n"
+                 "usage: greengrocer [--script FILE] [--store PATH] [--screen WxH] [--seed N] [--gallery]\n"
+                 "       greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]\n",
                  problem.c_str());
-    std::exit(2);
+    std::exit(status);
 }
+}  // namespace
 
 Options Parse(int argc, char** argv) {
     Options o;
@@ -48,6 +35,8 @@ Options Parse(int argc, char** argv) {
             o.headless = true;
         } else if (arg == "--demo") {
             o.demo = true;
+        } else if (arg == "--gallery") {
+            o.gallery = true;
         } else if (arg == "--seed") {
             const std::string v = value();
             char* end = nullptr;
@@ -60,10 +49,11 @@ Options Parse(int argc, char** argv) {
             o.script = value();
         } else if (arg == "--screen") {
             const std::string v = value();
-            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
+            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0 ||
+                o.width > 8192 || o.height > 8192)
                 Usage("--screen takes WIDTHxHEIGHT, e.g. 1080x1920");
         } else if (arg == "--help" || arg == "-h") {
-            Usage("greengrocer: a market-sorting game");
+            Usage("greengrocer: a market-sorting game", 0);
         } else {
             Usage("unknown option " + arg);
         }
@@ -71,66 +61,9 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
-// A store file of its own for a runner started without --store, removed when the runner ends.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/greengrocer-XXXXXX";
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-int RunHeadless(const Options& options, automation::GameAdapter& game) {
-    TemporaryFolder temporary;
-    const std::filesystem::path storePath =
-        options.storePath.empty() ? temporary.Path() / "store.sqlite" : std::filesystem::path(options.storePath);
-    automation::SessionOptions sessionOptions;
-    sessionOptions.seed = options.seed;
-    sessionOptions.screen = {static_cast<float>(options.width), static_cast<float>(options.height)};
-    sessionOptions.openStore = [storePath](engine::Log& log) {
-        return std::make_unique<platform::SqliteStore>(storePath, log);
-    };
-    automation::Session session(sessionOptions, game);
-    session.Launch();
-    automation::Automation runner(session);
-
-    std::ifstream file;
-    if (!options.script.empty()) {
-        file.open(options.script);
-        if (!file) {
-            std::fprintf(stderr, "cannot read the script %s\n", options.script.c_str());
-            return 2;
-        }
-    }
-    std::istream& in = options.script.empty() ? std::cin : file;
-    std::string line;
-    while (!runner.QuitRequested() && std::getline(in, line)) {
-        const std::string reply = runner.Execute(line);
-        if (!reply.empty()) std::cout << reply << '\n' << std::flush;
-    }
-    session.Quit();
-    return !options.script.empty() && runner.HadError() ? 1 : 0;
-}
-
-}  // namespace
+}  // namespace app
 
 int main(int argc, char** argv) {
-    const Options options = Parse(argc, argv);
-    automation::DemoGame demo;
-    automation::MarketGame market;
-    automation::GameAdapter& game = options.demo ? static_cast<automation::GameAdapter&>(demo) : market;
-    if (!options.headless) {
-        std::fprintf(stderr, "greengrocer: the game window is not built yet; use --headless\n");
-        return 2;
-    }
-    return RunHeadless(options, game);
+    const app::Options options = app::Parse(argc, argv);
+    return options.headless ? app::RunHeadless(options) : app::RunDesktop(options);
 }

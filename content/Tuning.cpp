@@ -8,16 +8,21 @@ namespace content {
 
 namespace {
 
-// Frames a camera tier: the middle of the nearest row sits above the deal button (at 27 % of the
-// screen height) and the customers beyond the first row stay below the money counter (at 94 %).
-// The camera looks down at the tilt of `pitchDegrees` from 16.4 units up.
-void FrameTier(Tuning& t, float nearestRowMiddleZ, float farthestZ, float pitchDegrees) {
+// Frames a camera tier: everything from the near end of the nearest row to the customers beyond
+// the first row fits between the deal button (whose top is at a quarter of the screen height) and
+// the money counter (from 94 % up), centred in that band. The camera looks down at the tilt of
+// `pitchDegrees` from 16.4 units up; points on the shelf top count a little farther, as they show.
+void FrameTier(Tuning& t, float nearestZ, float farthestZ, float pitchDegrees) {
     const float s = std::sin(pitchDegrees * engine::kDegToRad);
     const float c = std::cos(pitchDegrees * engine::kDegToRad);
     const float height = 16.4f;
-    const float range = std::max((farthestZ - nearestRowMiddleZ) / (0.94f - 0.27f), 2.0f * t.minimumHalfWidth / 0.5625f / s);
+    const float bandLow = 0.29f;
+    const float bandHigh = 0.94f;
+    const float widthRange = 2.0f * t.minimumHalfWidth / 0.5625f / s;
+    const float range = std::max((farthestZ - nearestZ) / (bandHigh - bandLow), widthRange);
     const float size = range * s * 0.5f;
-    const float lookAtZ = nearestRowMiddleZ + (0.5f - 0.27f) * range;
+    const float middle = (nearestZ + farthestZ) * 0.5f;
+    const float lookAtZ = middle - ((bandLow + bandHigh) * 0.5f - 0.5f) * range;
     t.cameraTierList.push_back({0.0f, height, lookAtZ - height / s * c});
     t.cameraSizeList.push_back(size);
 }
@@ -53,7 +58,7 @@ Tuning MarketTuning() {
     t.opendPlatformIndex = {4, 8};
     const float farthest = t.shelfSize.y + 3.3f;  // the customers' heads beyond the first row
     for (int tier = 0; tier < 3; ++tier)
-        FrameTier(t, t.shelfSize.y * 0.5f - rowStep * static_cast<float>(tier), farthest, t.cameraEuler.x);
+        FrameTier(t, -0.3f - rowStep * static_cast<float>(tier), farthest, t.cameraEuler.x);
 
     // Customers come in from the right, wait beyond the first row facing the player, pay at the
     // checkout on the left and leave to the left.

@@ -35,6 +35,7 @@ void Session::Launch() {
     world_->log.AddSink([this](engine::LogLevel level, const std::string& message) { log_.Write(level, message); });
     audio_.SetClock([this] { return world_ ? world_->clock.Time() : 0.0; });
     game_.Install(*world_);
+    if (options_.onLaunch) options_.onLaunch(*world_);
 }
 
 void Session::Quit() {

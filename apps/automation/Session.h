@@ -25,6 +25,9 @@ struct SessionOptions {
     engine::AudioDevice* audio = nullptr;
     engine::Haptics* haptics = nullptr;
     bool echoLog = true;  // log lines also go to standard error
+    // Called with every fresh world, after the game is installed (the desktop game hands it to its
+    // renderer).
+    std::function<void(engine::World&)> onLaunch;
 };
 
 class Session {

@@ -41,6 +41,13 @@ TEST_P(LayoutTest, EveryShelfInViewCanBeTappedAtItsCentre) {
         const auto hit = world->physics.Raycast(world->MainCamera()->ScreenPointToRay(*point));
         ASSERT_TRUE(hit);
         EXPECT_EQ(hit->node->Parent(), &p.node()) << "platform " << p.platformID;
+        // Every slot, where the foods sit, is in view and clear of the controls too.
+        for (std::size_t i = 0; i < p.SlotCount(); ++i) {
+            const engine::Vec2 slot(world->MainCamera()->WorldToScreenPoint(p.SlotAt(i)->node().Position()));
+            EXPECT_TRUE(slot.x > 0 && slot.x < c.screen.x && slot.y > 0 && slot.y < c.screen.y * 0.94f)
+                << "platform " << p.platformID << " slot " << i << " at " << slot.y;
+            EXPECT_EQ(world->ui.ButtonAt(slot), nullptr) << "a control covers platform " << p.platformID << " slot " << i;
+        }
         ++checked;
     }
     EXPECT_EQ(checked, std::min(12, bought + 4));

@@ -1,0 +1,104 @@
+// The desktop game: a window, the renderer, the sound card, and the player's own store. With
+// --script it plays the automation protocol instead of the player, drawing every frame, so that
+// scripted play can be watched and screenshotted.
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "apps/Games.h"
+#include "apps/Options.h"
+#include "apps/automation/Automation.h"
+#include "apps/automation/Session.h"
+#include "platform/desktop/OpenAlAudio.h"
+#include "platform/desktop/SqliteStore.h"
+#include "platform/desktop/Window.h"
+#include "render/Renderer.h"
+
+namespace app {
+
+int RunDesktop(const Options& options) {
+    desktop::WindowOptions windowOptions;
+    if (options.width > 0) {
+        windowOptions.width = options.width;
+        windowOptions.height = options.height;
+    }
+    std::string error;
+    auto window = desktop::Window::Open(windowOptions, &error);
+    if (!window) {
+        std::fprintf(stderr, "greengrocer: %s\n", error.c_str());
+        return 1;
+    }
+    auto font = render::Font::FromFile(render::Font::kDefaultPath, &error);
+    if (!font) std::fprintf(stderr, "greengrocer: no font, so no text: %s\n", error.c_str());
+    auto renderer = render::Renderer::Create(font, &error);
+    if (!renderer) {
+        std::fprintf(stderr, "greengrocer: the renderer cannot start: %s\n", error.c_str());
+        return 1;
+    }
+    std::string soundNote;
+    auto audio = desktop::OpenAlAudio::OpenOrSilent(&soundNote);
+    if (!soundNote.empty()) std::fprintf(stderr, "greengrocer: %s\n", soundNote.c_str());
+
+    auto game = GameFor(options);
+    const std::filesystem::path storePath =
+        options.storePath.empty() ? platform::SqliteStore::DefaultPath() : std::filesystem::path(options.storePath);
+    automation::SessionOptions sessionOptions;
+    sessionOptions.seed = options.seed;
+    sessionOptions.screen = window->FramebufferSize();
+    sessionOptions.audio = audio.get();
+    sessionOptions.openStore = [storePath](engine::Log& log) {
+        return std::make_unique<platform::SqliteStore>(storePath, log);
+    };
+    render::Renderer* draw = renderer.get();
+    sessionOptions.onLaunch = [draw](engine::World& world) { draw->Attach(world); };
+    automation::Session session(sessionOptions, *game);
+    session.Launch();
+    window->onBackground = [&](bool inBackground) { audio->SetPaused(inBackground); };
+
+    // One frame: the system's events, the game's step (which draws), then the picture shown.
+    auto frame = [&](double step) {
+        engine::World& world = session.world();
+        window->PollEvents(world.input);
+        world.screenSize = window->FramebufferSize();
+        world.Step(step);
+        window->Present();
+    };
+
+    if (!options.script.empty()) {
+        std::ifstream file(options.script);
+        if (!file) {
+            std::fprintf(stderr, "cannot read the script %s\n", options.script.c_str());
+            return 2;
+        }
+        automation::Automation runner(session);
+        runner.runFrame = [&] { frame(engine::Clock::kFixedStep); };
+        runner.screenshot = [&](const std::string& path, std::string& problem) {
+            if (draw->Screenshot(path)) return true;
+            problem = "cannot write the screenshot " + path;
+            return false;
+        };
+        std::string line;
+        while (!runner.QuitRequested() && std::getline(file, line)) {
+            const std::string reply = runner.Execute(line);
+            if (!reply.empty()) std::cout << reply << '\n' << std::flush;
+        }
+        session.Quit();
+        return runner.HadError() ? 1 : 0;
+    }
+
+    // The player's game: real time, at most a tenth of a second a frame so that a stall does not
+    // throw everything forward at once.
+    auto last = std::chrono::steady_clock::now();
+    while (!window->ShouldClose()) {
+        const auto now = std::chrono::steady_clock::now();
+        const double elapsed = std::chrono::duration<double>(now - last).count();
+        last = now;
+        frame(std::min(std::max(elapsed, 1e-4), 0.1));
+    }
+    session.Quit();
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,13 @@
+#include "apps/Games.h"
+
+#include "apps/automation/DemoGame.h"
+#include "apps/automation/MarketGame.h"
+
+namespace app {
+
+std::unique_ptr<automation::GameAdapter> GameFor(const Options& options) {
+    if (options.demo) return std::make_unique<automation::DemoGame>();
+    return std::make_unique<automation::MarketGame>();
+}
+
+}  // namespace app

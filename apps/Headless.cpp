@@ -1,0 +1,73 @@
+// The headless runner: the real game without a window or a sound device, driven line by line.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "apps/Games.h"
+#include "apps/Options.h"
+#include "apps/automation/Automation.h"
+#include "apps/automation/Session.h"
+#include "platform/desktop/SqliteStore.h"
+
+namespace app {
+
+namespace {
+
+// A store file of its own for a runner started without --store, removed when the runner ends.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/greengrocer-XXXXXX";
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace
+
+int RunHeadless(const Options& options) {
+    TemporaryFolder temporary;
+    const std::filesystem::path storePath =
+        options.storePath.empty() ? temporary.Path() / "store.sqlite" : std::filesystem::path(options.storePath);
+    auto game = GameFor(options);
+    automation::SessionOptions sessionOptions;
+    sessionOptions.seed = options.seed;
+    sessionOptions.screen = {static_cast<float>(options.width > 0 ? options.width : 1080),
+                             static_cast<float>(options.height > 0 ? options.height : 1920)};
+    sessionOptions.openStore = [storePath](engine::Log& log) {
+        return std::make_unique<platform::SqliteStore>(storePath, log);
+    };
+    automation::Session session(sessionOptions, *game);
+    session.Launch();
+    automation::Automation runner(session);
+
+    std::ifstream file;
+    if (!options.script.empty()) {
+        file.open(options.script);
+        if (!file) {
+            std::fprintf(stderr, "cannot read the script %s\n", options.script.c_str());
+            return 2;
+        }
+    }
+    std::istream& in = options.script.empty() ? std::cin : file;
+    std::string line;
+    while (!runner.QuitRequested() && std::getline(in, line)) {
+        const std::string reply = runner.Execute(line);
+        if (!reply.empty()) std::cout << reply << '\n' << std::flush;
+    }
+    session.Quit();
+    return !options.script.empty() && runner.HadError() ? 1 : 0;
+}
+
+}  // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+// The command line of the greengrocer program.
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool demo = false;     // the engine's small crate scene instead of the market
+    bool gallery = false;  // every model side by side, for reviewing the art
+    std::uint32_t seed = 1;
+    std::string storePath;  // empty: the player's own store (desktop) or a temporary one (headless)
+    std::string script;
+    int width = 0;  // 0: the mode's default screen
+    int height = 0;
+};
+
+Options Parse(int argc, char** argv);
+
+// Runs the automation protocol headless; returns the exit status.
+int RunHeadless(const Options& options);
+// Opens the window and plays; with a script, plays it and draws every frame.
+int RunDesktop(const Options& options);
+
+}  // namespace app
