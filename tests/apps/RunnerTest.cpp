@@ -10,6 +10,7 @@
 
 #include "apps/automation/Automation.h"
 #include "apps/automation/DemoGame.h"
+#include "apps/automation/MarketGame.h"
 #include "platform/desktop/SqliteStore.h"
 #include "support/TempDir.h"
 
@@ -137,6 +138,52 @@ TEST_F(RunnerTest, ACorruptStoreIsMovedAsideAndTheRunnerGoesOn) {
     const std::string after = Run("state");
     EXPECT_TRUE(Contains(after, "\"money\":5")) << after;
     EXPECT_FALSE(Contains(after, "\"error\"")) << "the new store reads cleanly";
+}
+
+class MarketRunnerTest : public ::testing::Test {
+protected:
+    MarketRunnerTest() {
+        options.echoLog = false;
+        session = std::make_unique<Session>(options, game);
+        session->Launch();
+        runner = std::make_unique<Automation>(*session);
+    }
+    std::string Run(const std::string& line) { return runner->Execute(line); }
+    automation::MarketGame game;
+    automation::SessionOptions options;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<Automation> runner;
+};
+
+TEST_F(MarketRunnerTest, TheBoardPlaysThroughTheRunner) {
+    Run("wait 0.2");
+    std::string state = Run("state");
+    const std::string eightBananas =
+        "\"slots\":[\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",null]";
+    EXPECT_TRUE(Contains(state, "{\"id\":1,\"locked\":false,\"opened\":false,\"model\":true,\"lock\":false," + eightBananas))
+        << state;
+    EXPECT_TRUE(Contains(state, "\"selected\":null"));
+    EXPECT_TRUE(Contains(state, "{\"id\":4,\"for\":\"platform\",\"platform\":4,\"cost\":40,\"active\":true,\"tint\":\"white\"}"))
+        << state;
+
+    Run("tap platform:1");
+    state = Run("state");
+    EXPECT_TRUE(Contains(state, "\"selected\":{\"platform\":1,\"kind\":\"Banana\",\"foods\":8}")) << state;
+    EXPECT_TRUE(Contains(state, "\"events\":[[\"sound\",\"select\"],[\"haptic\",\"medium\"]]")) << state;
+
+    Run("tap platform:2");
+    Run("wait 1");
+    state = Run("state");
+    EXPECT_TRUE(Contains(state, "\"selected\":null"));
+    EXPECT_TRUE(Contains(state, "[\"sound\",\"transfer\"],[\"haptic\",\"light\"]")) << state;
+    EXPECT_TRUE(Contains(state, "\"pulse\":true")) << "the full shelf pulses: " << state;
+
+    Run("tap lock:4");
+    EXPECT_TRUE(Contains(Run("state"), "[\"sound\",\"wrong\"],[\"haptic\",\"heavy\"]"));
+    EXPECT_TRUE(Contains(Run("tap platform:9"), "{\"error\":\"platform:9 is not shown"));
+    EXPECT_TRUE(Contains(Run("tap customer:1"), "{\"error\":"));
+    Run("tap button:deal");
+    EXPECT_TRUE(Contains(Run("state"), "[\"sound\",\"button\"],[\"haptic\",\"medium\"]"));
 }
 
 // ---- The real program ----------------------------------------------------------------------
