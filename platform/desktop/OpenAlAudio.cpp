@@ -126,6 +126,16 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string* error, int voices) {
     return audio;
 }
 
+std::unique_ptr<engine::AudioDevice> OpenAlAudio::OpenOrSilent(std::string* note) {
+    std::string error;
+    if (auto audio = Open(&error)) {
+        if (note) note->clear();
+        return audio;
+    }
+    if (note) *note = error;
+    return std::make_unique<engine::SilentAudio>();
+}
+
 OpenAlAudio::~OpenAlAudio() {
     State& s = *state_;
     if (s.context) {

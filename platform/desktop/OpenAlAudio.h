@@ -18,6 +18,9 @@ public:
 
     // Null, with "no sound device: ..." in `error`, when there is nothing to play on.
     static std::unique_ptr<OpenAlAudio> Open(std::string* error = nullptr, int voices = kDefaultVoices);
+    // The sound card if there is one, else a device that plays nothing; `note` gets the line saying
+    // why the game is silent, and stays empty when it is not.
+    static std::unique_ptr<engine::AudioDevice> OpenOrSilent(std::string* note = nullptr);
     ~OpenAlAudio() override;
     OpenAlAudio(const OpenAlAudio&) = delete;
     OpenAlAudio& operator=(const OpenAlAudio&) = delete;

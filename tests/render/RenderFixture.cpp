@@ -57,7 +57,19 @@ void RenderTest::SetUpTestSuite() {
     if (!renderer) ADD_FAILURE() << "renderer: " << error;
 }
 
-void RenderTest::TearDownTestSuite() {}
+namespace {
+// The renderer goes before the program ends, while its context is still there. The window stays
+// open to the end: closing it unloads the GL driver, whose own leftovers the leak checker of a
+// sanitized run would then report without a name.
+class CloseRendererAtExit : public ::testing::Environment {
+public:
+    void TearDown() override {
+        delete RenderTest::renderer;
+        RenderTest::renderer = nullptr;
+    }
+};
+const auto* const kCloseRendererAtExit = ::testing::AddGlobalTestEnvironment(new CloseRendererAtExit);
+}  // namespace
 
 void RenderTest::SetUp() {
     if (!window) GTEST_SKIP() << skipReason;
@@ -107,3 +119,11 @@ Color RenderTest::LitFront(const Color& albedo) const {
 }
 
 }  // namespace rendertest
+
+// The GL driver keeps data in the dynamic thread-local storage of libraries it loads itself, which
+// the leak checker of a sanitized run cannot walk safely here: it leaves that storage alone.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+// What the software GL driver itself keeps until the process ends is not the game's to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\n";
+}

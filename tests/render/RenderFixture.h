@@ -35,7 +35,6 @@ std::vector<std::uint8_t> ReadPng(const std::string& path, int& width, int& heig
 class RenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
@@ -52,10 +51,14 @@ protected:
     // A front face, seen head-on and lit by the renderer's light.
     engine::Color LitFront(const engine::Color& albedo) const;
 
+public:
+    // One window and renderer for the whole program.
     static desktop::Window* window;
     static render::Renderer* renderer;
     static std::shared_ptr<const render::Font> font;
     static std::string skipReason;
+
+protected:
     std::unique_ptr<engine::World> world;
     std::shared_ptr<engine::Mesh> cube;
 };
