@@ -46,7 +46,7 @@ std::shared_ptr<const Font> Font::FromBytes(std::vector<unsigned char> ttf, std:
 std::shared_ptr<const Font> Font::FromFile(const std::string& path, std::string* error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        if (error) *error = "cannot open font file " + path;
+        if (error) *error = std::string("cannot open font file ").append(path);
         return nullptr;
     }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

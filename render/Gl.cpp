@@ -16,7 +16,7 @@ GLuint Compile(GLenum kind, const char* source, std::string* error) {
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
     glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    if (error) *error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data();
+    if (error) *error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ").append(log.data());
     glDeleteShader(shader);
     return 0;
 }
@@ -47,7 +47,7 @@ bool Program::Build(const char* vertexSource, const char* fragmentSource, std::s
     glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
     glGetProgramInfoLog(id_, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    if (error) *error = std::string("link: ") + log.data();
+    if (error) *error = std::string("link: ").append(log.data());
     glDeleteProgram(id_);
     id_ = 0;
     return false;

@@ -105,7 +105,7 @@ bool Renderer::Init(std::shared_ptr<const Font> font, std::string* error) {
     painter_ = std::make_unique<WidgetPainter>(font_.get(),
                                                [this](const engine::TextureRef& texture) { return TextureFor(texture); });
     if (const GLenum status = glGetError(); status != GL_NO_ERROR) {
-        if (error) *error = "GL error " + std::to_string(status) + " while setting up the renderer";
+        if (error) *error = std::string("GL error ").append(std::to_string(status)).append(" while setting up the renderer");
         return false;
     }
     return true;

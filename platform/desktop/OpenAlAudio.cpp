@@ -3,9 +3,14 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -95,12 +100,43 @@ OpenAlAudio::State::Voice& OpenAlAudio::State::FreeVoice() {
     return oldestOneShot ? *oldestOneShot : *oldest;
 }
 
+namespace {
+// While OpenAL looks for an output, the system's sound libraries write their own complaints to
+// standard error; the game says in one line what came of it instead. Someone who asks OpenAL for
+// its log (ALSOFT_LOGLEVEL) sees everything.
+class QuietErrors {
+public:
+    QuietErrors() {
+        if (std::getenv("ALSOFT_LOGLEVEL")) return;
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int sink = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && sink >= 0) dup2(sink, STDERR_FILENO);
+        if (sink >= 0) close(sink);
+    }
+    ~QuietErrors() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    int saved_ = -1;
+};
+}  // namespace
+
 OpenAlAudio::OpenAlAudio() : state_(std::make_unique<State>()) {}
 
 std::unique_ptr<OpenAlAudio> OpenAlAudio::Open(std::string* error, int voices) {
     std::unique_ptr<OpenAlAudio> audio(new OpenAlAudio());
     State& s = *audio->state_;
-    s.device = alcOpenDevice(nullptr);
+    {
+        QuietErrors quiet;
+        s.device = alcOpenDevice(nullptr);
+    }
     if (!s.device) {
         if (error) *error = "no sound device: OpenAL found no output to play on";
         return nullptr;

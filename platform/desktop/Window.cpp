@@ -37,7 +37,7 @@ std::string KeyName(int key) {
     if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return std::string(1, static_cast<char>('0' + (key - GLFW_KEY_0)));
     if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9)
         return std::string(1, static_cast<char>('0' + (key - GLFW_KEY_KP_0)));
-    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12) return "F" + std::to_string(key - GLFW_KEY_F1 + 1);
+    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12) return std::string("F").append(std::to_string(key - GLFW_KEY_F1 + 1));
     switch (key) {
         case GLFW_KEY_SPACE: return "Space";
         case GLFW_KEY_ENTER:
@@ -56,7 +56,7 @@ std::string KeyName(int key) {
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
     glfwSetErrorCallback(RecordError);
     if (OpenWindows() == 0 && !glfwInit()) {
-        if (error) *error = "no display: " + LastGlfwError();
+        if (error) *error = std::string("no display: ").append(LastGlfwError());
         return nullptr;
     }
 
@@ -82,7 +82,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         if (!handle && options.samples > 0) handle = tryCreate(0, api);
     }
     if (!handle) {
-        if (error) *error = "no OpenGL ES 3 window: " + LastGlfwError();
+        if (error) *error = std::string("no OpenGL ES 3 window: ").append(LastGlfwError());
         if (OpenWindows() == 0) glfwTerminate();
         return nullptr;
     }

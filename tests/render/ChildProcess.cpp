@@ -18,25 +18,25 @@ bool InChild() {
 
 std::string CurrentTestName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
+    return std::string(info->test_suite_name()).append(".").append(info->name());
 }
 
 ChildResult RunTestInChild(const std::string& test, const std::map<std::string, std::optional<std::string>>& changes) {
     // Everything the child needs is made before the fork: it only execs.
     std::map<std::string, std::optional<std::string>> all = changes;
-    all[kChildVariable] = "1";
+    all[kChildVariable].emplace(1, '1');
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (!all.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
     }
     for (const auto& [name, value] : all)
-        if (value) env.push_back(name + "=" + *value);
+        if (value) env.push_back(std::string(name).append("=").append(*value));
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=" + test;
+    std::string filter = std::string("--gtest_filter=").append(test);
     char* argv[] = {self.data(), filter.data(), nullptr};
 
     ChildResult result;

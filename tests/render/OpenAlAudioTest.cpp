@@ -115,7 +115,7 @@ engine::AudioClip Tone(float hertz, float seconds, float amplitude = 0.5f) {
 class OpenAlWave : public ::testing::Test {
 protected:
     static std::filesystem::path Folder() {
-        return std::filesystem::temp_directory_path() / ("greengrocer-openal-" + std::to_string(getpid()));
+        return std::filesystem::temp_directory_path() / std::string("greengrocer-openal-").append(std::to_string(getpid()));
     }
     static void SetUpTestSuite() {
         std::filesystem::create_directories(Folder());

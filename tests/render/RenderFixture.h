@@ -23,7 +23,7 @@ inline bool Near(const engine::Color& a, const engine::Color& b, float tolerance
 }
 
 inline std::string Describe(const engine::Color& c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    return std::string("(").append(std::to_string(c.r)).append(", ").append(std::to_string(c.g)).append(", ").append(std::to_string(c.b)).append(")");
 }
 
 inline engine::Color Opaque(const engine::Vec3& rgb) { return {rgb, 1.0f}; }
