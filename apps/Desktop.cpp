@@ -63,6 +63,8 @@ int RunDesktop(const Options& options) {
         window->PollEvents(world.input);
         world.screenSize = window->FramebufferSize();
         world.Step(step);
+        // The game sets its own frame cap (60 frames a second).
+        window->SetFrameCap(world.clock.targetFrameRate > 0 ? world.clock.targetFrameRate : windowOptions.frameCap);
         window->Present();
     };
 
