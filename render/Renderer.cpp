@@ -27,7 +27,7 @@ constexpr float kGlowAlpha = 0.4f;        // the soft outer ring of the highligh
 constexpr float kGlowGrow = 2.0f;         // its width, in highlight widths
 constexpr float kShadowLift = 0.004f;     // blobs float this far over their ground
 constexpr float kShadowSoftness = 0.2f;   // where a blob starts to fade, of its radius
-constexpr float kStandingTolerance = 0.02f;  // an object this far into its ground still stands on it
+constexpr float kStandingTolerance = 0.02f;  // at least this far into its ground, an object stands on it
 
 struct BatchKeyHash {
     template <class Key>
@@ -340,6 +340,7 @@ void Renderer::DrawScene(const engine::World& world, const engine::Camera& camer
     std::vector<Batch> outlines;
     std::unordered_map<const GpuMesh*, std::size_t> outlineIndex;
     std::vector<Caster> casters;
+    std::vector<Solid> solids;
 
     for (const MeshRenderer* renderer : renderers) {
         if (!renderer->IsActiveAndEnabled()) continue;
@@ -376,7 +377,10 @@ void Renderer::DrawScene(const engine::World& world, const engine::Camera& camer
             outlines[it->second].instances.push_back(rim);
             ++stats_.highlighted;
         }
-        if (renderer->castsShadow) casters.push_back({renderer, mesh, instance.model});
+        Solid solid{{}, {}, &renderer->node()};
+        WorldBounds(instance.model, mesh->boundsMin, mesh->boundsMax, solid.min, solid.max);
+        solids.push_back(solid);
+        if (renderer->castsShadow) casters.push_back({renderer, solid});
     }
 
     // See-through meshes go farthest first; neighbours of one kind still share a draw.
@@ -398,7 +402,7 @@ void Renderer::DrawScene(const engine::World& world, const engine::Camera& camer
 
     glDepthMask(GL_FALSE);
     StandardBlending();
-    DrawShadows(world, casters, viewProjection);
+    DrawShadows(casters, solids, viewProjection);
     DrawBatches(transparent, viewProjection, true);
 
     // Sprites, 3D text and world canvases, farthest first.
@@ -510,39 +514,26 @@ void Renderer::DrawBatches(std::vector<Batch>& batches, const Mat4& viewProjecti
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void Renderer::DrawShadows(const engine::World& world, const std::vector<Caster>& casters, const Mat4& viewProjection) {
+void Renderer::DrawShadows(const std::vector<Caster>& casters, const std::vector<Solid>& solids,
+                           const Mat4& viewProjection) {
     if (casters.empty()) return;
-    struct Ground {
-        Vec3 min, max;
-        const Node* node;
-    };
-    std::vector<Ground> grounds;
-    std::vector<engine::BoxCollider*> colliders;
-    world.scene.FindComponents(colliders);
-    for (const auto* collider : colliders) {
-        if (!collider->IsActiveAndEnabled()) continue;
-        Ground g{{}, {}, &collider->node()};
-        const Vec3 half = collider->size * 0.5f;
-        WorldBounds(collider->node().WorldMatrix(), collider->center - half, collider->center + half, g.min, g.max);
-        grounds.push_back(g);
-    }
-
     quads_.Begin(viewProjection, fontTexture_, counter_);
     for (const Caster& caster : casters) {
-        Vec3 lo, hi;
-        WorldBounds(caster.model, caster.mesh->boundsMin, caster.mesh->boundsMax, lo, hi);
-        const Vec3 centre = (lo + hi) * 0.5f;
-        const float bottom = lo.y;
+        const Vec3 centre = (caster.bounds.min + caster.bounds.max) * 0.5f;
+        const float bottom = caster.bounds.min.y;
+        // An object sunk a little into what it stands on still stands on it.
+        const float sunk = std::max(kStandingTolerance, 0.25f * (caster.bounds.max.y - bottom));
         const Node& node = caster.renderer->node();
         // The highest top under the object's middle that it stands on or floats over.
         float ground = -std::numeric_limits<float>::max();
-        for (const Ground& g : grounds) {
-            if (centre.x < g.min.x || centre.x > g.max.x || centre.z < g.min.z || centre.z > g.max.z) continue;
-            if (g.max.y > bottom + kStandingTolerance || IsUnder(g.node, &node)) continue;
-            ground = std::max(ground, g.max.y);
+        for (const Solid& solid : solids) {
+            if (centre.x < solid.min.x || centre.x > solid.max.x || centre.z < solid.min.z || centre.z > solid.max.z)
+                continue;
+            if (solid.max.y > bottom + sunk || IsUnder(solid.node, &node)) continue;
+            ground = std::max(ground, solid.max.y);
         }
         if (ground == -std::numeric_limits<float>::max()) {
-            if (groundY > bottom + kStandingTolerance) continue;
+            if (groundY > bottom + sunk) continue;
             ground = groundY;
         }
         const Vec3 scale = node.LossyScale();

@@ -27,6 +27,7 @@
 namespace engine {
 class World;
 class Camera;
+class Node;
 }  // namespace engine
 
 namespace render {
@@ -99,12 +100,15 @@ private:
         std::vector<Instance> instances;
         std::size_t first = 0;  // in the frame's instance buffer
     };
+    // A mesh drawn this frame, as a box in the world: what shadows can fall on.
+    struct Solid {
+        engine::Vec3 min, max;
+        const engine::Node* node;
+    };
     struct Caster {
         const engine::MeshRenderer* renderer;
-        const GpuMesh* mesh;
-        engine::Mat4 model;
+        Solid bounds;
     };
-    struct Frame;
 
     Renderer() = default;
     bool Init(std::shared_ptr<const Font> font, std::string* error);
@@ -116,7 +120,7 @@ private:
 
     void DrawScene(const engine::World& world, const engine::Camera& camera);
     void DrawBatches(std::vector<Batch>& batches, const engine::Mat4& viewProjection, bool seeThrough = false);
-    void DrawShadows(const engine::World& world, const std::vector<Caster>& casters, const engine::Mat4& viewProjection);
+    void DrawShadows(const std::vector<Caster>& casters, const std::vector<Solid>& solids, const engine::Mat4& viewProjection);
     void DrawOutlines(std::vector<Batch>& outlines, const engine::Mat4& view, const engine::Mat4& projection);
     void DrawInterface(const engine::World& world, int width, int height);
     void PointInstances(std::size_t first) const;

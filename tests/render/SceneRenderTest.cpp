@@ -161,27 +161,35 @@ TEST_F(SceneRender, AChangedMeshIsDrawnAnewOnceItsVersionMoves) {
 }
 
 TEST_F(SceneRender, ShadowBlobsDarkenTheGroundUnderTheirObject) {
-    engine::Camera& camera = AddCamera();
+    const Color background{0.1f, 0.12f, 0.3f, 1.0f};
+    engine::Camera& camera = AddCamera(background);
     camera.node().localPosition = {0, 10, -10};
     camera.node().SetEulerAngles({45, 0, 0});
-    // A shelf whose top is at y 0.5, with its collider, and a food floating over it.
+    // A shelf whose top is at y 0.5, with a tall tap zone around it that is not drawn; a food
+    // floating over the shelf and one off its end, over nothing but the default ground at y 0.
     engine::MeshRenderer& shelf = AddCube({0, 0, 0}, Color(0.9f, 0.85f, 0.7f, 1.0f));
     shelf.node().localScale = {8, 1, 4};
-    shelf.node().AddComponent<engine::BoxCollider>();
+    engine::Node& tapZone = world->scene.CreateNode("tap zone");
+    tapZone.AddComponent<engine::BoxCollider>().size = {8, 4, 4};
     engine::MeshRenderer& food = AddCube({-1.5f, 1.5f, 0}, kRed);
-    food.castsShadow = true;
-    food.shadowRadius = 0.6f;
-    food.node().localScale = Vec3(0.5f);
+    engine::MeshRenderer& stray = AddCube({0, 1.0f, -4}, kRed);
+    for (engine::MeshRenderer* r : {&food, &stray}) {
+        r->castsShadow = true;
+        r->shadowRadius = 0.6f;
+        r->node().localScale = Vec3(0.5f);
+    }
     Frame();
 
     const Color under = PixelAt({-1.5f, 0.5f, 0});
     const Color away = PixelAt({1.5f, 0.5f, 0});
-    EXPECT_LT(under.r, away.r - 0.05f) << Describe(under) << " vs " << Describe(away);
-    EXPECT_EQ(renderer->LastFrame().shadows, 1);
+    EXPECT_LT(under.r, away.r - 0.05f) << "on the shelf top: " << Describe(under) << " vs " << Describe(away);
+    EXPECT_EQ(renderer->LastFrame().shadows, 2);
     // Soft: darkest in the middle, fading out towards the edge.
     const Color edge = PixelAt({-1.5f + 0.2f, 0.5f, 0});
     EXPECT_GT(edge.r, under.r + 0.01f);
     EXPECT_LT(edge.r, away.r);
+    const Color onTheFloor = PixelAt({0, 0, -4});
+    EXPECT_LT(onTheFloor.b, background.b - 0.03f) << "at the default ground: " << Describe(onTheFloor);
 
     food.castsShadow = false;
     Frame();
