@@ -105,6 +105,31 @@ TEST_F(InterfaceRender, AFilledImageShowsOnlyItsLeftPart) {
     EXPECT_TRUE(Near(PixelAtScreen({r.min.x + 2.0f, r.Center().y}), kBackground, kTolerance));
 }
 
+TEST_F(InterfaceRender, APictureFillsItsRectangleOrKeepsItsShape) {
+    auto picture = std::make_shared<engine::Texture>();
+    picture->width = 4;
+    picture->height = 2;
+    // Twice as wide as high; the left half green, the right half white.
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (std::uint8_t c : x < 2 ? std::vector<std::uint8_t>{51, 204, 51, 255} : std::vector<std::uint8_t>{255, 255, 255, 255})
+                picture->rgba.push_back(c);
+    engine::Image& image = AddImage({0, 0}, {400, 400}, Color(1.0f));
+    image.sprite = picture;
+    const Color green(0.2f, 0.8f, 0.2f, 1.0f);
+    Frame();
+    const Rect r = ScreenRectOf(image.node());
+    const Vec2 nearTopLeft(r.min.x + r.Size().x * 0.1f, r.min.y + r.Size().y * 0.9f);
+    EXPECT_TRUE(Near(PixelAtScreen(nearTopLeft), green, kTolerance)) << "stretched over the whole rectangle";
+    EXPECT_TRUE(Near(PixelAtScreen({r.max.x - 3, r.Center().y}), Color(1.0f), kTolerance));
+
+    image.preserveAspect = true;
+    Frame();
+    EXPECT_TRUE(Near(PixelAtScreen(nearTopLeft), kBackground, kTolerance)) << "letterboxed above";
+    EXPECT_TRUE(Near(PixelAtScreen({r.min.x + 3, r.Center().y}), green, kTolerance));
+    EXPECT_TRUE(Near(PixelAtScreen({r.min.x + 3, r.Center().y + r.Size().y * 0.2f}), green, kTolerance));
+}
+
 TEST_F(InterfaceRender, GroupOpacityFadesEverythingBelowIt) {
     const Color white(1.0f);
     struct Case {

@@ -207,6 +207,25 @@ TEST_F(SceneRender, SeeThroughMeshesBlendWithWhatIsBehind) {
     EXPECT_TRUE(Near(PixelAt({0, 0, 0}), expected, 2 * kTolerance)) << Describe(PixelAt({0, 0, 0}));
 }
 
+TEST_F(SceneRender, TexturedMeshesShowTheirPictureTheRightWayUp) {
+    AddCamera();
+    auto picture = std::make_shared<engine::Texture>();
+    picture->width = picture->height = 2;
+    // Top row yellow, bottom row purple; the cube's faces run v from 0 at the bottom to 1 at the top.
+    picture->rgba = {255, 255, 0, 255, 255, 255, 0, 255, 128, 0, 128, 255, 128, 0, 128, 255};
+    engine::MeshRenderer& crate = AddCube({0, 0, 0}, Color(1.0f));
+    crate.node().localScale = Vec3(2.0f);
+    crate.material.texture = picture;
+    crate.material.shading = engine::Shading::Unlit;
+    engine::MeshRenderer& tinted = AddCube({2.5f, 0, 0}, Color(0.5f, 1.0f, 1.0f, 1.0f));
+    tinted.material.texture = picture;
+    tinted.material.shading = engine::Shading::Unlit;
+    Frame();
+    EXPECT_TRUE(Near(PixelAt({0, 0.8f, 0}), Color(1, 1, 0, 1), kTolerance)) << Describe(PixelAt({0, 0.8f, 0}));
+    EXPECT_TRUE(Near(PixelAt({0, -0.8f, 0}), Color(128 / 255.0f, 0, 128 / 255.0f, 1), kTolerance));
+    EXPECT_TRUE(Near(PixelAt({2.5f, 0.4f, 0}), Color(0.5f, 1, 0, 1), kTolerance)) << "the colour tints the picture";
+}
+
 TEST_F(SceneRender, AFullBoardOfInstancesTakesAFewDrawCalls) {
     AddCamera();
     // 100 cubes of one mesh, each of its own colour, in a 10 x 10 grid.

@@ -1,0 +1,125 @@
+// The font loader and text layout, without a GL context: what the game's labels are made of.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "render/Font.h"
+
+namespace rendertest {
+namespace {
+
+using render::Font;
+using render::LineAlign;
+
+class FontLayout : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        font = Font::FromFile(Font::kDefaultPath, &error);
+        ASSERT_NE(font, nullptr) << error;
+    }
+    static std::shared_ptr<const Font> font;
+};
+std::shared_ptr<const Font> FontLayout::font;
+
+TEST(FontLoading, BadBytesAndMissingFilesSayWhy) {
+    std::string error;
+    EXPECT_EQ(Font::FromBytes({}, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_EQ(Font::FromBytes(std::vector<unsigned char>(4096, 0x5A), &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_EQ(Font::FromFile("/no/such/font.ttf", &error), nullptr);
+    EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos) << error;
+}
+
+TEST(FontLoading, BytesFromMemoryMakeTheSameFontAsTheFile) {
+    // The web build hands the font over as bytes built into the program.
+    std::ifstream file(Font::kDefaultPath, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    const auto fromBytes = Font::FromBytes(bytes);
+    const auto fromFile = Font::FromFile(Font::kDefaultPath);
+    ASSERT_NE(fromBytes, nullptr);
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(fromBytes->AtlasPixels(), fromFile->AtlasPixels());
+    EXPECT_FLOAT_EQ(fromBytes->Width("Apples 12", 30), fromFile->Width("Apples 12", 30));
+}
+
+TEST(FontDecoding, Utf8BecomesCodepoints) {
+    const std::pair<std::string, std::u32string> cases[] = {
+        {"Ab", U"Ab"},
+        {"caf\xC3\xA9", U"caf\u00E9"},           // two bytes
+        {"3 \xE2\x82\xAC", U"3 \u20AC"},         // three bytes: the euro sign
+        {"\xF0\x9F\x8D\x8E", U"\U0001F34E"},     // four bytes
+        {"a\xE2\x82", U"a\uFFFD\uFFFD"},         // cut short
+        {"\xFF!", U"\uFFFD!"},                   // not a lead byte
+    };
+    for (const auto& [utf8, expected] : cases) EXPECT_EQ(Font::DecodeUtf8(utf8), expected) << utf8;
+}
+
+TEST_F(FontLayout, TheGameLettersAreBakedAndOthersFallBack) {
+    for (char32_t c : {U'A', U'z', U'7', U'\u00E9', U'\u20AC', U'\u2605', U'\u2665'})
+        EXPECT_TRUE(font->HasGlyph(c)) << static_cast<unsigned>(c);
+    EXPECT_FALSE(font->HasGlyph(U'\u4E2D'));
+    // A letter the atlas lacks takes the place of a question mark rather than vanishing.
+    EXPECT_FLOAT_EQ(font->Width("\xE4\xB8\xAD", 40), font->Width("?", 40));
+    EXPECT_EQ(font->Layout("a\xE4\xB8\xAD" "b", 40).quads.size(), 3u);
+}
+
+TEST_F(FontLayout, SizesScaleTheLayoutAndSpacesLeaveNoQuads) {
+    const float small = font->Width("Bananas", 20);
+    EXPECT_GT(small, 0.0f);
+    EXPECT_NEAR(font->Width("Bananas", 60), 3 * small, 0.01f * small);
+    EXPECT_NEAR(font->LineAdvance(60), 3 * font->LineAdvance(20), 0.01f);
+    EXPECT_EQ(font->Layout("a b  c", 30).quads.size(), 3u);
+    EXPECT_GT(font->Width("a  b", 30), font->Width("a b", 30));
+}
+
+TEST_F(FontLayout, LinesBreakAtNewlinesAndWrapBeforeWordsThatDoNotFit) {
+    const float size = 30;
+    const float word = font->Width("melon", size);
+    struct Case {
+        const char* text;
+        float maxWidth;
+        int lines;
+    };
+    const Case cases[] = {
+        {"melon melon melon", 0, 1},               // no limit
+        {"melon melon melon", word * 3.5f, 1},     // fits
+        {"melon melon melon", word * 2.5f, 2},
+        {"melon melon melon", word * 1.2f, 3},
+        {"melon melon melon", word * 0.5f, 3},     // a word longer than the line stands alone
+        {"melon\nmelon", 0, 2},
+        {"melon\n\nmelon", 0, 3},                  // an empty line in between
+    };
+    for (const Case& c : cases) {
+        const render::TextLayout layout = font->Layout(c.text, size, c.maxWidth);
+        EXPECT_EQ(layout.lines, c.lines) << c.text << " in " << c.maxWidth;
+        EXPECT_NEAR(layout.height, (c.lines - 1) * font->LineAdvance(size) + size, 0.5f) << c.text;
+        for (const auto& q : layout.quads) {
+            EXPECT_LE(q.max.y, 0.0f + size * 0.1f);
+            EXPECT_GE(q.min.y, -layout.height - size * 0.2f);
+        }
+    }
+}
+
+TEST_F(FontLayout, LinesAlignWithinTheBlock) {
+    const float size = 30, width = 400;
+    const float line = font->Width("kiwi", size);
+    const auto leftmost = [](const render::TextLayout& layout) {
+        float x = 1e9f;
+        for (const auto& q : layout.quads) x = std::min(x, q.min.x);
+        return x;
+    };
+    const float left = leftmost(font->Layout("kiwi", size, width, LineAlign::Left));
+    EXPECT_NEAR(left, 0.0f, size * 0.2f);  // the padding around the letter, and its bearing
+    EXPECT_NEAR(leftmost(font->Layout("kiwi", size, width, LineAlign::Center)), left + (width - line) / 2, 0.5f);
+    EXPECT_NEAR(leftmost(font->Layout("kiwi", size, width, LineAlign::Right)), left + width - line, 0.5f);
+}
+
+}  // namespace
+}  // namespace rendertest
