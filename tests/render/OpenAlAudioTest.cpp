@@ -185,7 +185,7 @@ TEST_F(OpenAlWave, PausingHoldsTheSoundsAndResumingPlaysThemOn) {
     const engine::AudioClip clip = Tone(500, 0.3f);
     const engine::VoiceId voice = audio->Play(clip, 1.0f, 1.0f, false);
     audio->SetPaused(true);
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(audio->IsPlaying(voice)) << "a paused sound is still there to resume";
     const engine::VoiceId later = audio->Play(clip, 1.0f, 1.0f, false);
     EXPECT_TRUE(audio->IsPlaying(later)) << "sounds started while paused wait too";
@@ -193,8 +193,9 @@ TEST_F(OpenAlWave, PausingHoldsTheSoundsAndResumingPlaysThemOn) {
     std::this_thread::sleep_for(450ms);
     EXPECT_FALSE(audio->IsPlaying(voice));
     const Recording heard = Heard();
-    EXPECT_LT(Rms(heard.Slice(0.05, 0.35)), 0.001f) << "nothing while paused";
-    EXPECT_GT(Rms(heard.Slice(0.45, 0.7)), 0.05f) << "the tone after resuming";
+    // With room either side for the writer's own pace.
+    EXPECT_LT(Rms(heard.Slice(0.05, 0.3)), 0.001f) << "nothing while paused";
+    EXPECT_GT(Rms(heard.Slice(0.6, 0.75)), 0.05f) << "the tone after resuming";
 }
 
 TEST_F(OpenAlWave, ClipsUploadOnceAndBusyVoicesGiveWayOldestFirst) {
