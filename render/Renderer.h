@@ -50,7 +50,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Draws the world at step 6 of each of its frames, until Detach.
+    // Draws the world at step 6 of each of its frames, until Detach (or until the world goes; a
+    // renderer that goes first must be detached first).
     void Attach(engine::World& world);
     void Detach(engine::World& world);
     // Draws one frame of the world into the current framebuffer, world.screenSize pixels large.
@@ -63,7 +64,7 @@ public:
     bool Screenshot(const std::string& path) const;
 
     Lighting lighting;
-    float groundY = 0.0f;        // where shadows fall when no collider lies under the object
+    float groundY = 0.0f;         // where shadows fall when no drawn mesh lies under the object
     float shadowOpacity = 0.35f;  // of a blob right under its object
 
 private:
