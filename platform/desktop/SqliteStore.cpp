@@ -58,9 +58,14 @@ SqliteStore::SqliteStore(std::filesystem::path path, engine::Log& log) : path_(s
     MoveAside();
     std::string second;
     const bool fresh = Open(second) && Load(second);
-    std::string line = "the store " + path_.string() + " could not be read (" + problem + ")";
-    line += movedAside_.empty() ? "" : "; it was moved to " + movedAside_.string();
-    line += fresh ? "; starting with an empty store" : "; playing without saving (" + second + ")";
+    // Built by appending: GCC 12 warns falsely about chains of string additions at -O3.
+    std::string line = "the store ";
+    line.append(path_.string()).append(" could not be read (").append(problem).append(")");
+    if (!movedAside_.empty()) line.append("; it was moved to ").append(movedAside_.string());
+    if (fresh)
+        line.append("; starting with an empty store");
+    else
+        line.append("; playing without saving (").append(second).append(")");
     log_.Error(line);
     if (!fresh) Close();
 }
@@ -135,7 +140,10 @@ void SqliteStore::MoveAside() {
                            .count();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path target = path_;
-        target += ".corrupt-" + std::to_string(stamp) + (attempt ? "-" + std::to_string(attempt) : "");
+        std::string suffix = ".corrupt-";
+        suffix.append(std::to_string(stamp));
+        if (attempt) suffix.append("-").append(std::to_string(attempt));
+        target += suffix;
         if (std::filesystem::exists(target, ec)) continue;
         std::filesystem::rename(path_, target, ec);
         if (ec) return;
@@ -162,7 +170,7 @@ void SqliteStore::Flush() {
     if (Dirty().empty()) return MemoryStore::Flush();
     std::string problem;
     if (!Exec(db_, "BEGIN IMMEDIATE", problem)) {
-        log_.Error("the store could not be saved: " + problem);
+        log_.Error(std::string("the store could not be saved: ").append(problem));
         return;
     }
     Statement upsert(db_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
@@ -194,7 +202,8 @@ void SqliteStore::Flush() {
     }
     std::string ignored;
     Exec(db_, "ROLLBACK", ignored);
-    log_.Error("the store could not be saved: " + problem);  // the changes stay pending for the next flush
+    // The changes stay pending for the next flush.
+    log_.Error(std::string("the store could not be saved: ").append(problem));
 }
 
 }  // namespace platform
