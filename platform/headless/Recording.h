@@ -45,6 +45,8 @@ class RecordingAudio : public engine::AudioDevice {
 public:
     explicit RecordingAudio(EventLog& log, engine::AudioDevice* forward = nullptr) : log_(log), forward_(forward) {}
     void SetClock(std::function<double()> now) { now_ = std::move(now); }
+    // Passes sounds on to a real device from now on (null: none).
+    void SetForward(engine::AudioDevice* forward) { forward_ = forward; }
 
     engine::VoiceId Play(const engine::AudioClip& clip, float volume, float pitch, bool loop) override;
     void Stop(engine::VoiceId voice) override;

@@ -33,8 +33,11 @@ std::shared_ptr<engine::Mesh> MakeCube(float size = 1.0f);
 std::vector<std::uint8_t> ReadPng(const std::string& path, int& width, int& height);
 
 class RenderTest : public ::testing::Test {
-protected:
+public:
+    // Opens the one window and renderer (other fixtures that draw call it too).
     static void SetUpTestSuite();
+
+protected:
     void SetUp() override;
     void TearDown() override;
 
