@@ -1,0 +1,99 @@
+#include "Wave.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace rendertest {
+
+std::vector<float> Recording::Slice(double from, double to) const {
+    const auto a = static_cast<std::size_t>(std::clamp(from, 0.0, 1e9) * sampleRate);
+    const auto b = static_cast<std::size_t>(std::clamp(to, 0.0, 1e9) * sampleRate);
+    if (a >= samples.size()) return {};
+    return {samples.begin() + static_cast<std::ptrdiff_t>(a),
+            samples.begin() + static_cast<std::ptrdiff_t>(std::min(b, samples.size()))};
+}
+
+std::filesystem::path WaveFolder() {
+    return std::filesystem::temp_directory_path() / std::string("greengrocer-openal-").append(std::to_string(getpid()));
+}
+
+void UseWaveWriter() {
+    std::filesystem::create_directories(WaveFolder());
+    std::ofstream(WaveFolder() / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << WaveFile().string() << "\n";
+    setenv("ALSOFT_CONF", (WaveFolder() / "alsoft.conf").c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+}
+
+float Rms(const std::vector<float>& s) {
+    double sum = 0;
+    for (float v : s) sum += v * v;
+    return s.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / s.size()));
+}
+
+// From the rising zero crossings of the part that sounds.
+float Frequency(const Recording& r) {
+    const float threshold = 0.02f;
+    std::size_t first = 0, last = 0;
+    for (std::size_t i = 0; i < r.samples.size(); ++i)
+        if (std::fabs(r.samples[i]) > threshold) {
+            if (!first) first = i;
+            last = i;
+        }
+    int crossings = 0;
+    std::size_t firstCrossing = 0, lastCrossing = 0;
+    for (std::size_t i = first + 1; i <= last; ++i)
+        if (r.samples[i - 1] < 0 && r.samples[i] >= 0) {
+            if (!crossings) firstCrossing = i;
+            lastCrossing = i;
+            ++crossings;
+        }
+    if (crossings < 2) return 0.0f;
+    return static_cast<float>(crossings - 1) * r.sampleRate / static_cast<float>(lastCrossing - firstCrossing);
+}
+
+Recording ReadWav(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Recording r;
+    const auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8); };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return r;
+    unsigned format = 0, channels = 0, bits = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.data() + at, 4);
+        std::size_t size = u32(at + 4);
+        const std::size_t body = at + 8;
+        if (id == "fmt ") {
+            format = u16(body);
+            channels = u16(body + 2);
+            r.sampleRate = static_cast<int>(u32(body + 4));
+            bits = u16(body + 14);
+            if (format == 0xFFFE) format = bits == 32 ? 3 : 1;  // extensible: float or integer by size
+        } else if (id == "data") {
+            size = std::min(size, bytes.size() - body);  // a writer stopped early leaves the size short
+            const std::size_t frame = channels * bits / 8;
+            for (std::size_t f = body; frame && f + frame <= body + size; f += frame) {
+                if (format == 3 && bits == 32) {
+                    float v;
+                    std::memcpy(&v, bytes.data() + f, 4);
+                    r.samples.push_back(v);
+                } else if (format == 1 && bits == 16) {
+                    r.samples.push_back(static_cast<std::int16_t>(u16(f)) / 32768.0f);
+                }
+            }
+        }
+        at = body + size + (size & 1);
+    }
+    return r;
+}
+
+
+}  // namespace rendertest

@@ -1,0 +1,33 @@
+#pragma once
+// What OpenAL Soft's wave writer heard: the sound back end plays into a WAV file instead of a sound
+// card, and the tests read it back and measure it. OpenAL reads its settings once, when it first
+// starts, so every test of the program shares one writer and one file.
+
+#include <filesystem>
+#include <vector>
+
+namespace rendertest {
+
+// The first channel of a WAV file, in -1..1.
+struct Recording {
+    int sampleRate = 0;
+    std::vector<float> samples;
+
+    // Between two times in seconds.
+    std::vector<float> Slice(double from, double to) const;
+    double Seconds() const { return sampleRate ? static_cast<double>(samples.size()) / sampleRate : 0.0; }
+};
+
+float Rms(const std::vector<float>& samples);
+// From the rising zero crossings of the part that sounds.
+float Frequency(const Recording& recording);
+Recording ReadWav(const std::filesystem::path& path);
+
+// The writer's folder for this process, and its file.
+std::filesystem::path WaveFolder();
+inline std::filesystem::path WaveFile() { return WaveFolder() / "out.wav"; }
+// Points OpenAL at the wave writer (before the first device opens) and makes sure its folder is
+// there.
+void UseWaveWriter();
+
+}  // namespace rendertest
