@@ -1,11 +1,13 @@
 #include "content/Art.h"
 
-#include "content/MeshBuilder.h"
+#include <algorithm>
+#include <cmath>
+
+#include "content/ArtParts.h"
 
 namespace content {
 
 using engine::Color;
-using engine::Vec3;
 
 namespace {
 
@@ -16,40 +18,44 @@ const Color kFoodColors[kFoodKindCount] = {
     {0.86f, 0.12f, 0.12f, 1},  // Apple: red
     {0.62f, 0.82f, 0.20f, 1},  // Pear: light green
     {0.98f, 0.86f, 0.22f, 1},  // Banana: yellow
-    {0.98f, 0.50f, 0.08f, 1},  // Carrot: orange
+    {1.00f, 0.56f, 0.10f, 1},  // Carrot: orange
     {0.99f, 0.93f, 0.55f, 1},  // Corn: pale yellow
     {0.50f, 0.26f, 0.64f, 1},  // Grape: violet
     {0.30f, 0.62f, 0.28f, 1},  // Leek: green
-    {0.80f, 0.62f, 0.18f, 1},  // PineApple: golden brown
-    {0.92f, 0.42f, 0.10f, 1},  // Pumpkin: deep orange
+    {0.76f, 0.55f, 0.16f, 1},  // PineApple: golden brown
+    {0.90f, 0.36f, 0.08f, 1},  // Pumpkin: deep orange
     {0.16f, 0.48f, 0.20f, 1},  // WaterMelon: dark green
 };
 
-engine::MeshRef FoodMesh(FoodTypes kind) {
-    const Color c = kFoodColors[static_cast<int>(kind)];
-    MeshBuilder b(std::string(FoodTypeName(kind)));
-    b.Ellipsoid(MeshBuilder::At({0, 0.22f, 0}, {0.44f, 0.44f, 0.44f}), c);
-    return b.Build();
+// Half the larger side of the mesh's footprint, a little less: the blob sits under the body.
+float FootprintRadius(const engine::Mesh& mesh) {
+    engine::Vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& v : mesh.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    return mesh.vertices.empty() ? 0.25f : 0.42f * std::max(hi.x - lo.x, hi.z - lo.z);
 }
 
 Art BuildArt() {
     Art art;
     for (int i = 0; i < kFoodKindCount; ++i) {
+        const auto kind = static_cast<FoodTypes>(i);
         art.foodColors[i] = kFoodColors[i];
-        art.foods[i] = FoodMesh(static_cast<FoodTypes>(i));
+        art.foods[i] = art::FoodMesh(kind, kFoodColors[i]);
+        art.foodPictures[i] = art::FoodPicture(kind, kFoodColors[i]);
+        art.foodShadowRadius[i] = FootprintRadius(*art.foods[i]);
     }
-    MeshBuilder shelf("shelf");
-    shelf.Box(MeshBuilder::At({0, 0.25f, 0}, {1.0f, 0.5f, 1.0f}), art.shelfColor);
-    art.shelf = shelf.Build();
-    MeshBuilder padlock("padlock");
-    padlock.Box(MeshBuilder::At({0, 0, 0}, {0.5f, 0.4f, 0.2f}), {0.85f, 0.7f, 0.2f, 1});
-    art.padlock = padlock.Build();
-    MeshBuilder cloud("cloud");
-    cloud.Ellipsoid(MeshBuilder::At({0, 0, 0}, {0.6f, 0.45f, 0.6f}), {1, 1, 1, 1});
-    art.cloud = cloud.Build();
-    MeshBuilder floor("floor");
-    floor.Quad(MeshBuilder::At({0, 0, 0}, {40, 1, 60}), {0.86f, 0.78f, 0.62f, 1});
-    art.floor = floor.Build();
+    art.shelf = art::ShelfMesh(art.shelfColor);
+    art.lockedShelf = art::LockedShelfMesh();
+    art.padlock = art::PadlockMesh();
+    art.priceSign = art::PriceSignPicture();
+    art.cloud = art::CloudMesh();
+    art.floor = art::FloorMesh();
+    art.stall = art::StallMesh();
+    art.desk = art::DeskMesh();
+    art.coin = art::CoinMesh();
+    art.coinPicture = art::CoinPicture();
     return art;
 }
 

@@ -11,16 +11,18 @@ struct Art {
     engine::MeshRef foods[kFoodKindCount];
     engine::Color foodColors[kFoodKindCount];  // the colour a player sees of each kind
     engine::TextureRef foodPictures[kFoodKindCount];
+    float foodShadowRadius[kFoodKindCount] = {};  // the blob under each kind, for its footprint
     engine::MeshRef shelf;
     engine::Color shelfColor{0.72f, 0.50f, 0.30f, 1.0f};
-    engine::MeshRef lockedShelf;
+    engine::MeshRef lockedShelf;  // the empty pallet under a lock, in the lock's space
     engine::MeshRef padlock;
     engine::TextureRef priceSign;
     engine::MeshRef cloud;
     engine::MeshRef floor;
     engine::MeshRef stall;
-    engine::MeshRef desk;
-    engine::MeshRef cashier;
+    engine::MeshRef desk;  // its top at the checkout's place, its feet 0.9 below
+    engine::MeshRef coin;
+    engine::TextureRef coinPicture;
 };
 
 const Art& MarketArt();

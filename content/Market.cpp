@@ -5,6 +5,7 @@
 #include "board/PlatformController.h"
 #include "board/SuffleController.h"
 #include "content/Art.h"
+#include "content/Figures.h"
 #include "content/Sounds.h"
 #include "content/Templates.h"
 #include "customers/LockController.h"
@@ -124,6 +125,7 @@ PlatformController& BuildPlatform(World& world, const Tuning& t, const PlatformT
     Node& lockNode = Child(world, "Lock", &root, middle + Vec3(0, 0.6f, 0));
     auto& lockBox = lockNode.AddComponent<engine::BoxCollider>();
     lockBox.size = {t.shelfSize.x, 1.2f, t.shelfSize.y};
+    lockNode.AddComponent<engine::MeshRenderer>().mesh = art.lockedShelf;
     auto& sign = lockNode.AddComponent<engine::SpriteRenderer>();
     sign.sprite = art.priceSign;
     sign.size = {1.3f, 1.3f};
@@ -172,7 +174,13 @@ void BuildMarket(World& world, Tuning t) {
         Child(world, "Exit " + std::to_string(i), &customers, t.exitPoints[i]);
     Node& purchasing = Child(world, "PurchasingPoint", &customers, t.purchasingPoint);
     Node& desk = Child(world, "Checkout", nullptr, t.customerCase);
-    Child(world, "Cashier", nullptr, t.female).AddComponent<CashierSpot>();
+    desk.AddComponent<engine::MeshRenderer>().mesh = MarketArt().desk;
+    Node& cashierSpot = Child(world, "Cashier", nullptr, t.female);
+    cashierSpot.AddComponent<CashierSpot>();
+    // The cashier stands on the floor at the end of the counter, looking along it to the till.
+    Node& cashier = world.Instantiate(*CashierTemplate(), &cashierSpot);
+    cashier.localPosition = {0.0f, -t.female.y, 0.0f};
+    cashier.localRotation = engine::LookRotation({1.0f, 0.0f, 0.25f});
     (void)purchasing;
 
     Node& boardNode = Child(world, "Board", nullptr);

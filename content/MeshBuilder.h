@@ -1,10 +1,17 @@
 #pragma once
-// Builds meshes in code from simple parts (boxes, rounded ellipsoids, cylinders, cones), each with
-// its own colour and placement, merged into one mesh. Every model of the game is made this way;
-// there are no asset files.
+// Builds meshes in code from simple parts (boxes, rounded ellipsoids, cylinders, cones, lathes,
+// tubes and free parametric surfaces), each with its own colour and placement, merged into one
+// mesh. Every model of the game is made this way; there are no asset files.
+//
+// Winding: every triangle runs counter-clockwise on screen when its front is towards the camera
+// (the default front face of GL; in world terms (b - a) x (c - a) points against the normal,
+// because the world is left-handed). Parts are wound by their normals as they are added, so a
+// mirrored placement still comes out right.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Graphics.h"
 
@@ -12,6 +19,13 @@ namespace content {
 
 class MeshBuilder {
 public:
+    // A surface point from its parameters u (across, 0..1) and v (along, 0..1).
+    using SurfaceFn = std::function<engine::Vec3(float u, float v)>;
+    // The colour at a surface point, from its parameters and its position before placement.
+    using ColorFn = std::function<engine::Color(float u, float v, const engine::Vec3& position)>;
+    // The radius along a path, 0..1.
+    using RadiusFn = std::function<float(float t)>;
+
     explicit MeshBuilder(std::string name) { mesh_.name = std::move(name); }
 
     // Parts. `placement` moves, turns and scales the unit part; colours are linear RGBA.
@@ -22,16 +36,58 @@ public:
     // A flat quad in the xz plane facing up (+y), for floors and signs.
     MeshBuilder& Quad(const engine::Mat4& placement, const engine::Color& color);
 
+    // A smooth surface over a grid of u x v cells. With `closed` the surface encloses a volume and
+    // its normals are turned outwards whatever way the parameters run; otherwise the front is
+    // where dP/du x dP/dv points, and `twoSided` adds the back as well, a hair behind the front.
+    struct SurfaceOptions {
+        int uSegments = 16;
+        int vSegments = 8;
+        bool closed = true;
+        bool twoSided = false;
+        bool wrapU = true;  // u = 0 and u = 1 meet (seam normals are shared)
+    };
+    MeshBuilder& Surface(const engine::Mat4& placement, const SurfaceFn& position, const ColorFn& color,
+                         const SurfaceOptions& options);
+    // A body of revolution about y: `profile` holds (radius, y) points from the bottom pole to the
+    // top one. `radiusScale` (optional) changes the radius by angle (0..1 around) and height (0..1),
+    // for ribs and bumps.
+    MeshBuilder& Lathe(const engine::Mat4& placement, const std::vector<engine::Vec2>& profile, const ColorFn& color,
+                       int segments = 20, const std::function<float(float around, float along)>& radiusScale = {});
+    MeshBuilder& Lathe(const engine::Mat4& placement, const std::vector<engine::Vec2>& profile,
+                       const engine::Color& color, int segments = 20);
+    // A round tube along a smooth path through `points` (Catmull-Rom), closed at both ends when the
+    // radius there is 0.
+    MeshBuilder& Tube(const engine::Mat4& placement, const std::vector<engine::Vec3>& points, const RadiusFn& radius,
+                      const ColorFn& color, int segments = 10, int steps = 16);
+    // A flat, two-sided leaf in the xz plane from its base at the origin to its tip at +x, `width`
+    // wide at the middle, bent by `curl` (its tip droops by that much in y).
+    MeshBuilder& Leaf(const engine::Mat4& placement, float length, float width, float curl, const engine::Color& color,
+                      const engine::Color& tipColor, int steps = 8);
+    // A box with rounded edges (a superellipsoid): `roundness` 0 square, 1 a sphere.
+    MeshBuilder& RoundedBox(const engine::Mat4& placement, const engine::Color& color, float roundness = 0.2f,
+                            int segments = 16);
+
+    // Another mesh merged in, moved by `placement` and its colours multiplied by `tint`.
+    MeshBuilder& Append(const engine::Mesh& other, const engine::Mat4& placement,
+                        const engine::Color& tint = engine::Color(1.0f));
+    // Moves everything built so far.
+    MeshBuilder& Transform(const engine::Mat4& placement);
+
     engine::Mesh& Mesh() { return mesh_; }
     engine::MeshRef Build() const { return std::make_shared<const engine::Mesh>(mesh_); }
 
     // Placement helpers.
     static engine::Mat4 At(const engine::Vec3& position, const engine::Vec3& scale = engine::Vec3(1.0f),
                            const engine::Vec3& eulerDegrees = engine::Vec3(0.0f));
+    // A uniform colour for the surface parts.
+    static ColorFn Solid(const engine::Color& color);
+    // A smooth curve through the points (Catmull-Rom), `perSegment` points between each two.
+    static std::vector<engine::Vec2> Smooth(const std::vector<engine::Vec2>& points, int perSegment);
 
 private:
     std::uint32_t AddVertex(const engine::Mat4& placement, const engine::Vec3& position, const engine::Vec3& normal,
                             const engine::Color& color);
+    // Adds the triangle wound to face the way its vertices' normals point.
     void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
     engine::Mesh mesh_;
 };

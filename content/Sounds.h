@@ -1,6 +1,8 @@
 #pragma once
 // The game's sound effects, synthesised in code. Each clip carries its effect's name ("select",
-// "transfer", "wrong", "button", "basketFill", "purchase", "coin", "newFood").
+// "transfer", "wrong", "button", "basketFill", "purchase", "coin", "newFood"): short, soft at both
+// ends and well under full scale. A clip is made the first time it is asked for and shared after
+// that; a name the game has no effect for gives none (null).
 
 #include <memory>
 #include <string>

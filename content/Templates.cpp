@@ -21,7 +21,7 @@ engine::TemplateRef FoodTemplate(FoodTypes kind, int price) {
         auto& renderer = model.AddComponent<engine::MeshRenderer>();
         renderer.mesh = MarketArt().foods[static_cast<int>(kind)];
         renderer.castsShadow = true;
-        renderer.shadowRadius = 0.28f;
+        renderer.shadowRadius = MarketArt().foodShadowRadius[static_cast<int>(kind)];
         return root;
     });
 }

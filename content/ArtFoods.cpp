@@ -1,0 +1,365 @@
+// The eleven foods. Each stands on y = 0 over its origin and fits a slot (about 0.44 across the
+// shelf's length, up to 0.6 across its width). Long foods lie across the shelf, along x, so that
+// they do not reach into the neighbouring slots. The players see them from the front and above, so
+// every kind is told apart by its outline from there and by its lightness, not by hue alone:
+//   Aubergine  a long dark teardrop with a green cap
+//   Apple      a round red fruit with a stem and a leaf
+//   Pear       an upright light bulb with a neck
+//   Banana     a bunch of three yellow crescents
+//   Carrot     two orange cones with leafy tops
+//   Corn       a pale bumpy cob between green husks
+//   Grape      a heap of small violet balls with a vine leaf
+//   Leek       two white-and-green stalks with fanned leaves
+//   PineApple  a tall golden body with a spiky crown
+//   Pumpkin    a wide squat ribbed ball with a thick stem
+//   WaterMelon the biggest: a dark green oval with darker stripes
+// The body of each is all of its kind's colour; only stems, leaves and tips have colours of their
+// own.
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/ArtParts.h"
+#include "content/MeshBuilder.h"
+
+namespace content::art {
+
+using engine::Color;
+using engine::Mat4;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+constexpr float kPi = engine::kPi;
+
+float Smoothstep(float a, float b, float x) {
+    const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+Color Mix(const Color& a, const Color& b, float t) { return glm::mix(a, b, t); }
+Color Scaled(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// A frame at `origin` whose x axis runs along `direction` and whose y axis leans to `up`.
+Mat4 Frame(const Vec3& origin, const Vec3& direction, const Vec3& up = Vec3(0, 1, 0)) {
+    const Vec3 x = glm::normalize(direction);
+    Vec3 z = glm::cross(x, up);
+    if (glm::length(z) < 1e-4f) z = glm::cross(x, Vec3(0, 0, 1));
+    z = glm::normalize(z);
+    const Vec3 y = glm::cross(z, x);
+    Mat4 m(1.0f);
+    m[0] = engine::Vec4(x, 0);
+    m[1] = engine::Vec4(y, 0);
+    m[2] = engine::Vec4(z, 0);
+    m[3] = engine::Vec4(origin, 1);
+    return m;
+}
+
+// Places a lathe (built about y from y = 0) so that its axis runs from `origin` along `direction`.
+Mat4 AxisAlong(const Vec3& origin, const Vec3& direction) {
+    return Frame(origin, direction) * glm::mat4(glm::mat3(Vec3(0, -1, 0), Vec3(1, 0, 0), Vec3(0, 0, 1)));
+}
+
+// A stem: a short tube through the points, a little thinner at its tip.
+void Stem(MeshBuilder& b, const std::vector<Vec3>& points, float radius, const Color& color) {
+    b.Tube(Mat4(1.0f), points, [radius](float t) { return radius * (1.0f - 0.3f * t); }, MeshBuilder::Solid(color), 8,
+           8);
+}
+
+void Aubergine(MeshBuilder& b, const Color& body) {
+    // Radius along the length: a narrow neck at the stem end, a full round bottom at the far end.
+    auto radius = [](float t) {
+        const float r = 0.058f + 0.072f * Smoothstep(0.0f, 0.78f, t);
+        const float end = t > 0.8f ? std::sqrt(std::max(0.0f, 1.0f - std::pow((t - 0.8f) / 0.2f, 2.0f))) : 1.0f;
+        return r * end;
+    };
+    std::vector<Vec3> path;
+    for (int i = 0; i <= 10; ++i) {
+        const float t = i / 10.0f;
+        const float x = -0.24f + 0.50f * t;
+        // Resting on the shelf, the neck lifted a little.
+        path.push_back({x, radius(std::min(t, 0.8f)) + 0.02f * (1.0f - t) * (1.0f - t), 0.015f * std::sin(kPi * t)});
+    }
+    b.Tube(Mat4(1.0f), path, radius, MeshBuilder::Solid(body), 18, 30);
+    // The cap: five pointed sepals around the neck, hugging the body, and the stem.
+    const Vec3 neck = path[0] + Vec3(0.01f, 0.0f, 0.0f);
+    for (int k = 0; k < 5; ++k) {
+        const float a = 2.0f * kPi * k / 5.0f + 0.3f;
+        const Vec3 radial(0.0f, std::cos(a), std::sin(a));
+        const Mat4 m = Frame(neck + radial * 0.05f, Vec3(1.0f, 0.0f, 0.0f) + radial * 0.3f, radial);
+        b.Leaf(m, 0.13f, 0.07f, 0.01f, kLeafGreen, Mix(kLeafGreen, kDarkLeaf, 0.5f), 6);
+    }
+    b.Lathe(AxisAlong(neck, {1, 0, 0}), {{0.0f, -0.01f}, {0.062f, 0.0f}, {0.05f, 0.03f}, {0.0f, 0.035f}}, kLeafGreen, 14);
+    Stem(b, {neck, neck + Vec3(-0.06f, 0.01f, 0.0f), neck + Vec3(-0.1f, 0.05f, 0.0f)}, 0.02f,
+         Mix(kLeafGreen, kStemBrown, 0.4f));
+}
+
+void Apple(MeshBuilder& b, const Color& body) {
+    const std::vector<Vec2> profile = MeshBuilder::Smooth(
+        {{0.0f, 0.03f}, {0.065f, 0.0f}, {0.14f, 0.018f}, {0.178f, 0.075f}, {0.186f, 0.14f}, {0.173f, 0.215f},
+         {0.135f, 0.27f}, {0.08f, 0.292f}, {0.033f, 0.278f}, {0.0f, 0.255f}},
+        3);
+    b.Lathe(Mat4(1.0f), profile, MeshBuilder::Solid(body), 24,
+            [](float around, float along) { return 1.0f + 0.02f * std::cos(2.0f * kPi * 5.0f * around) * along; });
+    Stem(b, {{0.0f, 0.25f, 0.0f}, {0.012f, 0.31f, 0.0f}, {0.035f, 0.365f, 0.0f}}, 0.014f, kStemBrown);
+    b.Leaf(Frame({0.012f, 0.305f, 0.0f}, {-0.6f, 0.35f, -0.75f}), 0.15f, 0.075f, 0.03f, kLeafGreen,
+           Mix(kLeafGreen, kDarkLeaf, 0.6f));
+}
+
+void Pear(MeshBuilder& b, const Color& body) {
+    const std::vector<Vec2> profile = MeshBuilder::Smooth(
+        {{0.0f, 0.02f}, {0.08f, 0.003f}, {0.138f, 0.04f}, {0.152f, 0.11f}, {0.138f, 0.19f}, {0.1f, 0.26f},
+         {0.072f, 0.33f}, {0.062f, 0.39f}, {0.045f, 0.44f}, {0.0f, 0.455f}},
+        3);
+    const Mat4 lean = MeshBuilder::At({0.0f, 0.0f, 0.0f}, Vec3(1.0f), {0.0f, 0.0f, -14.0f});
+    b.Lathe(lean, profile, MeshBuilder::Solid(body), 24);
+    const Vec3 top = Vec3(lean * engine::Vec4(0.0f, 0.445f, 0.0f, 1.0f));
+    Stem(b, {top, top + Vec3(0.01f, 0.05f, 0.0f), top + Vec3(0.035f, 0.085f, 0.0f)}, 0.014f, kStemBrown);
+    b.Leaf(Frame(top + Vec3(0.008f, 0.04f, 0.0f), {0.7f, 0.3f, -0.65f}), 0.12f, 0.06f, 0.03f, kLeafGreen,
+           Mix(kLeafGreen, kDarkLeaf, 0.6f));
+}
+
+void Banana(MeshBuilder& b, const Color& body) {
+    const Vec3 crown(-0.25f, 0.1f, 0.05f);
+    const Color tipBrown{0.33f, 0.24f, 0.12f, 1.0f};
+    const Color stemGreen = Mix(kLeafGreen, body, 0.45f);
+    // Three crescents fanned from the crown; the middle one on top of the other two.
+    const float turns[3] = {-20.0f, 18.0f, -2.0f};
+    const float lifts[3] = {0.0f, 0.0f, 0.05f};
+    for (int k = 0; k < 3; ++k) {
+        const Mat4 m = glm::translate(Mat4(1.0f), crown) * glm::mat4_cast(engine::FromEuler({0.0f, turns[k], 0.0f}));
+        std::vector<Vec3> path;
+        for (int i = 0; i <= 8; ++i) {
+            const float t = i / 8.0f;
+            const float x = 0.5f * t;
+            path.push_back(Vec3(m * engine::Vec4(x, -0.05f + lifts[k] + 0.07f * (1.0f - std::sin(kPi * t)) - 0.02f * t,
+                                                 -0.12f * std::sin(kPi * t) + 0.04f * t, 1.0f)));
+        }
+        b.Tube(
+            Mat4(1.0f), path,
+            [](float t) {
+                return 0.014f + 0.038f * std::pow(std::max(0.0f, std::sin(kPi * std::clamp((t - 0.04f) / 0.92f, 0.0f, 1.0f))), 0.55f);
+            },
+            [&](float, float t, const Vec3&) {
+                if (t < 0.1f) return Mix(stemGreen, body, Smoothstep(0.02f, 0.1f, t));
+                if (t > 0.94f) return Mix(body, tipBrown, Smoothstep(0.94f, 0.99f, t));
+                return body;
+            },
+            12, 24);
+    }
+    Stem(b, {crown + Vec3(0.03f, -0.02f, 0.0f), crown + Vec3(-0.02f, 0.0f, 0.0f), crown + Vec3(-0.05f, 0.03f, 0.0f)},
+         0.028f, stemGreen);
+}
+
+void Carrot(MeshBuilder& b, const Color& body) {
+    // Along the lathe's axis: the tip at 0, the shoulder at 0.4.
+    const std::vector<Vec2> profile = MeshBuilder::Smooth(
+        {{0.0f, 0.0f}, {0.016f, 0.03f}, {0.036f, 0.12f}, {0.056f, 0.24f}, {0.07f, 0.34f}, {0.072f, 0.385f},
+         {0.045f, 0.405f}, {0.0f, 0.41f}},
+        4);
+    auto grooves = [](float, float along) { return 1.0f - 0.07f * std::pow(std::fabs(std::sin(kPi * along * 9.5f)), 14.0f); };
+    // A bunch of three: two side by side, their tips together, and one on top between them.
+    struct Lay {
+        Vec3 shoulder;
+        float turn;  // of the carrot towards the middle, in z per unit of length
+    };
+    const Lay lays[3] = {{{-0.2f, 0.072f, -0.085f}, 0.12f}, {{-0.2f, 0.072f, 0.085f}, -0.12f}, {{-0.17f, 0.17f, 0.0f}, 0.0f}};
+    for (const Lay& lay : lays) {
+        const Vec3 direction = glm::normalize(Vec3(1.0f, lay.shoulder.y > 0.1f ? -0.12f : 0.0f, lay.turn));
+        // The lathe's +y axis runs from the tip to the shoulder: laid from the tip towards -x.
+        const Vec3 tip = lay.shoulder + direction * 0.41f;
+        b.Lathe(AxisAlong(tip, -direction), profile, MeshBuilder::Solid(body), 16, grooves);
+        // Leafy tops: thin stalks fanning from the shoulder, each with a feathery leaf.
+        const float side = lay.shoulder.z > 0.0f ? 1.0f : (lay.shoulder.z < 0.0f ? -1.0f : 0.0f);
+        for (int k = 0; k < 3; ++k) {
+            const float spread = (k - 1) * 0.5f + side * 0.3f;
+            const Vec3 out = glm::normalize(Vec3(-1.0f, 0.45f + 0.15f * (k == 1), spread));
+            const Vec3 start = lay.shoulder + Vec3(-0.005f, 0.0f, 0.0f);
+            const Vec3 end = start + out * 0.07f;
+            Stem(b, {start, end}, 0.008f, kLeafGreen);
+            b.Leaf(Frame(end, out + Vec3(0.0f, -0.25f, 0.0f)), 0.1f, 0.06f, 0.02f, kLeafGreen, kDarkLeaf, 6);
+        }
+    }
+}
+
+void Corn(MeshBuilder& b, const Color& body) {
+    const std::vector<Vec2> profile = MeshBuilder::Smooth(
+        {{0.0f, 0.0f}, {0.055f, 0.008f}, {0.085f, 0.04f}, {0.098f, 0.1f}, {0.1f, 0.22f}, {0.096f, 0.34f},
+         {0.082f, 0.41f}, {0.05f, 0.45f}, {0.0f, 0.46f}},
+        6);
+    // Rows of kernels: bumps around and along the cob.
+    auto kernels = [](float around, float along) {
+        const float a = 0.5f + 0.5f * std::cos(2.0f * kPi * 14.0f * around);
+        const float l = 0.5f + 0.5f * std::cos(2.0f * kPi * 18.0f * along + kPi * std::floor(around * 28.0f));
+        return 1.0f + 0.07f * std::sqrt(a * l);
+    };
+    const Vec3 base(-0.22f, 0.105f, 0.0f);
+    b.Lathe(AxisAlong(base, {1, 0, 0}), profile, MeshBuilder::Solid(body), 56, kernels);
+    // Husks: three long leaves from the base along the sides and underneath, open at the top.
+    const Color husk = Mix(kLeafGreen, Color(0.75f, 0.8f, 0.35f, 1.0f), 0.3f);
+    const float angles[3] = {-1.25f, 1.25f, kPi};
+    for (const float a : angles) {
+        const Vec3 radial(0.0f, std::cos(a), std::sin(a));
+        const Mat4 m = Frame(base + Vec3(-0.02f, 0.0f, 0.0f) + radial * 0.07f, Vec3(1.0f, 0.0f, 0.0f) + radial * 0.18f, radial);
+        b.Leaf(m, 0.36f, 0.15f, -0.02f, husk, Mix(husk, Color(0.85f, 0.85f, 0.5f, 1.0f), 0.5f), 10);
+    }
+    Stem(b, {base + Vec3(0.02f, 0.0f, 0.0f), base + Vec3(-0.05f, -0.005f, 0.0f), base + Vec3(-0.09f, 0.0f, 0.0f)}, 0.03f,
+         Mix(husk, kStemBrown, 0.3f));
+}
+
+void Grape(MeshBuilder& b, const Color& body) {
+    const float r = 0.056f;
+    // A bunch lying on its side: wide by the stem, narrowing away from it, two layers deep.
+    struct Row {
+        float x;
+        int count;
+    };
+    const Row bottom[] = {{-0.15f, 4}, {-0.055f, 4}, {0.04f, 3}, {0.13f, 2}, {0.215f, 1}};
+    for (const Row& row : bottom)
+        for (int i = 0; i < row.count; ++i) {
+            const float z = (i - (row.count - 1) * 0.5f) * 2.0f * r * 0.98f;
+            b.Ellipsoid(MeshBuilder::At({row.x, r, z}, Vec3(2.0f * r)), body, 8, 12);
+        }
+    const Row top[] = {{-0.11f, 3}, {-0.01f, 3}, {0.085f, 2}};
+    for (const Row& row : top)
+        for (int i = 0; i < row.count; ++i) {
+            const float z = (i - (row.count - 1) * 0.5f) * 2.0f * r;
+            b.Ellipsoid(MeshBuilder::At({row.x, r * 2.35f, z}, Vec3(2.0f * r)), body, 8, 12);
+        }
+    Stem(b, {{-0.18f, 0.12f, 0.0f}, {-0.24f, 0.15f, 0.01f}, {-0.28f, 0.19f, 0.03f}}, 0.013f, kStemBrown);
+    b.Leaf(Frame({-0.235f, 0.15f, 0.0f}, {-0.55f, -0.15f, -0.9f}), 0.15f, 0.13f, 0.03f, kLeafGreen,
+           Mix(kLeafGreen, kDarkLeaf, 0.5f), 8);
+}
+
+void Leek(MeshBuilder& b, const Color& body) {
+    const Color white{0.94f, 0.93f, 0.84f, 1.0f};
+    const Color root{0.78f, 0.70f, 0.52f, 1.0f};
+    const Color leaf = Mix(body, kDarkLeaf, 0.45f);
+    const float r = 0.06f;
+    for (const float side : {-1.0f, 1.0f}) {
+        const float z = side * 0.06f;
+        const float turn = -side * 0.015f;
+        // The stalk: white at the root end, the kind's green from the middle on.
+        std::vector<Vec3> path;
+        for (int i = 0; i <= 4; ++i) {
+            const float t = i / 4.0f;
+            path.push_back({-0.28f + 0.4f * t, r, z + turn * t});
+        }
+        b.Tube(
+            Mat4(1.0f), path, [r](float t) { return r * (0.92f + 0.08f * Smoothstep(0.0f, 0.2f, t)); },
+            [&](float, float t, const Vec3&) { return Mix(white, body, Smoothstep(0.36f, 0.62f, t)); }, 14, 12);
+        // The root: a pale disc with a tuft.
+        b.Lathe(AxisAlong({-0.28f, r, z}, {-1, 0, 0}), {{0.0f, -0.002f}, {0.05f, 0.0f}, {0.035f, 0.018f}, {0.0f, 0.022f}}, root, 12);
+        // Flat leaves fanning out at the far end.
+        const Vec3 split(0.1f, r + 0.01f, z + turn);
+        for (int k = 0; k < 3; ++k) {
+            const float fan = (k - 1) * 0.26f + side * 0.12f;
+            b.Leaf(Frame(split, {1.0f, 0.05f * (k == 1), fan}), 0.22f, 0.08f, -0.01f, body, leaf, 8);
+        }
+    }
+}
+
+void PineApple(MeshBuilder& b, const Color& body) {
+    const std::vector<Vec2> profile = MeshBuilder::Smooth(
+        {{0.0f, 0.0f}, {0.085f, 0.006f}, {0.13f, 0.04f}, {0.148f, 0.12f}, {0.142f, 0.215f}, {0.115f, 0.285f},
+         {0.065f, 0.318f}, {0.0f, 0.325f}},
+        6);
+    // The scales: a diamond lattice of bumps with sharp grooves between them. Only the shape
+    // shows them; the colour stays the kind's all over the body.
+    auto lattice = [](float around, float along) {
+        const float s1 = around * 9.0f + along * 4.0f;
+        const float s2 = around * 9.0f - along * 4.0f;
+        const float bump = std::sin(kPi * (s1 - std::floor(s1))) * std::sin(kPi * (s2 - std::floor(s2)));
+        return 0.93f + 0.1f * std::sqrt(std::max(0.0f, bump));
+    };
+    b.Lathe(Mat4(1.0f), profile, MeshBuilder::Solid(body), 72, lattice);
+    // The crown: two rings of stiff pointed leaves.
+    const Vec3 top(0.0f, 0.31f, 0.0f);
+    for (int ring = 0; ring < 2; ++ring) {
+        const int count = ring == 0 ? 8 : 5;
+        for (int k = 0; k < count; ++k) {
+            const float a = 2.0f * kPi * (k + 0.5f * ring) / count + 0.2f;
+            const Vec3 out(std::cos(a), 0.0f, std::sin(a));
+            const float rise = ring == 0 ? 1.5f : 3.2f;
+            const Vec3 direction = out + Vec3(0.0f, rise, 0.0f);
+            const float length = ring == 0 ? 0.2f : 0.24f;
+            b.Leaf(Frame(top + out * 0.02f + Vec3(0.0f, 0.01f, 0.0f), direction, out), length, 0.06f, ring == 0 ? 0.02f : 0.0f, kLeafGreen,
+                   Mix(kDarkLeaf, Color(0.4f, 0.55f, 0.25f, 1.0f), 0.3f), 6);
+        }
+    }
+}
+
+void Pumpkin(MeshBuilder& b, const Color& body) {
+    const std::vector<Vec2> profile = MeshBuilder::Smooth(
+        {{0.0f, 0.03f}, {0.11f, 0.0f}, {0.2f, 0.025f}, {0.24f, 0.085f}, {0.232f, 0.16f}, {0.18f, 0.215f},
+         {0.09f, 0.238f}, {0.03f, 0.226f}, {0.0f, 0.215f}},
+        3);
+    // Eight lobes with creases between them; a lobe's middle faces the player.
+    auto ribs = [](float around, float) { return 0.9f + 0.1f * std::sqrt(std::fabs(std::cos(8.0f * kPi * around))); };
+    b.Lathe(MeshBuilder::At({0, 0, 0}, {1.1f, 1.0f, 0.9f}), profile,
+            [body](float around, float, const Vec3&) {
+                const float crease = std::fabs(std::cos(8.0f * kPi * around));
+                return crease < 0.12f ? Scaled(body, 0.82f) : body;
+            },
+            64, ribs);
+    const Color stem{0.40f, 0.42f, 0.16f, 1.0f};
+    b.Tube(Mat4(1.0f), {{0.0f, 0.2f, 0.0f}, {0.004f, 0.25f, 0.0f}, {0.025f, 0.29f, -0.005f}},
+           [](float t) { return 0.034f - 0.01f * t; }, MeshBuilder::Solid(stem), 10, 8);
+}
+
+void WaterMelon(MeshBuilder& b, const Color& body) {
+    const Color stripe = Mix(body, Color(0.04f, 0.2f, 0.07f, 1.0f), 0.7f);
+    const Vec3 radii(0.28f, 0.175f, 0.205f);
+    MeshBuilder::SurfaceOptions options;
+    options.uSegments = 40;
+    options.vSegments = 24;
+    // u runs around the long (x) axis from the top, v from one end to the other.
+    auto point = [radii](float u, float v) {
+        const float a = 2.0f * kPi * u;
+        const float s = std::sin(kPi * v);
+        return Vec3(-radii.x * std::cos(kPi * v), radii.y + radii.y * s * std::cos(a), radii.z * s * std::sin(a));
+    };
+    b.Surface(
+        Mat4(1.0f), point,
+        [&](float u, float v, const Vec3&) {
+            // Ten wavy stripes from end to end, placed to leave the side towards the player plain.
+            const float wave = 0.012f * std::sin(kPi * v * 9.0f);
+            const float s = (u + wave) * 10.0f + 0.18f;
+            const float d = std::fabs(s - std::round(s));
+            return d < 0.14f ? stripe : body;
+        },
+        options);
+    const Color stem{0.45f, 0.42f, 0.2f, 1.0f};
+    Stem(b, {{-0.27f, 0.19f, 0.0f}, {-0.3f, 0.2f, 0.0f}, {-0.315f, 0.225f, 0.0f}}, 0.014f, stem);
+}
+
+}  // namespace
+
+engine::MeshRef FoodMesh(FoodTypes kind, const Color& body) {
+    MeshBuilder b(FoodTypeName(kind));
+    switch (kind) {
+        case FoodTypes::Aubergine: Aubergine(b, body); break;
+        case FoodTypes::Apple: Apple(b, body); break;
+        case FoodTypes::Pear: Pear(b, body); break;
+        case FoodTypes::Banana: Banana(b, body); break;
+        case FoodTypes::Carrot: Carrot(b, body); break;
+        case FoodTypes::Corn: Corn(b, body); break;
+        case FoodTypes::Grape: Grape(b, body); break;
+        case FoodTypes::Leek: Leek(b, body); break;
+        case FoodTypes::PineApple: PineApple(b, body); break;
+        case FoodTypes::Pumpkin: Pumpkin(b, body); break;
+        case FoodTypes::WaterMelon: WaterMelon(b, body); break;
+        case FoodTypes::Empty: return b.Build();
+    }
+    // Onto the slot: its lowest point on y = 0, the middle of its footprint over the origin.
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& v : b.Mesh().vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    b.Transform(glm::translate(Mat4(1.0f), Vec3(-0.5f * (lo.x + hi.x), -lo.y, -0.5f * (lo.z + hi.z))));
+    return b.Build();
+}
+
+}  // namespace content::art

@@ -1,0 +1,38 @@
+#pragma once
+// The builders behind MarketArt, one a model or picture, split by theme: the foods, the market
+// furniture, the pictures. Each returns a fresh mesh or texture; MarketArt builds them once.
+
+#include "board/FoodTypes.h"
+#include "engine/Graphics.h"
+
+namespace content::art {
+
+// Colours the models share.
+inline const engine::Color kLeafGreen{0.30f, 0.60f, 0.20f, 1.0f};
+inline const engine::Color kDarkLeaf{0.17f, 0.42f, 0.16f, 1.0f};
+inline const engine::Color kStemBrown{0.42f, 0.27f, 0.13f, 1.0f};
+inline const engine::Color kWood{0.72f, 0.50f, 0.30f, 1.0f};
+inline const engine::Color kDarkWood{0.50f, 0.33f, 0.19f, 1.0f};
+inline const engine::Color kGold{0.98f, 0.78f, 0.22f, 1.0f};
+
+// A food of the kind, standing on y = 0 with its middle over the origin, its body in `body`.
+engine::MeshRef FoodMesh(FoodTypes kind, const engine::Color& body);
+// The food's picture for the interface, 128 x 128.
+engine::TextureRef FoodPicture(FoodTypes kind, const engine::Color& body);
+
+// The market table in the unit box the scene scales (x and z -0.5..0.5, y 0..0.5), drawn for the
+// scene's usual shelf of 1.05 x 0.55 x 4.76.
+engine::MeshRef ShelfMesh(const engine::Color& wood);
+// The empty pallet a locked shelf shows on the floor, in the lock's space (the floor 0.6 below).
+engine::MeshRef LockedShelfMesh();
+engine::MeshRef PadlockMesh();
+engine::TextureRef PriceSignPicture();
+engine::MeshRef CloudMesh();
+engine::MeshRef FloorMesh();
+engine::MeshRef StallMesh();
+// The checkout counter, its top at y = 0 and its feet at y = -0.9.
+engine::MeshRef DeskMesh();
+engine::MeshRef CoinMesh();
+engine::TextureRef CoinPicture();
+
+}  // namespace content::art

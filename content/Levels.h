@@ -1,0 +1,28 @@
+#pragma once
+// The level layouts: ten dressings of the market around the shelves. Each is a template under
+// "levels/level-1" .. "levels/level-10" whose copy is a root node with the decoration as one merged
+// mesh: stalls in the level's colours behind the customers' lane, and crates, barrels, sacks,
+// plants, lamps and strings of flags along the sides. Decoration only: nothing can be tapped, and
+// nothing stands on the shelves' rows, the customers' lane or the checkout.
+
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/World.h"
+
+namespace content {
+
+inline constexpr int kLevelLayoutCount = 10;
+
+std::string LevelLayoutPath(int level);  // "levels/level-<level>"
+void RegisterLevels(engine::World& world);
+
+// The ground kept clear of decoration, in world x and z: the shelves and their locks with a margin,
+// the customers' lane and the checkout.
+struct ClearArea {
+    engine::Vec2 min;
+    engine::Vec2 max;
+};
+const std::vector<ClearArea>& LevelClearAreas();
+
+}  // namespace content
