@@ -1,0 +1,62 @@
+#include "platform/web/WebDevices.h"
+
+#include <emscripten.h>
+
+#include "platform/desktop/OpenAlAudio.h"
+
+// The context is the one emscripten's OpenAL made current.
+EM_JS(void, PageSoundContext, (int resume), {
+    var context = (typeof AL !== "undefined" && AL.currentCtx) ? AL.currentCtx.audioCtx : null;
+    if (!context || context.state === "closed") return;
+    if (resume && context.state !== "running") context.resume().catch(function() {});
+    if (!resume && context.state === "running") context.suspend().catch(function() {});
+});
+
+EM_JS(int, PageSoundState, (), {
+    var context = (typeof AL !== "undefined" && AL.currentCtx) ? AL.currentCtx.audioCtx : null;
+    if (!context) return 0;
+    return context.state === "running" ? 1 : context.state === "suspended" ? 2 : 3;
+});
+
+EM_JS(void, PageVibrate, (int milliseconds), {
+    if (typeof navigator.vibrate === "function") navigator.vibrate(milliseconds);
+});
+
+namespace web {
+
+std::unique_ptr<WebSound> WebSound::Open(std::string* note) {
+    return std::unique_ptr<WebSound>(new WebSound(desktop::OpenAlAudio::OpenOrSilent(note)));
+}
+
+engine::VoiceId WebSound::Play(const engine::AudioClip& clip, float volume, float pitch, bool loop) {
+    return device_->Play(clip, volume, pitch, loop);
+}
+
+void WebSound::Stop(engine::VoiceId voice) { device_->Stop(voice); }
+
+void WebSound::SetVolume(engine::VoiceId voice, float volume) { device_->SetVolume(voice, volume); }
+
+bool WebSound::IsPlaying(engine::VoiceId voice) const { return device_->IsPlaying(voice); }
+
+void WebSound::SetPaused(bool paused) {
+    paused_ = paused;
+    device_->SetPaused(paused);
+    PageSoundContext(paused ? 0 : 1);
+}
+
+void WebSound::Wake() {
+    if (!paused_) PageSoundContext(1);
+}
+
+std::string WebSound::ContextState() {
+    switch (PageSoundState()) {
+        case 1: return "running";
+        case 2: return "suspended";
+        case 3: return "closed";
+        default: return "none";
+    }
+}
+
+void WebHaptics::Pulse(engine::HapticPulse pulse) { PageVibrate(engine::HapticPulseMilliseconds(pulse)); }
+
+}  // namespace web

@@ -1,0 +1,125 @@
+#include "platform/web/WebPage.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace web {
+
+engine::Vec2 DrawingBufferSize(engine::Vec2 cssSize, double devicePixelRatio) {
+    const double ratio =
+        std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? std::min(devicePixelRatio, kMaxPixelRatio) : 1.0;
+    const auto side = [ratio](float css) { return static_cast<float>(std::max(1.0, std::round(css * ratio))); };
+    return {side(std::max(cssSize.x, 0.0f)), side(std::max(cssSize.y, 0.0f))};
+}
+
+bool CreateWebGl2Context(const std::string& canvasSelector, std::string* error) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = false;
+    attributes.depth = true;
+    attributes.stencil = true;
+    attributes.antialias = true;
+    attributes.premultipliedAlpha = true;
+    attributes.preserveDrawingBuffer = false;
+    attributes.enableExtensionsByDefault = true;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(canvasSelector.c_str(), &attributes);
+    if (context <= 0) {
+        if (error) *error = "this browser gives the page no WebGL 2";
+        return false;
+    }
+    if (emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        if (error) *error = "the WebGL 2 context could not be made current";
+        return false;
+    }
+    return true;
+}
+
+engine::Vec2 CanvasCssSize(const std::string& canvasSelector) {
+    double width = 0, height = 0;
+    emscripten_get_element_css_size(canvasSelector.c_str(), &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+engine::Vec2 CanvasBufferSize(const std::string& canvasSelector) {
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size(canvasSelector.c_str(), &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+engine::Vec2 FitCanvas(const std::string& canvasSelector) {
+    const engine::Vec2 wanted = DrawingBufferSize(CanvasCssSize(canvasSelector), emscripten_get_device_pixel_ratio());
+    if (wanted != CanvasBufferSize(canvasSelector))
+        emscripten_set_canvas_element_size(canvasSelector.c_str(), static_cast<int>(wanted.x), static_cast<int>(wanted.y));
+    return wanted;
+}
+
+double Now() { return emscripten_get_now(); }
+
+}  // namespace web
+
+EM_JS(int, PageIsHidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
+
+namespace {
+void (*visibilityListener)(bool) = nullptr;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void PageVisibilityChanged(int hidden) {
+    if (visibilityListener) visibilityListener(hidden != 0);
+}
+
+EM_JS(void, PageListenToVisibility, (), {
+    var told = null;
+    var tell = function(hidden) {
+        if (hidden === told) return;
+        told = hidden;
+        _PageVisibilityChanged(hidden ? 1 : 0);
+    };
+    document.addEventListener("visibilitychange", function() { tell(document.visibilityState === "hidden"); });
+    // Leaving the page (or going into the back-forward cache) may come without a visibility change.
+    window.addEventListener("pagehide", function() { tell(true); });
+    window.addEventListener("pageshow", function() { tell(document.visibilityState === "hidden"); });
+});
+
+EM_JS(void, PageAskForPersistentStorage, (), {
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persist().then(function(granted) {
+        console.info(granted ? "greengrocer: the browser keeps the save" :
+                               "greengrocer: the browser may clear the save when space runs short");
+    }, function() {});
+});
+
+EM_JS(int, PageQueryLength, (const char* name), {
+    var value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    return value === null ? -1 : lengthBytesUTF8(value);
+});
+
+EM_JS(void, PageQueryCopy, (const char* name, char* out, int size), {
+    stringToUTF8(new URLSearchParams(location.search).get(UTF8ToString(name)) || "", out, size);
+});
+
+namespace web {
+
+bool PageHidden() { return PageIsHidden() != 0; }
+
+void ListenToVisibility(void (*onChange)(bool hidden)) {
+    visibilityListener = onChange;
+    PageListenToVisibility();
+}
+
+void AskForPersistentStorage() { PageAskForPersistentStorage(); }
+
+std::string QueryParameter(const std::string& name, const std::string& absent) {
+    const int length = PageQueryLength(name.c_str());
+    if (length < 0) return absent;
+    std::string value(static_cast<std::size_t>(length) + 1, '\0');
+    PageQueryCopy(name.c_str(), value.data(), length + 1);
+    value.resize(static_cast<std::size_t>(length));
+    return value;
+}
+
+}  // namespace web

@@ -1,0 +1,43 @@
+#pragma once
+// The page around the web game: its canvas and WebGL 2 context, the drawing buffer sized to the
+// screen's pixels, whether the page is shown, its address, and its storage. The canvas is laid out
+// by the page in CSS pixels; its drawing buffer gets that size times the screen's pixel ratio, at
+// most 2, which keeps a phone's picture sharp without drawing three or four times the pixels.
+
+#include <string>
+
+#include "engine/Math.h"
+
+namespace web {
+
+constexpr double kMaxPixelRatio = 2.0;
+
+// The drawing buffer for a canvas of `cssSize` CSS pixels on a screen of `devicePixelRatio`.
+engine::Vec2 DrawingBufferSize(engine::Vec2 cssSize, double devicePixelRatio);
+
+// Creates a WebGL 2 context (with depth and stencil: the highlight needs the stencil) on the
+// canvas and makes it current; false, with why in `error`, where the browser gives none.
+bool CreateWebGl2Context(const std::string& canvasSelector, std::string* error = nullptr);
+// Sizes the canvas' drawing buffer to its CSS size on this screen; returns the buffer's size.
+engine::Vec2 FitCanvas(const std::string& canvasSelector);
+// The canvas' size in CSS pixels and its drawing buffer's size in pixels.
+engine::Vec2 CanvasCssSize(const std::string& canvasSelector);
+engine::Vec2 CanvasBufferSize(const std::string& canvasSelector);
+
+bool PageHidden();
+// Calls `onChange` whenever the page is hidden (another tab, another app, the screen locked, the
+// page going away) or shown again.
+void ListenToVisibility(void (*onChange)(bool hidden));
+
+// Asks the browser not to clear the page's storage when space runs short; browsers that cannot
+// say so, or will not, leave it as it is. The answer goes to the console.
+void AskForPersistentStorage();
+
+// A parameter of the page's address (?seed=3&automation): its value, "" when it has none, or
+// `absent` when it is not there.
+std::string QueryParameter(const std::string& name, const std::string& absent = "");
+
+// Milliseconds on the page's clock (since it began loading).
+double Now();
+
+}  // namespace web

@@ -1,0 +1,204 @@
+// The web game's save in the page's storage: one text under one key, read back exactly; a text
+// that does not read is kept aside and the game starts empty; a write the browser refuses loses
+// nothing that was saved before.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/web/WebStore.h"
+
+namespace {
+
+using engine::StoreValue;
+using Values = std::map<std::string, StoreValue>;
+
+// The page's storage as a map; it can be told to refuse writes, as a full one does.
+class FakeStorage : public web::PageStorage {
+public:
+    std::optional<std::string> Read(const std::string& key) const override {
+        auto it = items.find(key);
+        if (it == items.end()) return std::nullopt;
+        return it->second;
+    }
+    bool Write(const std::string& key, const std::string& value) override {
+        ++writes;
+        if (full) return false;
+        items[key] = value;
+        return true;
+    }
+    std::map<std::string, std::string> items;
+    bool full = false;
+    int writes = 0;
+};
+
+struct LogFixture : ::testing::Test {
+    LogFixture() {
+        log.ClearSinks();
+        log.AddSink([this](engine::LogLevel level, const std::string& line) {
+            if (level == engine::LogLevel::Error) errors.push_back(line);
+        });
+    }
+    engine::Log log;
+    std::vector<std::string> errors;
+    FakeStorage storage;
+};
+
+bool SameValue(const StoreValue& a, const StoreValue& b) {
+    if (a.type != b.type) return false;
+    if (a.type == StoreValue::Type::Int) return a.intValue == b.intValue;
+    if (std::isnan(a.floatValue)) return std::isnan(b.floatValue);
+    // Bit for bit: -0 stays -0.
+    return a.floatValue == b.floatValue && std::signbit(a.floatValue) == std::signbit(b.floatValue);
+}
+
+TEST(StoreTextTest, EveryValueAndKeyReadsBackAsWritten) {
+    const Values values{
+        {"money", StoreValue::Int(7)},
+        {"lowest", StoreValue::Int(std::numeric_limits<int>::min())},
+        {"highest", StoreValue::Int(std::numeric_limits<int>::max())},
+        {"tenth", StoreValue::Float(0.1f)},
+        {"third", StoreValue::Float(1.0f / 3.0f)},
+        {"negativeZero", StoreValue::Float(-0.0f)},
+        {"tiny", StoreValue::Float(std::numeric_limits<float>::denorm_min())},
+        {"huge", StoreValue::Float(std::numeric_limits<float>::max())},
+        {"up", StoreValue::Float(std::numeric_limits<float>::infinity())},
+        {"down", StoreValue::Float(-std::numeric_limits<float>::infinity())},
+        {"nothing", StoreValue::Float(std::numeric_limits<float>::quiet_NaN())},
+        {"a \"quoted\" \\ key\nwith\ta line", StoreValue::Int(1)},
+        {"caf\xc3\xa9 \xf0\x9f\x8d\x8c", StoreValue::Int(2)},  // é and a banana
+        {"", StoreValue::Int(3)},
+    };
+    const std::string text = web::EncodeStore(values);
+    Values read;
+    std::string problem;
+    ASSERT_TRUE(web::DecodeStore(text, read, problem)) << problem << "\n" << text;
+    ASSERT_EQ(read.size(), values.size()) << text;
+    for (const auto& [key, value] : values) {
+        ASSERT_TRUE(read.count(key)) << key;
+        EXPECT_TRUE(SameValue(read.at(key), value)) << key << " in " << text;
+    }
+    EXPECT_EQ(web::EncodeStore(Values{}), "{\"version\":1,\"ints\":{},\"floats\":{}}");
+}
+
+TEST(StoreTextTest, ReadsTextsOtherHandsWrote) {
+    // As someone editing the save in the browser's tools might leave it.
+    const std::string text =
+        " {\n  \"floats\" : { \"speed\" : 2.5E0 , \"\\u0041\\ud83c\\udf4c\": -1e-3 },\n"
+        "  \"version\": 1, \"ints\": {\"money\": -0, \"a\\/b\": 12} }\n";
+    Values read;
+    std::string problem;
+    ASSERT_TRUE(web::DecodeStore(text, read, problem)) << problem;
+    EXPECT_TRUE(SameValue(read.at("speed"), StoreValue::Float(2.5f)));
+    EXPECT_TRUE(SameValue(read.at("A\xf0\x9f\x8d\x8c"), StoreValue::Float(-0.001f)));
+    EXPECT_TRUE(SameValue(read.at("money"), StoreValue::Int(0)));
+    EXPECT_TRUE(SameValue(read.at("a/b"), StoreValue::Int(12)));
+}
+
+TEST(StoreTextTest, RefusesTextsItDidNotWrite) {
+    const struct {
+        const char* why;
+        const char* text;
+    } cases[] = {
+        {"empty", ""},
+        {"not JSON", "money=7"},
+        {"cut short", "{\"version\":1,\"ints\":{\"money\":7"},
+        {"no version", "{\"ints\":{},\"floats\":{}}"},
+        {"a later version", "{\"version\":2,\"ints\":{},\"floats\":{}}"},
+        {"an unknown field", "{\"version\":1,\"strings\":{}}"},
+        {"an int out of range", "{\"version\":1,\"ints\":{\"a\":2147483648}}"},
+        {"a fraction among the ints", "{\"version\":1,\"ints\":{\"a\":1.5}}"},
+        {"a float out of range", "{\"version\":1,\"floats\":{\"a\":1e39}}"},
+        {"a word that is no number", "{\"version\":1,\"floats\":{\"a\":\"lots\"}}"},
+        {"a key stored twice", "{\"version\":1,\"ints\":{\"a\":1},\"floats\":{\"a\":1}}"},
+        {"a leading zero", "{\"version\":1,\"ints\":{\"a\":07}}"},
+        {"half a surrogate pair", "{\"version\":1,\"ints\":{\"\\ud83c\":1}}"},
+        {"a raw line break in a key", "{\"version\":1,\"ints\":{\"a\nb\":1}}"},
+        {"text after the end", "{\"version\":1,\"ints\":{},\"floats\":{}} {}"},
+        {"a trailing comma", "{\"version\":1,\"ints\":{\"a\":1,},\"floats\":{}}"},
+    };
+    for (const auto& c : cases) {
+        Values read{{"kept", StoreValue::Int(1)}};
+        std::string problem;
+        EXPECT_FALSE(web::DecodeStore(c.text, read, problem)) << c.why;
+        EXPECT_FALSE(problem.empty()) << c.why;
+        EXPECT_EQ(read.size(), 1u) << c.why << ": a refused text changes nothing";
+    }
+}
+
+using WebStoreTest = LogFixture;
+
+TEST_F(WebStoreTest, AFlushWritesTheWholeStoreAsOneValueAndALaunchReadsItBack) {
+    {
+        web::WebStore store(storage, log);
+        store.SetInt("money", 7);
+        store.SetFloat("succeedAmountFood", 0.25f);
+        EXPECT_TRUE(storage.items.empty()) << "nothing is written before a flush";
+        store.Flush();
+        store.SetInt("isLocked4", 0);
+        store.DeleteKey("money");
+        store.Flush();
+        store.SetInt("unflushed", 1);  // gone with the page, as a killed game loses it
+    }
+    ASSERT_EQ(storage.items.size(), 1u) << "one key, written whole at every flush";
+    EXPECT_EQ(storage.writes, 2);
+    web::WebStore again(storage, log);
+    EXPECT_EQ(again.Entries(),
+              (Values{{"succeedAmountFood", StoreValue::Float(0.25f)}, {"isLocked4", StoreValue::Int(0)}}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WebStoreTest, AnUnreadableSaveIsKeptAsideWithOneErrorAndTheGameStartsEmpty) {
+    const std::string junk = "{\"version\":1,\"ints\":{\"money\":7";  // cut off halfway
+    storage.items[web::WebStore::kKey] = junk;
+    std::string aside;
+    {
+        web::WebStore store(storage, log);
+        EXPECT_TRUE(store.Entries().empty());
+        aside = store.MovedAside();
+        ASSERT_EQ(aside.rfind(web::WebStore::kAsidePrefix, 0), 0u) << aside;
+        EXPECT_EQ(storage.items.at(aside), junk) << "the damaged text is kept as it was";
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(aside), std::string::npos) << errors[0];
+        store.SetInt("money", 3);
+        store.Flush();
+    }
+    web::WebStore again(storage, log);
+    EXPECT_EQ(again.Entries(), (Values{{"money", StoreValue::Int(3)}}));
+    EXPECT_EQ(again.MovedAside(), "");
+    EXPECT_EQ(storage.items.at(aside), junk);
+    EXPECT_EQ(errors.size(), 1u) << "the new save reads cleanly";
+
+    // A second damaged save goes aside too, without taking the first one's place.
+    storage.items[web::WebStore::kKey] = "garbage";
+    web::WebStore third(storage, log);
+    EXPECT_NE(third.MovedAside(), aside);
+    EXPECT_EQ(storage.items.at(third.MovedAside()), "garbage");
+    EXPECT_EQ(storage.items.at(aside), junk);
+}
+
+TEST_F(WebStoreTest, ARefusedWriteKeepsTheLastSaveAndTheNextFlushWritesEverything) {
+    web::WebStore store(storage, log);
+    store.SetInt("money", 5);
+    store.Flush();
+    const std::string saved = storage.items.at(web::WebStore::kKey);
+
+    storage.full = true;
+    store.SetInt("money", 9);
+    store.SetInt("level", 2);
+    store.Flush();
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(storage.items.at(web::WebStore::kKey), saved);
+    EXPECT_EQ(store.Durable(), (Values{{"money", StoreValue::Int(5)}})) << "a refused write makes nothing durable";
+
+    storage.full = false;
+    store.Flush();
+    web::WebStore again(storage, log);
+    EXPECT_EQ(again.Entries(), (Values{{"level", StoreValue::Int(2)}, {"money", StoreValue::Int(9)}}));
+}
+
+}  // namespace
