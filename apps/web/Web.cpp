@@ -1,0 +1,282 @@
+// The web game: the market in a phone's browser. The page (index.html) holds one canvas; this
+// program draws into it with WebGL 2, takes touches and the mouse from it, keeps the save in the
+// page's local storage, plays sound through Web Audio and pulses through navigator.vibrate. Each
+// animation frame of the browser may run one frame of the game, held to the game's own frame cap.
+// While the page is hidden the game and its sound pause, and the store is flushed, as a normal
+// quit would flush it.
+//
+// The automation protocol runs in the page too, on the same session the player sees:
+//   Module.greengrocer(line)                 runs one command, its frames drawn, and returns the
+//                                            reply ("" for commands with nothing to say);
+//   Module.greengrocerTargetPoint(target)    where a target is, as {x, y} in CSS pixels of the
+//                                            page's viewport (for real taps), or {error};
+//   Module.greengrocerFile(path)             a file the game wrote, as a data: URL, or null.
+// `screenshot PATH` writes a PNG of the current picture at PATH in the page's memory file system,
+// where Module.greengrocerFile(PATH) gives it back. With ?automation in the address the game's
+// clock moves only through commands, so two pages given the same commands are in the same state;
+// ?seed=N chooses the seed (1 by default).
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "apps/automation/Automation.h"
+#include "apps/automation/GameAdapter.h"
+#include "apps/automation/MarketGame.h"
+#include "apps/automation/Session.h"
+#include "platform/web/WebDevices.h"
+#include "platform/web/WebPage.h"
+#include "platform/web/WebPointer.h"
+#include "platform/web/WebStore.h"
+#include "render/Renderer.h"
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+EM_JS(void, PageFailed, (const char* message), {
+    var text = UTF8ToString(message);
+    console.error("greengrocer: " + text);
+    if (Module["onFailure"]) Module["onFailure"](text);
+});
+
+EM_JS(void, PageFirstFrame, (), {
+    Module["firstFrameMs"] = performance.now();
+    if (Module["onFirstFrame"]) Module["onFirstFrame"]();
+});
+
+EM_JS(void, PageLog, (int error, const char* message), {
+    (error ? console.error : console.log)("greengrocer: " + UTF8ToString(message));
+});
+
+EM_JS(void, PageInstallHooks, (), {
+    Module["greengrocer"] = function(line) {
+        return ccall("GameCommand", "string", ["string"], [String(line)]);
+    };
+    Module["greengrocerTargetPoint"] = function(target) {
+        if (!ccall("GameTargetPoint", "number", ["string"], [String(target)]))
+            return {error: ccall("GameLastError", "string", [], [])};
+        var canvas = document.querySelector("#canvas");
+        var box = canvas.getBoundingClientRect();
+        var x = ccall("GameTargetAxis", "number", ["number"], [0]);
+        var y = ccall("GameTargetAxis", "number", ["number"], [1]);
+        return {x: box.left + x * box.width / canvas.width, y: box.top + (canvas.height - y) * box.height / canvas.height};
+    };
+    Module["greengrocerFile"] = function(path) {
+        var bytes;
+        try {
+            bytes = FS.readFile(String(path));
+        } catch (e) {
+            return null;
+        }
+        var binary = "";
+        for (var i = 0; i < bytes.length; i += 0x8000)
+            binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        var type = String(path).toLowerCase().endsWith(".png") ? "image/png" : "application/octet-stream";
+        return "data:" + type + ";base64," + btoa(binary);
+    };
+    Module["greengrocerSound"] = function() { return ccall("GameSoundState", "string", [], []); };
+});
+
+// Everything the page plays with; it lives as long as the page.
+struct WebGame {
+    web::LocalStorage storage;
+    web::PointerFilter pointer;
+    web::WebHaptics haptics;
+    std::unique_ptr<web::WebSound> sound;
+    std::unique_ptr<render::Renderer> renderer;
+    automation::MarketGame game;
+    std::unique_ptr<automation::Session> session;
+    std::unique_ptr<automation::Automation> runner;
+
+    bool automationOnly = false;  // ?automation: frames run only through commands
+    bool hidden = false;
+    bool drawnFirst = false;
+    double lastStep = 0.0;  // ms on the page's clock
+    double nextDue = 0.0;
+    std::string reply;
+    std::string lastError;
+    engine::Vec2 point{0.0f};
+
+    // One frame: the canvas fitted to the screen, the pointer's events, the game's step (which
+    // draws).
+    void Frame(double step) {
+        if (!session->Running()) return;
+        engine::World& world = session->world();
+        world.screenSize = web::FitCanvas(kCanvas);
+        pointer.Drain(world.input);
+        world.Step(step);
+        if (!drawnFirst) {
+            drawnFirst = true;
+            PageFirstFrame();
+        }
+    }
+
+    // The browser's animation frame.
+    void Tick() {
+        if (hidden || !session->Running()) return;
+        const double now = web::Now();
+        if (!drawnFirst) {
+            Frame(engine::Clock::kFixedStep);
+            lastStep = nextDue = now;
+            return;
+        }
+        if (automationOnly) return;
+        // The game's frame cap (60 a second): on faster screens some animation frames draw
+        // nothing, and the picture stays as it was.
+        const int cap = session->world().clock.targetFrameRate;
+        if (cap > 0) {
+            const double period = 1000.0 / cap;
+            if (now < nextDue - 4.0) return;
+            nextDue = std::max(nextDue + period, now - period);
+        }
+        // Real time, at most a tenth of a second a frame so that a stall does not throw
+        // everything forward at once.
+        const double seconds = std::clamp((now - lastStep) / 1000.0, 1e-4, 0.1);
+        lastStep = now;
+        Frame(seconds);
+    }
+
+    void SetHidden(bool isHidden) {
+        if (isHidden == hidden) return;
+        hidden = isHidden;
+        if (hidden && session->Running()) session->store().Flush();
+        sound->SetPaused(hidden);
+        if (!hidden) lastStep = nextDue = web::Now();  // the time away does not count
+    }
+};
+
+WebGame* theGame = nullptr;
+
+void Fail(const std::string& message) { PageFailed(message.c_str()); }
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* GameCommand(const char* line) {
+    if (!theGame) return "";
+    theGame->reply = theGame->runner->Execute(line ? line : "");
+    if (theGame->runner->QuitRequested() && theGame->session->Running()) theGame->session->Quit();
+    return theGame->reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int GameTargetPoint(const char* target) {
+    if (!theGame) return 0;
+    WebGame& g = *theGame;
+    const std::string text = target ? target : "";
+    if (!g.session->Running()) g.session->Launch();
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) {
+        g.lastError = "a target is KIND:WHAT, e.g. platform:1, not \"" + text + "\"";
+        return 0;
+    }
+    const std::string kind = text.substr(0, colon);
+    const std::string argument = text.substr(colon + 1);
+    if (kind == "xy") {
+        const auto comma = argument.find(',');
+        char* end = nullptr;
+        const float x = std::strtof(argument.c_str(), &end);
+        if (comma == std::string::npos || end != argument.c_str() + comma) {
+            g.lastError = "xy takes X,Y in pixels, e.g. xy:540,960";
+            return 0;
+        }
+        g.point = engine::Vec2(x, std::strtof(argument.c_str() + comma + 1, nullptr));
+        return 1;
+    }
+    std::string error;
+    const auto point = g.game.TargetPoint(g.session->world(), kind, argument, error);
+    if (!point) {
+        g.lastError = error.empty() ? "no target " + text : error;
+        return 0;
+    }
+    g.point = *point;
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE double GameTargetAxis(int axis) { return theGame ? (axis == 0 ? theGame->point.x : theGame->point.y) : 0.0; }
+
+EMSCRIPTEN_KEEPALIVE const char* GameLastError() { return theGame ? theGame->lastError.c_str() : ""; }
+
+EMSCRIPTEN_KEEPALIVE const char* GameSoundState() {
+    static std::string state;
+    state = web::WebSound::ContextState();
+    return state.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+    std::string error;
+    if (!web::CreateWebGl2Context(kCanvas, &error)) {
+        Fail(error);
+        return 1;
+    }
+    auto game = std::make_unique<WebGame>();
+    WebGame& g = *game;
+    g.automationOnly = web::QueryParameter("automation", "-") != "-";
+    std::uint32_t seed = 1;
+    const std::string seedText = web::QueryParameter("seed");
+    if (!seedText.empty()) seed = static_cast<std::uint32_t>(std::strtoul(seedText.c_str(), nullptr, 10));
+
+    // The font is embedded in the program at the path the desktop game reads it from.
+    auto font = render::Font::FromFile(render::Font::kDefaultPath, &error);
+    if (!font) PageLog(1, ("no font, so no text: " + error).c_str());
+    g.renderer = render::Renderer::Create(font, &error);
+    if (!g.renderer) {
+        Fail("the renderer cannot start: " + error);
+        return 1;
+    }
+    std::string soundNote;
+    g.sound = web::WebSound::Open(&soundNote);
+    if (!soundNote.empty()) PageLog(0, soundNote.c_str());
+
+    automation::SessionOptions options;
+    options.seed = seed;
+    options.screen = web::FitCanvas(kCanvas);
+    options.audio = g.sound.get();
+    options.haptics = &g.haptics;
+    options.echoLog = false;  // the log goes to the console below
+    web::PageStorage* storage = &g.storage;
+    options.openStore = [storage](engine::Log& log) { return std::make_unique<web::WebStore>(*storage, log); };
+    render::Renderer* draw = g.renderer.get();
+    options.onLaunch = [draw](engine::World& world) { draw->Attach(world); };
+    g.session = std::make_unique<automation::Session>(options, g.game);
+    g.session->log().AddSink([](engine::LogLevel level, const std::string& message) {
+        PageLog(level == engine::LogLevel::Error ? 1 : 0, message.c_str());
+    });
+
+    g.runner = std::make_unique<automation::Automation>(*g.session);
+    g.runner->runFrame = [&g] { g.Frame(engine::Clock::kFixedStep); };
+    g.runner->screenshot = [&g](const std::string& path, std::string& problem) {
+        std::error_code ec;
+        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        // The browser clears the picture once it is shown, so it is drawn again to be read.
+        if (g.session->Running()) g.renderer->Draw(g.session->world());
+        if (g.renderer->Screenshot(path)) return true;
+        problem = "cannot write the screenshot " + path;
+        return false;
+    };
+
+    g.session->Launch();
+    g.hidden = web::PageHidden();
+    if (g.hidden) g.sound->SetPaused(true);
+    web::ListenToPointer(kCanvas, g.pointer, [] {
+        if (theGame) theGame->sound->Wake();
+    });
+    web::ListenToVisibility([](bool hidden) {
+        if (theGame) theGame->SetHidden(hidden);
+    });
+    web::AskForPersistentStorage();
+
+    theGame = game.release();  // lives as long as the page
+    PageInstallHooks();
+    emscripten_set_main_loop([] { theGame->Tick(); }, 0, false);
+    return 0;
+}
