@@ -164,7 +164,7 @@ void Carrot(MeshBuilder& b, const Color& body) {
         Vec3 shoulder;
         float turn;  // of the carrot towards the middle, in z per unit of length
     };
-    const Lay lays[3] = {{{-0.2f, 0.072f, -0.085f}, 0.12f}, {{-0.2f, 0.072f, 0.085f}, -0.12f}, {{-0.17f, 0.17f, 0.0f}, 0.0f}};
+    const Lay lays[3] = {{{-0.2f, 0.072f, -0.1f}, 0.14f}, {{-0.2f, 0.072f, 0.1f}, -0.14f}, {{-0.24f, 0.16f, 0.0f}, 0.0f}};
     for (const Lay& lay : lays) {
         const Vec3 direction = glm::normalize(Vec3(1.0f, lay.shoulder.y > 0.1f ? -0.12f : 0.0f, lay.turn));
         // The lathe's +y axis runs from the tip to the shoulder: laid from the tip towards -x.
@@ -187,22 +187,22 @@ void Corn(MeshBuilder& b, const Color& body) {
     const std::vector<Vec2> profile = MeshBuilder::Smooth(
         {{0.0f, 0.0f}, {0.055f, 0.008f}, {0.085f, 0.04f}, {0.098f, 0.1f}, {0.1f, 0.22f}, {0.096f, 0.34f},
          {0.082f, 0.41f}, {0.05f, 0.45f}, {0.0f, 0.46f}},
-        6);
+        5);
     // Rows of kernels: bumps around and along the cob.
     auto kernels = [](float around, float along) {
         const float a = 0.5f + 0.5f * std::cos(2.0f * kPi * 14.0f * around);
-        const float l = 0.5f + 0.5f * std::cos(2.0f * kPi * 18.0f * along + kPi * std::floor(around * 28.0f));
-        return 1.0f + 0.07f * std::sqrt(a * l);
+        const float l = 0.5f + 0.5f * std::cos(2.0f * kPi * 13.0f * along + kPi * std::floor(around * 28.0f));
+        return 1.0f + 0.09f * std::pow(a * l, 0.35f);
     };
     const Vec3 base(-0.22f, 0.105f, 0.0f);
-    b.Lathe(AxisAlong(base, {1, 0, 0}), profile, MeshBuilder::Solid(body), 56, kernels);
+    b.Lathe(AxisAlong(base, {1, 0, 0}), profile, MeshBuilder::Solid(body), 42, kernels);
     // Husks: three long leaves from the base along the sides and underneath, open at the top.
     const Color husk = Mix(kLeafGreen, Color(0.75f, 0.8f, 0.35f, 1.0f), 0.3f);
     const float angles[3] = {-1.25f, 1.25f, kPi};
     for (const float a : angles) {
         const Vec3 radial(0.0f, std::cos(a), std::sin(a));
-        const Mat4 m = Frame(base + Vec3(-0.02f, 0.0f, 0.0f) + radial * 0.07f, Vec3(1.0f, 0.0f, 0.0f) + radial * 0.18f, radial);
-        b.Leaf(m, 0.36f, 0.15f, -0.02f, husk, Mix(husk, Color(0.85f, 0.85f, 0.5f, 1.0f), 0.5f), 10);
+        const Mat4 m = Frame(base + Vec3(0.0f, 0.0f, 0.0f) + radial * 0.095f, Vec3(1.0f, 0.0f, 0.0f) + radial * 0.16f, radial);
+        b.Leaf(m, 0.27f, 0.16f, -0.035f, husk, Mix(husk, Color(0.85f, 0.85f, 0.5f, 1.0f), 0.5f), 10);
     }
     Stem(b, {base + Vec3(0.02f, 0.0f, 0.0f), base + Vec3(-0.05f, -0.005f, 0.0f), base + Vec3(-0.09f, 0.0f, 0.0f)}, 0.03f,
          Mix(husk, kStemBrown, 0.3f));
@@ -264,16 +264,16 @@ void PineApple(MeshBuilder& b, const Color& body) {
     const std::vector<Vec2> profile = MeshBuilder::Smooth(
         {{0.0f, 0.0f}, {0.085f, 0.006f}, {0.13f, 0.04f}, {0.148f, 0.12f}, {0.142f, 0.215f}, {0.115f, 0.285f},
          {0.065f, 0.318f}, {0.0f, 0.325f}},
-        6);
+        5);
     // The scales: a diamond lattice of bumps with sharp grooves between them. Only the shape
     // shows them; the colour stays the kind's all over the body.
     auto lattice = [](float around, float along) {
         const float s1 = around * 9.0f + along * 4.0f;
         const float s2 = around * 9.0f - along * 4.0f;
         const float bump = std::sin(kPi * (s1 - std::floor(s1))) * std::sin(kPi * (s2 - std::floor(s2)));
-        return 0.93f + 0.1f * std::sqrt(std::max(0.0f, bump));
+        return 0.94f + 0.08f * std::pow(std::max(0.0f, bump), 0.35f);
     };
-    b.Lathe(Mat4(1.0f), profile, MeshBuilder::Solid(body), 72, lattice);
+    b.Lathe(Mat4(1.0f), profile, MeshBuilder::Solid(body), 63, lattice);
     // The crown: two rings of stiff pointed leaves.
     const Vec3 top(0.0f, 0.31f, 0.0f);
     for (int ring = 0; ring < 2; ++ring) {

@@ -215,12 +215,12 @@ void AddStall(MeshBuilder& b, const Mat4& at, const StallStyle& style) {
         if (style.produce.empty()) continue;
         const Color fruit = style.produce[static_cast<std::size_t>(i) % style.produce.size()];
         const int across = std::max(2, static_cast<int>(cw / 0.13f));
-        for (int row = 0; row < 4; ++row)
+        for (int row = 0; row < 3; ++row)
             for (int k = 0; k < across; ++k) {
                 const float fx = -cw * 0.5f + cw * (k + 0.5f) / across + (row % 2 ? 0.03f : -0.03f);
-                const float fz = -0.22f + 0.145f * row;
-                b.Ellipsoid(crate * MeshBuilder::At({fx, 0.11f, fz}, Vec3(0.14f)), Scaled(fruit, Jitter(row * 9 + k, 0.07f)),
-                            4, 6);
+                const float fz = -0.19f + 0.19f * row;
+                b.Ellipsoid(crate * MeshBuilder::At({fx, 0.11f, fz}, Vec3(0.16f)), Scaled(fruit, Jitter(row * 9 + k, 0.07f)),
+                            3, 6);
             }
     }
     // The awning: stripes sloping down to the front, and a scalloped valance.

@@ -109,8 +109,9 @@ void Picture::Fill(const Distance& shape, const Shader& shader) {
     const float pixel = 1.0f / static_cast<float>(std::max(width_, height_));
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
-            const Vec2 p((x + 0.5f) / width_, (y + 0.5f) / height_);
-            const float d = shape(p);
+            const Vec2 pixelAt((x + 0.5f) / width_, (y + 0.5f) / height_);
+            const Vec2 p = Vec2(0.5f) + (pixelAt - Vec2(0.5f)) / zoom_;
+            const float d = shape(p) * zoom_;
             // Coverage of the pixel, from its centre's distance to the edge.
             const float coverage = std::clamp(0.5f - d / pixel, 0.0f, 1.0f);
             if (coverage <= 0.0f) continue;

@@ -37,6 +37,9 @@ class Picture {
 public:
     Picture(int width, int height);
 
+    // Paints everything that follows `scale` times as large about the middle (below 1: a margin).
+    void Zoom(float scale) { zoom_ = scale; }
+
     void Fill(const Distance& shape, const engine::Color& color);
     void Fill(const Distance& shape, const Shader& shader);
     // The shape's ring `width` wide just outside it.
@@ -56,6 +59,7 @@ public:
 private:
     int width_;
     int height_;
+    float zoom_ = 1.0f;
     std::vector<engine::Color> pixels_;  // straight alpha, top row first
 };
 

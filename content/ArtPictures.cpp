@@ -19,10 +19,25 @@ constexpr int kFoodPictureSize = 128;
 
 Color Scaled(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
+// A curved, tapering stroke along a quadratic curve from `a` to `b` bent towards `control`.
+Distance Stroke(Vec2 a, Vec2 control, Vec2 b, float thickness, float ends) {
+    Distance shape;
+    const int steps = 14;
+    auto at = [&](float t) { return (1 - t) * (1 - t) * a + 2 * (1 - t) * t * control + t * t * b; };
+    auto width = [&](float t) { return ends + (thickness - ends) * std::pow(std::sin(engine::kPi * t), 0.6f); };
+    for (int i = 0; i < steps; ++i) {
+        const float t0 = static_cast<float>(i) / steps;
+        const float t1 = static_cast<float>(i + 1) / steps;
+        const Distance piece = Tapered(at(t0), at(t1), width(t0), width(t1));
+        shape = shape ? Union(shape, piece) : piece;
+    }
+    return shape;
+}
+
 void Aubergine(Picture& p, const Color& body) {
-    p.Blob(Tapered({0.33f, 0.3f}, {0.64f, 0.68f}, 0.12f, 0.22f), body);
-    p.Blob(Star({0.3f, 0.28f}, 0.16f, 0.07f, 5, -50.0f), kLeafGreen, 0.014f);
-    p.Blob(Capsule({0.28f, 0.26f}, {0.17f, 0.1f}, 0.035f), kLeafGreen, 0.014f);
+    p.Blob(Tapered({0.37f, 0.33f}, {0.63f, 0.64f}, 0.11f, 0.2f), body);
+    p.Blob(Star({0.34f, 0.31f}, 0.15f, 0.065f, 5, -50.0f), kLeafGreen, 0.014f);
+    p.Blob(Capsule({0.32f, 0.29f}, {0.22f, 0.15f}, 0.035f), kLeafGreen, 0.014f);
 }
 
 void Apple(Picture& p, const Color& body) {
@@ -39,14 +54,14 @@ void Pear(Picture& p, const Color& body) {
 
 void Banana(Picture& p, const Color& body) {
     const Color tip{0.35f, 0.25f, 0.12f, 1};
+    const Vec2 crown(0.16f, 0.36f);
+    const Vec2 tips[3] = {{0.88f, 0.26f}, {0.88f, 0.46f}, {0.8f, 0.64f}};
+    const Vec2 bends[3] = {{0.52f, 0.62f}, {0.5f, 0.8f}, {0.42f, 0.92f}};
     for (int i = 0; i < 3; ++i) {
-        const float dy = 0.11f * i;
-        const Distance crescent =
-            Subtract(Circle({0.5f, 0.05f + dy}, 0.56f), Circle({0.5f, -0.1f + dy}, 0.55f));
-        p.Blob(Intersect(crescent, RoundRect({0.5f, 0.6f}, {0.42f, 0.4f}, 0.05f)), Scaled(body, 1.0f - 0.06f * (2 - i)));
+        p.Blob(Stroke(crown, bends[i], tips[i], 0.085f, 0.02f), Scaled(body, 0.92f + 0.04f * i));
+        p.Fill(Circle(tips[i], 0.022f), tip);
     }
-    p.Blob(Capsule({0.12f, 0.42f}, {0.06f, 0.3f}, 0.04f), Color(0.6f, 0.65f, 0.25f, 1), 0.014f);
-    p.Fill(Circle({0.9f, 0.43f}, 0.025f), tip);
+    p.Blob(Capsule(crown + Vec2(0.02f, 0.0f), {0.08f, 0.24f}, 0.04f), Color(0.6f, 0.65f, 0.25f, 1), 0.014f);
 }
 
 void Carrot(Picture& p, const Color& body) {
@@ -92,17 +107,19 @@ void Grape(Picture& p, const Color& body) {
 void Leek(Picture& p, const Color& body) {
     const Color white{0.95f, 0.94f, 0.86f, 1};
     const Color leaf = glm::mix(body, kDarkLeaf, 0.4f);
-    p.Blob(Tapered({0.62f, 0.36f}, {0.84f, 0.06f}, 0.05f, 0.08f), leaf, 0.014f);
-    p.Blob(Tapered({0.58f, 0.36f}, {0.5f, 0.02f}, 0.05f, 0.08f), leaf, 0.014f);
-    const Vec2 a(0.3f, 0.88f), b(0.62f, 0.34f);
-    const Distance stalk = Capsule(a, b, 0.085f);
-    p.Fill(Grow(stalk, 0.018f), Color(Scaled(body, 0.42f).r, Scaled(body, 0.42f).g, Scaled(body, 0.42f).b, 1));
+    p.Blob(Tapered({0.6f, 0.4f}, {0.8f, 0.13f}, 0.05f, 0.07f), leaf, 0.014f);
+    p.Blob(Tapered({0.57f, 0.4f}, {0.5f, 0.11f}, 0.05f, 0.07f), leaf, 0.014f);
+    const Vec2 a(0.34f, 0.82f), b(0.61f, 0.4f);
+    const Distance stalk = Capsule(a, b, 0.075f);
+    const Color edge = Scaled(body, 0.42f);
+    p.Fill(Grow(stalk, 0.018f), Color(edge.r, edge.g, edge.b, 1));
     p.Fill(stalk, [=](Vec2 q) {
         const float t = std::clamp(glm::dot(q - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
-        const float k = std::clamp((t - 0.35f) / 0.25f, 0.0f, 1.0f);
+        const float k = std::clamp((t - 0.3f) / 0.25f, 0.0f, 1.0f);
         return glm::mix(white, body, k);
     });
-    for (int i = -1; i <= 1; ++i) p.Fill(Capsule(a + Vec2(0.0f, 0.06f), a + Vec2(0.06f * i - 0.03f, 0.12f), 0.01f), Color(0.7f, 0.62f, 0.45f, 1));
+    for (int i = -1; i <= 1; ++i)
+        p.Fill(Capsule(a + Vec2(0.0f, 0.06f), a + Vec2(0.05f * i - 0.03f, 0.11f), 0.01f), Color(0.7f, 0.62f, 0.45f, 1));
 }
 
 void PineApple(Picture& p, const Color& body) {
@@ -149,6 +166,7 @@ void WaterMelon(Picture& p, const Color& body) {
 
 engine::TextureRef FoodPicture(FoodTypes kind, const Color& body) {
     Picture p(kFoodPictureSize, kFoodPictureSize);
+    p.Zoom(0.9f);  // a margin all round, so no leaf or stem touches the edge
     switch (kind) {
         case FoodTypes::Aubergine: Aubergine(p, body); break;
         case FoodTypes::Apple: Apple(p, body); break;

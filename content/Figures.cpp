@@ -84,20 +84,24 @@ MeshRef Head() {
 
 MeshRef Hair(int style) {
     MeshBuilder b("FigureHair" + std::to_string(style));
+    // A cap of hair tipped forwards over the brow, with a little more at the back.
+    b.Ellipsoid(MeshBuilder::At({0, 1.625f, -0.025f}, {0.44f, 0.37f, 0.44f}, {-14.0f, 0.0f, 0.0f}), kWhite, 12, 18);
+    b.Ellipsoid(MeshBuilder::At({0, 1.55f, -0.09f}, {0.4f, 0.34f, 0.3f}), kWhite, 10, 14);
     switch (style) {
         case 1:  // a bob down to the jaw
-            b.Ellipsoid(MeshBuilder::At({0, 1.57f, -0.045f}, {0.47f, 0.46f, 0.44f}), kWhite, 12, 18);
+            for (const float side : {-1.0f, 1.0f})
+                b.Ellipsoid(MeshBuilder::At({side * 0.17f, 1.5f, -0.03f}, {0.13f, 0.3f, 0.3f}, {0.0f, 0.0f, side * 8.0f}), kWhite, 8, 12);
+            break;
+        case 2:  // a bun on top
+            b.Ellipsoid(MeshBuilder::At({0, 1.81f, -0.08f}, Vec3(0.17f)), kWhite, 10, 14);
+            break;
+        case 3:  // a ponytail
+            b.Tube(Mat4(1.0f), {{0, 1.68f, -0.18f}, {0, 1.6f, -0.27f}, {0, 1.42f, -0.28f}},
+                   [](float t) { return 0.055f * (1.0f - 0.6f * t * t) + 0.01f; }, MeshBuilder::Solid(kWhite), 10, 10);
             break;
         default:
-            b.Ellipsoid(MeshBuilder::At({0, 1.625f, -0.03f}, {0.43f, 0.36f, 0.42f}), kWhite, 12, 18);
             break;
     }
-    // A fringe over the forehead.
-    b.Ellipsoid(MeshBuilder::At({0.03f, 1.71f, 0.115f}, {0.3f, 0.1f, 0.16f}, {-20.0f, 0.0f, 8.0f}), kWhite, 8, 12);
-    if (style == 2) b.Ellipsoid(MeshBuilder::At({0, 1.8f, -0.09f}, Vec3(0.17f)), kWhite, 10, 14);
-    if (style == 3)
-        b.Tube(Mat4(1.0f), {{0, 1.7f, -0.18f}, {0, 1.62f, -0.26f}, {0, 1.45f, -0.27f}},
-               [](float t) { return 0.055f * (1.0f - 0.6f * t * t) + 0.01f; }, MeshBuilder::Solid(kWhite), 10, 10);
     return b.Build();
 }
 
@@ -110,7 +114,7 @@ std::array<Vec3, 3> ArmJoints(float side, bool carrying) {
 MeshRef Sleeve(float side, bool carrying) {
     MeshBuilder b(std::string("FigureSleeve") + (side < 0 ? "L" : "R") + (carrying ? "C" : "H"));
     const auto j = ArmJoints(side, carrying);
-    b.Ellipsoid(MeshBuilder::At({0, 0, 0}, Vec3(0.16f)), kWhite, 8, 12);
+    b.Ellipsoid(MeshBuilder::At({side * -0.01f, -0.01f, 0}, Vec3(0.135f)), kWhite, 8, 12);
     b.Tube(Mat4(1.0f), {j[0], glm::mix(j[0], j[1], 0.5f), j[1] + (j[1] - j[0]) * 0.1f},
            [](float t) { return 0.072f - 0.006f * t; }, MeshBuilder::Solid(kWhite), 12, 6);
     return b.Build();
@@ -326,7 +330,7 @@ engine::TemplateRef CustomerTemplate(std::uint32_t seed) {
 
         // The fill bar over the head: 260 x 46 canvas units, a little under a unit wide.
         Node& canvasNode = scene.CreateNode("FillBar", &root);
-        canvasNode.localPosition = {0.0f, 2.12f, 0.0f};
+        canvasNode.localPosition = {0.0f, 2.22f, 0.0f};
         canvasNode.localScale = Vec3(0.0035f);
         canvasNode.AddComponent<engine::Canvas>().worldSpace = true;
         canvasNode.AddComponent<engine::RectTransform>().sizeDelta = {260.0f, 46.0f};
@@ -350,7 +354,7 @@ engine::TemplateRef CashierTemplate() {
         look.hair = kHairs[5];
         look.shirt = {0.96f, 0.93f, 0.86f, 1.0f};
         look.trousers = kTrousers[1];
-        look.hairStyle = 2;
+        look.hairStyle = 3;
         model.AddComponent<CustomerLook>().look = look;
         Node* body = model.FindChild("Body");
         Part(scene, "Apron", body, {0, 0, 0}, Meshes().apron).GetComponent<engine::MeshRenderer>()->material.color = {

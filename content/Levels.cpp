@@ -115,7 +115,7 @@ void Crate(MeshBuilder& b, const Mat4& at, const Color& wood, const Color* produ
     for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 3; ++k)
             b.Ellipsoid(at * MeshBuilder::At({-0.18f + 0.12f * i, 0.33f + 0.02f * ((i + k) % 2), -0.12f + 0.12f * k}, Vec3(0.13f)),
-                        Scaled(*produce, 0.94f + 0.04f * ((i * 3 + k) % 3)), 4, 6);
+                        Scaled(*produce, 0.94f + 0.04f * ((i * 3 + k) % 3)), 3, 6);
 }
 
 void Barrel(MeshBuilder& b, const Mat4& at, const Color& wood) {
@@ -205,23 +205,37 @@ void Bunting(MeshBuilder& b, const Vec3& from, const Vec3& to, const std::array<
     }
 }
 
-void Runner(MeshBuilder& b, const Vec2& min, const Vec2& max, const Dressing& dressing) {
-    // Woven in the level's colours, toned down towards the floor's so it lies quietly under the
-    // customers.
+// Under the customers' lane: on odd levels a boardwalk of planks with painted edges, on even ones a
+// woven runner with stripes. Both are toned towards the floor's colour, to lie quietly under the
+// customers, and both lie flat (a few millimetres up, under the shadows).
+void Runner(MeshBuilder& b, const Vec2& min, const Vec2& max, const Dressing& dressing, bool boards) {
     const Color floor{0.86f, 0.79f, 0.65f, 1};
-    Dressing d = dressing;
-    d.rug = glm::mix(d.rug, floor, 0.35f);
-    d.rugBorder = glm::mix(d.rugBorder, floor, 0.2f);
-    const float y = 0.002f;
-    b.Quad(MeshBuilder::At({0.5f * (min.x + max.x), y, 0.5f * (min.y + max.y)}, {max.x - min.x, 1, max.y - min.y}), d.rugBorder);
-    const float inset = 0.12f;
-    b.Quad(MeshBuilder::At({0.5f * (min.x + max.x), y + 0.001f, 0.5f * (min.y + max.y)},
-                           {max.x - min.x - 2 * inset, 1, max.y - min.y - 2 * inset}),
-           d.rug);
-    // A band of diamonds down the middle of the runner.
-    const float mid = 0.5f * (min.y + max.y);
-    for (float x = min.x + 0.6f; x < max.x - 0.4f; x += 0.8f)
-        b.Quad(MeshBuilder::At({x, y + 0.002f, mid}, {0.3f, 1, 0.3f}, {0, 45, 0}), d.rugBorder);
+    const Color edge = glm::mix(dressing.stripeA, floor, 0.25f);
+    const float y = 0.0015f;
+    const float depth = max.y - min.y;
+    auto strip = [&](float z0, float z1, float x0, float x1, float lift, const Color& c) {
+        b.Quad(MeshBuilder::At({0.5f * (x0 + x1), y + lift, 0.5f * (z0 + z1)}, {x1 - x0, 1, z1 - z0}), c);
+    };
+    if (boards) {
+        const Color wood = glm::mix(dressing.wood, floor, 0.5f);
+        strip(min.y, max.y, min.x, max.x, 0.0f, Scaled(wood, 0.75f));
+        int i = 0;
+        for (float x = min.x; x < max.x - 1e-3f; x += 0.3f, ++i)
+            strip(min.y + 0.1f, max.y - 0.1f, x + 0.008f, std::min(x + 0.3f, max.x) - 0.008f, 0.001f,
+                  Scaled(wood, 0.92f + 0.08f * static_cast<float>((i * 7) % 5) / 4.0f));
+        strip(min.y, min.y + 0.1f, min.x, max.x, 0.002f, edge);
+        strip(max.y - 0.1f, max.y, min.x, max.x, 0.002f, edge);
+        return;
+    }
+    const Color rug = glm::mix(dressing.rug, floor, 0.45f);
+    const Color border = glm::mix(dressing.rugBorder, floor, 0.2f);
+    strip(min.y, max.y, min.x, max.x, 0.0f, border);
+    strip(min.y + 0.12f, max.y - 0.12f, min.x + 0.12f, max.x - 0.12f, 0.001f, rug);
+    // Stripes along the runner, in the awnings' colour.
+    for (const float at : {0.22f, 0.5f, 0.78f}) {
+        const float z = min.y + depth * at;
+        strip(z - 0.04f, z + 0.04f, min.x + 0.12f, max.x - 0.12f, 0.002f, glm::mix(edge, rug, at == 0.5f ? 0.0f : 0.4f));
+    }
 }
 
 engine::MeshRef BuildLevelMesh(int level) {
@@ -232,7 +246,7 @@ engine::MeshRef BuildLevelMesh(int level) {
     const float wait = t.shelfSize.y + 1.5f;
 
     // The runner under the customers' lane.
-    Runner(b, {-9.0f, wait - 0.55f}, {9.0f, wait + 1.85f}, d);
+    Runner(b, {-9.0f, wait - 0.55f}, {9.0f, wait + 1.85f}, d, level % 2 == 1);
 
     // Stalls behind the lane, facing the players.
     const float back = wait + 3.2f;
@@ -265,14 +279,16 @@ engine::MeshRef BuildLevelMesh(int level) {
     const float sideX = 3.45f;
     for (const float side : {-1.0f, 1.0f}) {
         for (int k = 0; k < 3; ++k) {
-            const float z = 3.6f - 5.2f * k;
+            // The nearest lamp stands short of the checkout, so it never hides the counter.
+            const float z = 2.4f - 5.2f * k;
             Lamp(b, Place({side * sideX, 0.0f, z}), d.lamp);
             const float pz = z - 2.4f;
             Plant(b, Place({side * (sideX + 0.15f), 0.0f, pz}), (d.plant + k) % 3, dice);
         }
+        const float heaps[3] = {2.2f, -4.2f, -10.6f};
         for (int heap = 0; heap < 3; ++heap) {
-            const float z = 2.2f - 5.0f * heap + dice.Range(-0.4f, 0.4f);
-            const float x = side * (sideX + 1.1f + dice.Range(0.0f, 0.5f));
+            const float z = heaps[heap] + dice.Range(-0.3f, 0.3f);
+            const float x = side * (sideX + 0.85f + dice.Range(0.0f, 0.3f));
             const Color produce = kProduce[dice.Pick(static_cast<int>(std::size(kProduce)))];
             const int what = (heap + level) % 3;
             if (what == 0) {
@@ -289,15 +305,18 @@ engine::MeshRef BuildLevelMesh(int level) {
                 Crate(b, Place({x + side * 0.3f, 0.0f, z - 0.5f}, dice.Range(-15, 15)), d.wood, &produce);
             }
         }
-        StallStyle style;
-        style.width = 2.4f;
-        style.wood = d.wood;
-        style.stripeA = d.stripeA;
-        style.stripeB = d.stripeB;
-        style.stripes = d.stripes;
-        style.produce = Produce(dice, 3);
-        style.sign = false;
-        art::AddStall(b, Place({side * 7.0f, 0.0f, -3.5f}, side * 90.0f), style);
+        // Two stalls on each side, their counters turned to the shelves.
+        for (const float z : {-1.0f, -7.4f}) {
+            StallStyle style;
+            style.width = 2.4f;
+            style.wood = d.wood;
+            style.stripeA = z < -2.0f ? d.stripeB : d.stripeA;
+            style.stripeB = z < -2.0f ? d.stripeA : d.stripeB;
+            style.stripes = d.stripes;
+            style.produce = Produce(dice, 3);
+            style.sign = false;
+            art::AddStall(b, Place({side * 5.7f, 0.0f, z}, side * 90.0f), style);
+        }
     }
     // The front edge of the market, below the nearest row: plants and crates in a line.
     for (int i = 0; i < 6; ++i) {
