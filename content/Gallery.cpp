@@ -43,11 +43,11 @@ void BuildGallery(World& world) {
     Node& camera = Child(world, "Main Camera", nullptr);
     camera.localRotation = engine::FromEuler(t.cameraEuler);
     // Looking at the middle of the gallery from the market's height and tilt.
-    const Vec3 lookAt(0.0f, 0.0f, 3.2f);
+    const Vec3 lookAt(0.0f, 0.0f, 4.0f);
     camera.localPosition = lookAt - camera.localRotation * Vec3(0, 0, 1) * 20.0f;
     auto& cam = camera.AddComponent<engine::Camera>();
-    cam.orthographicSize = 5.2f;
-    cam.minimumHalfWidth = 3.3f;
+    cam.orthographicSize = 4.6f;
+    cam.minimumHalfWidth = 3.2f;
     cam.backgroundColor = {0.55f, 0.78f, 0.92f, 1};
 
     Show(world, "Floor", nullptr, {0, 0, 0}, art.floor);
