@@ -142,6 +142,23 @@ struct WebGame {
         Frame(seconds);
     }
 
+    // The automation protocol on this page's session: frames drawn, screenshots into the page's
+    // memory file system.
+    void StartRunner() {
+        runner = std::make_unique<automation::Automation>(*session);
+        runner->runFrame = [this] { Frame(engine::Clock::kFixedStep); };
+        runner->screenshot = [this](const std::string& path, std::string& problem) {
+            std::error_code ec;
+            const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+            if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+            // The browser clears the picture once it is shown, so it is drawn again to be read.
+            if (session->Running()) renderer->Draw(session->world());
+            if (renderer->Screenshot(path)) return true;
+            problem = "cannot write the screenshot " + path;
+            return false;
+        };
+    }
+
     void SetHidden(bool isHidden) {
         if (isHidden == hidden) return;
         hidden = isHidden;
@@ -162,7 +179,12 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* GameCommand(const char* line) {
     if (!theGame) return "";
     theGame->reply = theGame->runner->Execute(line ? line : "");
-    if (theGame->runner->QuitRequested() && theGame->session->Running()) theGame->session->Quit();
+    if (theGame->runner->QuitRequested()) {
+        // As a player closing the game: the store is flushed and the picture stays as it was. The
+        // next command starts the game again, with a runner of its own.
+        theGame->session->Quit();
+        theGame->StartRunner();
+    }
     return theGame->reply.c_str();
 }
 
@@ -251,19 +273,7 @@ int main() {
         PageLog(level == engine::LogLevel::Error ? 1 : 0, message.c_str());
     });
 
-    g.runner = std::make_unique<automation::Automation>(*g.session);
-    g.runner->runFrame = [&g] { g.Frame(engine::Clock::kFixedStep); };
-    g.runner->screenshot = [&g](const std::string& path, std::string& problem) {
-        std::error_code ec;
-        const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        // The browser clears the picture once it is shown, so it is drawn again to be read.
-        if (g.session->Running()) g.renderer->Draw(g.session->world());
-        if (g.renderer->Screenshot(path)) return true;
-        problem = "cannot write the screenshot " + path;
-        return false;
-    };
-
+    g.StartRunner();
     g.session->Launch();
     g.hidden = web::PageHidden();
     if (g.hidden) g.sound->SetPaused(true);
