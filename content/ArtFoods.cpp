@@ -81,7 +81,9 @@ void Aubergine(MeshBuilder& b, const Color& body) {
         // Resting on the shelf, the neck lifted a little.
         path.push_back({x, radius(std::min(t, 0.8f)) + 0.02f * (1.0f - t) * (1.0f - t), 0.015f * std::sin(kPi * t)});
     }
-    b.Tube(Mat4(1.0f), path, radius, MeshBuilder::Solid(body), 18, 30);
+    // The neck, under the cap, is green like the cap itself.
+    b.Tube(Mat4(1.0f), path, radius,
+           [body](float, float t, const Vec3&) { return t < 0.07f ? kLeafGreen : body; }, 18, 30);
     // The cap: five pointed sepals around the neck, hugging the body, and the stem.
     const Vec3 neck = path[0] + Vec3(0.01f, 0.0f, 0.0f);
     for (int k = 0; k < 5; ++k) {
@@ -283,7 +285,7 @@ void PineApple(MeshBuilder& b, const Color& body) {
             const Vec3 out(std::cos(a), 0.0f, std::sin(a));
             const float rise = ring == 0 ? 1.5f : 3.2f;
             const Vec3 direction = out + Vec3(0.0f, rise, 0.0f);
-            const float length = ring == 0 ? 0.2f : 0.24f;
+            const float length = ring == 0 ? 0.17f : 0.2f;
             b.Leaf(Frame(top + out * 0.02f + Vec3(0.0f, 0.01f, 0.0f), direction, out), length, 0.06f, ring == 0 ? 0.02f : 0.0f, kLeafGreen,
                    Mix(kDarkLeaf, Color(0.4f, 0.55f, 0.25f, 1.0f), 0.3f), 6);
         }
