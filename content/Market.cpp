@@ -12,6 +12,8 @@
 #include "state/DataManager.h"
 #include "state/DelayManager.h"
 #include "state/GameManager.h"
+#include "state/LevelManager.h"
+#include "content/Levels.h"
 
 namespace content {
 
@@ -166,6 +168,9 @@ void BuildMarket(World& world, Tuning t) {
                 if (q->platformID == id) lock->targetPlatforms.emplace_back(q);
     }
 
+    // The level flow: it loads the level's layout around the shelves and reports the level's start.
+    Child(world, "LevelManager", nullptr).AddComponent<KestoTemplate::LevelManager>();
+
     // Where customers walk, wait and pay: scene data for the customers to come.
     Node& customers = Child(world, "Customers", nullptr);
     for (std::size_t i = 0; i < t.enterPoints.size(); ++i)
@@ -213,6 +218,7 @@ int RegisterMarket(World& world, Tuning tuning) {
     for (const auto& food : tuning.foods)
         world.resources.Register(std::string("foods/") + FoodTypeName(food.kind), FoodTemplate(food.kind, food.price));
     world.resources.Register("effects/cloud", CloudTemplate());
+    RegisterLevels(world);
     return world.scenes.Register("market", [tuning](World& w) { BuildMarket(w, tuning); });
 }
 

@@ -1,0 +1,66 @@
+#include "state/LevelManager.h"
+
+#include "state/GameManager.h"
+#include "state/Singleton.h"
+
+namespace KestoTemplate {
+
+namespace {
+constexpr const char* kLevelStartedKey = "Tavora";
+}
+
+void LevelManager::Awake() { RegisterFirst(*this, instance); }
+
+void LevelManager::Start() { ConstructLevel(); }
+
+int LevelManager::LayoutFor(int level, int levelCount, int levelLoopFrom) {
+    // A loop range outside 1..levelCount would never end; the tuning refuses it, and this keeps a
+    // stray value from hanging the game.
+    if (levelCount < 1) return 1;
+    if (levelLoopFrom < 1 || levelLoopFrom > levelCount) levelLoopFrom = 1;
+    int n = level;
+    if (n > levelCount) n = levelLoopFrom + (n - levelCount - 1) % (levelCount - levelLoopFrom + 1);
+    return n;
+}
+
+void LevelManager::ConstructLevel() {
+    GameManager* game = GameManager::instance.Get();
+    const int level = game ? game->level : 1;
+    const int layout = game ? LayoutFor(level, game->levelCount, game->levelLoopFrom) : level;
+    if (game && game->autoLevel) {
+        const std::string path = "levels/level-" + std::to_string(layout);
+        if (engine::TemplateRef templ = world().resources.Load(path))
+            world().Instantiate(*templ);
+        else
+            world().log.Error("no level layout at \"" + path + "\"; the level plays without it");
+    }
+    engine::Store& store = world().store;
+    if (!store.HasKey(kLevelStartedKey)) {
+        Tavora::LevelStarted(world(), level);
+        store.SetInt(kLevelStartedKey, tavora);
+    }
+    startEvent.Invoke();
+}
+
+void LevelManager::Success() {
+    world().store.DeleteKey(kLevelStartedKey);
+    GameManager* game = GameManager::instance.Get();
+    Tavora::LevelCompleted(world(), (game ? game->level : 1) - 1);
+    if (game) game->LevelUp();
+    endGameEvent.Invoke(true);
+}
+
+void LevelManager::Fail() {
+    world().store.DeleteKey(kLevelStartedKey);
+    GameManager* game = GameManager::instance.Get();
+    Tavora::LevelFailed(world(), game ? game->level : 1);
+    endGameEvent.Invoke(false);
+}
+
+}  // namespace KestoTemplate
+
+void Tavora::LevelStarted(engine::World& world, int level, const void*) { world.analytics.Event("LevelStarted", level); }
+void Tavora::LevelCompleted(engine::World& world, int level, const void*) {
+    world.analytics.Event("LevelCompleted", level);
+}
+void Tavora::LevelFailed(engine::World& world, int level, const void*) { world.analytics.Event("LevelFailed", level); }

@@ -1,0 +1,45 @@
+#pragma once
+// The level flow: at the scene's start the stored level is mapped onto one of the level layouts
+// (looping over the later ones once all have been played), the layout is loaded, the start is
+// reported to the publisher's analytics once per level, and the start event is raised. Success and
+// Fail end the level, report it, raise the level on success, and raise the end event.
+
+#include "engine/Event.h"
+#include "engine/World.h"
+
+namespace KestoTemplate {
+
+// Raised when a level ends: true for success, false for failure.
+class EndGameEvent : public engine::Event<bool> {};
+
+class LevelManager : public engine::Component {
+public:
+    engine::Event<> startEvent;
+    EndGameEvent endGameEvent;
+
+    static inline engine::Handle<LevelManager> instance;
+
+    void Success();
+    void Fail();
+
+    // The layout a level plays on: levels past the last layout loop over the later layouts.
+    static int LayoutFor(int level, int levelCount, int levelLoopFrom);
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    void ConstructLevel();
+    int tavora = 1;
+};
+
+}  // namespace KestoTemplate
+
+// The publisher's analytics, reached only through these three level events.
+class Tavora {
+public:
+    static void LevelStarted(engine::World& world, int level, const void* parameters = nullptr);
+    static void LevelCompleted(engine::World& world, int level, const void* parameters = nullptr);
+    static void LevelFailed(engine::World& world, int level, const void* parameters = nullptr);
+};

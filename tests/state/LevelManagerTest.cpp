@@ -1,0 +1,100 @@
+// The level flow on the real market: the layout each level plays on, the once-per-level start
+// report, and how success and failure end a level.
+#include <gtest/gtest.h>
+
+#include "state/LevelManager.h"
+#include "support/MarketFixture.h"
+
+namespace {
+
+using KestoTemplate::LevelManager;
+
+class LevelManagerTest : public testsupport::MarketFixture {
+protected:
+    // Starts the scene without running a frame, so a test can listen before the level starts.
+    void LaunchListening() {
+        Launch();
+        LevelManager::instance->startEvent.AddListener([this] { ++starts; });
+        LevelManager::instance->endGameEvent.AddListener([this](bool success) { ends.push_back(success); });
+    }
+    std::vector<int> Reported(const std::string& name) {
+        std::vector<int> values;
+        for (const auto& e : events.Events())
+            if (e.kind == "analytics" && e.name == name) values.push_back(e.value);
+        return values;
+    }
+    int starts = 0;
+    std::vector<bool> ends;
+};
+
+TEST(LevelLayoutTest, LevelsLoopOverTheLaterLayouts) {
+    struct Case {
+        int level, layout;
+    };
+    for (const Case c : {Case{1, 1}, Case{10, 10}, Case{11, 3}, Case{12, 4}, Case{18, 10}, Case{19, 3}, Case{27, 3}})
+        EXPECT_EQ(LevelManager::LayoutFor(c.level, 10, 3), c.layout) << c.level;
+    // A loop start outside the layouts would never end: it starts over from the first.
+    EXPECT_EQ(LevelManager::LayoutFor(12, 10, 11), 2);
+    EXPECT_EQ(LevelManager::LayoutFor(5, 10, 0), 5);
+}
+
+TEST_F(LevelManagerTest, TheFirstStartReportsLevelOneAndRaisesTheStart) {
+    LaunchListening();
+    Frame();
+    EXPECT_EQ(Reported("LevelStarted"), (std::vector<int>{1}));
+    EXPECT_TRUE(store.HasKey("Tavora"));
+    EXPECT_FALSE(store.Durable().count("Tavora")) << "the marker is not flushed on its own";
+    EXPECT_EQ(starts, 1);
+    EXPECT_NE(world->scene.FindNode("Level 1"), nullptr) << "the layout of level 1 is in the scene";
+}
+
+TEST_F(LevelManagerTest, ALaterLevelLoadsItsLoopedLayout) {
+    store.SetInt("level", 12);
+    LaunchListening();
+    Frame();
+    EXPECT_NE(world->scene.FindNode("Level 4"), nullptr);
+    EXPECT_EQ(world->scene.FindNode("Level 12"), nullptr);
+    EXPECT_EQ(Reported("LevelStarted"), (std::vector<int>{12})) << "the level is reported, not the layout";
+}
+
+TEST_F(LevelManagerTest, SuccessReportsTheLevelBeforeRaisingItAndTheNextStartReportsTheNewLevel) {
+    store.SetInt("level", 5);
+    LaunchListening();
+    Frame();
+    LevelManager::instance->Success();
+    EXPECT_EQ(Reported("LevelCompleted"), (std::vector<int>{4}));
+    EXPECT_EQ(Game().level, 6);
+    EXPECT_EQ(store.Durable().at("level"), engine::StoreValue::Int(6));
+    EXPECT_FALSE(store.HasKey("Tavora"));
+    EXPECT_EQ(ends, (std::vector<bool>{true}));
+    Game().RestartScene();
+    Frame();
+    Frame();
+    EXPECT_EQ(Reported("LevelStarted"), (std::vector<int>{5, 6}));
+}
+
+TEST_F(LevelManagerTest, FailureKeepsTheLevelAndTheRestartReportsItAgain) {
+    store.SetInt("level", 5);
+    LaunchListening();
+    Frame();
+    LevelManager::instance->Fail();
+    EXPECT_EQ(Reported("LevelFailed"), (std::vector<int>{5}));
+    EXPECT_EQ(Game().level, 5);
+    EXPECT_EQ(ends, (std::vector<bool>{false}));
+    Game().RestartScene();
+    Frame();
+    Frame();
+    EXPECT_EQ(Reported("LevelStarted"), (std::vector<int>{5, 5}));
+}
+
+TEST_F(LevelManagerTest, TwoStartsWithoutAnEndReportOnlyOnce) {
+    LaunchListening();
+    Frame();
+    Relaunch();
+    Game().RestartScene();
+    Frame();
+    Frame();
+    EXPECT_EQ(Reported("LevelStarted"), (std::vector<int>{1}));
+}
+
+}  // namespace
