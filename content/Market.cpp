@@ -97,6 +97,12 @@ Interface BuildInterface(World& world, const Tuning& t) {
     image.color = {0.36f, 0.74f, 0.30f, 1};
     image.cornerRadius = 40.0f;
     auto& button = deal.AddComponent<engine::Button>();
+    Node& label = Child(world, "Label", &deal);
+    label.AddComponent<engine::RectTransform>().Stretch();
+    auto& text = label.AddComponent<engine::Text>();
+    text.text = "DEAL";
+    text.fontSize = 72.0f;
+    text.color = {1, 1, 1, 1};
     return {&rect, &button};
 }
 
