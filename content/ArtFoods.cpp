@@ -39,8 +39,6 @@ float Smoothstep(float a, float b, float x) {
 }
 
 Color Mix(const Color& a, const Color& b, float t) { return glm::mix(a, b, t); }
-Color Scaled(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-
 // A frame at `origin` whose x axis runs along `direction` and whose y axis leans to `up`.
 Mat4 Frame(const Vec3& origin, const Vec3& direction, const Vec3& up = Vec3(0, 1, 0)) {
     const Vec3 x = glm::normalize(direction);

@@ -20,8 +20,6 @@ namespace {
 
 constexpr float kPi = engine::kPi;
 
-Color Scaled(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-
 // A small, steady wobble of a colour, so that boards and tiles are not all alike.
 float Jitter(int i, float amount) {
     std::uint32_t h = static_cast<std::uint32_t>(i) * 0x9e3779b9U;

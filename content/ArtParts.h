@@ -15,6 +15,9 @@ inline const engine::Color kWood{0.72f, 0.50f, 0.30f, 1.0f};
 inline const engine::Color kDarkWood{0.50f, 0.33f, 0.19f, 1.0f};
 inline const engine::Color kGold{0.98f, 0.78f, 0.22f, 1.0f};
 
+// A colour made lighter or darker (k above or below 1), its opacity kept.
+inline engine::Color Scaled(const engine::Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
 // A food of the kind, standing on y = 0 with its middle over the origin, its body in `body`.
 engine::MeshRef FoodMesh(FoodTypes kind, const engine::Color& body);
 // The food's picture for the interface, 128 x 128.

@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kFoodPictureSize = 128;
 
-Color Scaled(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-
 // A curved, tapering stroke along a quadratic curve from `a` to `b` bent towards `control`.
 Distance Stroke(Vec2 a, Vec2 control, Vec2 b, float thickness, float ends) {
     Distance shape;

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <map>
 
+#include "content/ArtParts.h"
 #include "content/ArtStall.h"
 #include "content/MeshBuilder.h"
 #include "content/Tuning.h"
 
 namespace content {
 
+using art::Scaled;
 using art::StallStyle;
 using engine::Color;
 using engine::Mat4;
@@ -21,8 +23,6 @@ using engine::Vec3;
 namespace {
 
 constexpr float kPi = engine::kPi;
-
-Color Scaled(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 // A steady stream of numbers for one level: the same level always gets the same dressing.
 class Dice {
