@@ -2,7 +2,9 @@
 // --script it plays the automation protocol instead of the player, drawing every frame, so that
 // scripted play can be watched and screenshotted.
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -17,6 +19,13 @@
 #include "render/Renderer.h"
 
 namespace app {
+
+namespace {
+// A request from the system to end (a logout, `kill`): the game quits as if the window closed,
+// so the store is flushed.
+std::atomic<bool> endRequested{false};
+extern "C" void RequestEnd(int) { endRequested = true; }
+}  // namespace
 
 int RunDesktop(const Options& options) {
     desktop::WindowOptions windowOptions;
@@ -92,8 +101,10 @@ int RunDesktop(const Options& options) {
 
     // The player's game: real time, at most a tenth of a second a frame so that a stall does not
     // throw everything forward at once.
+    std::signal(SIGTERM, RequestEnd);
+    std::signal(SIGINT, RequestEnd);
     auto last = std::chrono::steady_clock::now();
-    while (!window->ShouldClose()) {
+    while (!window->ShouldClose() && !endRequested) {
         const auto now = std::chrono::steady_clock::now();
         const double elapsed = std::chrono::duration<double>(now - last).count();
         last = now;
