@@ -103,6 +103,7 @@ Interface BuildInterface(World& world, const Tuning& t) {
     text.text = "DEAL";
     text.fontSize = 72.0f;
     text.color = {1, 1, 1, 1};
+    text.outlineColor = {0.16f, 0.40f, 0.12f, 1};
     return {&rect, &button};
 }
 

@@ -210,6 +210,38 @@ TEST_F(InterfaceRender, LongTextWrapsWithinItsRectangleAndOutlinesShow) {
     Frame();
     InkBox({r.min - 40.0f, r.max + 40.0f}, outline, dark);
     EXPECT_GT(dark, count / 4) << "an outline around the letters";
+    // Around them, not over them: a letter's outline must not cover its neighbours.
+    int stillWhite = 0;
+    InkBox({r.min - 40.0f, r.max + 40.0f}, white, stillWhite);
+    EXPECT_GT(stillWhite, count * 7 / 10) << "the letters keep their own colour inside their outlines";
+}
+
+TEST_F(InterfaceRender, OutlinedLettersKeepTheirColourInside) {
+    const Color white(1.0f);
+    const Color outline(0.0f, 0.0f, 0.0f, 1.0f);
+    for (const float size : {72.0f, 160.0f}) {
+    Node& node = AddWidget({0, 0}, {900, 300});
+    auto& text = node.AddComponent<engine::Text>();
+    text.text = "IIII";  // close letters: each one's outline reaches its neighbours
+    text.fontSize = size;
+    text.color = white;
+    text.outlineColor = outline;
+    Frame();
+    const Rect r = ScreenRectOf(node);
+    const float pixelSize = text.fontSize * world->ui.ScaleFactor();
+    const auto layout = font->Layout(text.text, pixelSize, 0.0f, render::LineAlign::Left);
+    // The layout's block is centred in the rectangle, its first line's top at y = 0.
+    const Vec2 origin(r.Center().x - layout.width * 0.5f, r.Center().y + layout.height * 0.5f);
+    ASSERT_EQ(layout.quads.size(), 4u);
+    for (const auto& glyph : layout.quads) {
+        const Vec2 middle = origin + (glyph.min + glyph.max) * 0.5f;
+        const Color pixel = PixelAtScreen(middle);
+        EXPECT_TRUE(Near(pixel, white, 0.1f)) << "size " << size << ", inside a letter at " << middle.x << ": "
+                                              << Describe(pixel);
+    }
+    world->Destroy(&node);
+    Frame();
+    }
 }
 
 TEST_F(InterfaceRender, AProgressBarShowsItsPictureValue) {
