@@ -58,9 +58,11 @@ void PlatformController::CreateFood() {
     }
     k = board->ClampTemplateIndex(k);
     const engine::Template& templ = *board->foodPrefabs[k];
+    // The run goes into the lowest free slots: a deal that came before the fill keeps its foods,
+    // and the fill's run sits on top of them, taking what fits.
     for (int i = 0; i < c; ++i) {
-        Point* point = SlotAt(static_cast<std::size_t>(i));
-        if (!point) break;  // a platform with fewer slots takes what fits
+        Point* point = GetAvailablePoint();
+        if (!point) break;
         Node& food = world().Instantiate(templ, &point->node());
         food.localPosition = engine::Vec3(0.0f);
         auto* controller = food.GetComponent<FoodController>();

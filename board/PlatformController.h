@@ -29,6 +29,7 @@ public:
     int platformID = 0;
 
     void GetThePlatformInfo();
+    // The start-up fill: a run of one drawn kind into the lowest free slots.
     void CreateFood();
     FoodTypes GetTopFoodType() const;
     Point* GetAvailablePoint() const;

@@ -31,14 +31,6 @@ void LockController::Start() {
     SetPriceText();
 }
 
-int LockController::PendingSpend() const {
-    std::vector<LockController*> locks;
-    world().scene.FindComponents(locks);
-    int pending = 0;
-    for (const LockController* lock : locks) pending += lock->promised_;
-    return pending;
-}
-
 void LockController::SetPriceText() {
     engine::Node* label = node().Child(0);
     if (auto* text = label ? label->GetComponent<engine::TextMesh>() : nullptr) text->text = std::to_string(lockCost);
@@ -47,7 +39,7 @@ void LockController::SetPriceText() {
 void LockController::CheckMoneyForLock(PlatformController* platform) {
     if (!platform || !platform->isLocked) return;  // already bought, its shrink still running
     auto* game = KestoTemplate::GameManager::instance.Get();
-    const int money = game ? game->money - PendingSpend() : 0;
+    const int money = game ? game->Spendable() : 0;
     SoundManager* sound = SoundManager::Instance();
     if (money < lockCost) {
         if (sound) sound->PlaySoundWrong();
@@ -60,17 +52,21 @@ void LockController::CheckMoneyForLock(PlatformController* platform) {
 }
 
 void LockController::OpenTheLock(PlatformController& platform) {
+    // The shelf is bought in memory at once; the purchase is stored with its price, in one flush,
+    // when the lock has shrunk (or at once, if the game must settle before that).
     platform.isLocked = false;
-    world().store.SetInt("isLocked" + std::to_string(platform.platformID), 0);
-    world().store.Flush();
-    promised_ += lockCost;
     engine::Handle<LockController> self(this);
     engine::Handle<PlatformController> bought(&platform);
-    world().tweens.Scale(node(), Vec3(0.0f), 0.2f).SetEase(Ease::InBack).OnComplete([self, bought] {
+    engine::Tween shrink = world().tweens.Scale(node(), Vec3(0.0f), 0.2f).SetEase(Ease::InBack);
+    auto* game = KestoTemplate::GameManager::instance.Get();
+    const int promise = game ? game->Promise(lockCost, [shrink]() mutable { shrink.Complete(); }) : 0;
+    shrink.OnComplete([self, bought, promise] {
         if (!self) return;
-        self->promised_ -= self->lockCost;
-        self->SetMoney(self->lockCost);
-        if (PlatformController* platform = bought.Get()) {
+        if (auto* owner = KestoTemplate::GameManager::instance.Get()) owner->Keep(promise);
+        PlatformController* platform = bought.Get();
+        if (platform) self->world().store.SetInt("isLocked" + std::to_string(platform->platformID), 0);
+        self->SetMoney(self->lockCost);  // stores the money and flushes both
+        if (platform) {
             if (engine::Node* model = platform->platformModel.Get()) {
                 const Vec3 scale = model->localScale;
                 model->localScale = Vec3(0.0f);

@@ -28,10 +28,6 @@ public:
     void SetMoney(int decreaseAmount);
     void lockedLockMove();
 
-    // Money promised to purchases whose price has not been taken yet (it is taken when a lock's
-    // shrink ends); a tap on another lock in that moment must not spend it again.
-    int PendingSpend() const;
-
 protected:
     void Awake() override;
     void Start() override;
@@ -40,5 +36,4 @@ private:
     void WiggleCycle();
     void SetPriceText();
     engine::Handle<engine::Camera> camera2;
-    int promised_ = 0;
 };

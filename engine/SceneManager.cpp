@@ -32,6 +32,7 @@ std::string SceneManager::ActiveName() const {
 bool SceneManager::LoadSceneNow(int index) {
     if (index < 0 || index >= static_cast<int>(scenes_.size())) return false;
     pending_.reset();
+    if (activeIndex_ >= 0) world_.Settle();  // what the old scene promised is kept before it goes
     world_.scene.UnloadRoots();
     activeIndex_ = index;
     ++loadCount_;

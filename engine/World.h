@@ -17,6 +17,7 @@
 #include "engine/Backends.h"
 #include "engine/Camera.h"
 #include "engine/Clock.h"
+#include "engine/Event.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -72,6 +73,13 @@ public:
 
     // The main camera: the first enabled camera marked main on an active node.
     Camera* MainCamera() const;
+
+    // Finishes at once whatever the game has promised and is still playing out (a purchase whose
+    // price is taken when its animation ends): raised before a scene is unloaded, before the game
+    // quits and when the page is hidden, so that nothing the player has earned or paid for is cut
+    // in half. Listeners store and flush what they settle.
+    Event<> settling;
+    void Settle() { settling.Invoke(); }
 
     Vec2 screenSize{1080.0f, 1920.0f};  // pixels
     std::function<void()> renderHook;    // step 6 of the frame; empty when nothing draws

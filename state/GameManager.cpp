@@ -15,6 +15,10 @@ void GameManager::Awake() {
             money = data->money;
         }
         PlaceCameraForStoredTier();
+        engine::Handle<GameManager> self(this);
+        world().settling.AddListener([self] {
+            if (self) self->SettlePromises();
+        });
     } else if (instance) {
         // A copy that came with a reloaded scene: the survivor takes over that scene's camera.
         instance->AdoptSceneCamera();
@@ -61,6 +65,29 @@ void GameManager::AdoptSceneCamera() {
 void GameManager::AddMoney(int amount) {
     money += amount;
     if (DataManager* data = DataManager::instance.Get()) data->SetMoney(money);
+}
+
+int GameManager::Promise(int amount, std::function<void()> settle) {
+    const int id = nextPromise_++;
+    promises_.push_back({id, amount, std::move(settle)});
+    promised_ += amount;
+    return id;
+}
+
+void GameManager::Keep(int promise) {
+    const auto it = std::find_if(promises_.begin(), promises_.end(), [promise](const OpenPromise& p) { return p.id == promise; });
+    if (it == promises_.end()) return;
+    promised_ -= it->amount;
+    promises_.erase(it);
+}
+
+void GameManager::SettlePromises() {
+    // Each settle ends in Keep; one that cannot finish (what made it is gone) is dropped.
+    while (!promises_.empty()) {
+        const OpenPromise promise = promises_.front();
+        if (promise.settle) promise.settle();
+        Keep(promise.id);
+    }
 }
 
 void GameManager::LevelUp() {

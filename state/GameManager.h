@@ -4,6 +4,7 @@
 // manager, it survives scene reloads; a copy that comes with a reloaded scene is destroyed at once
 // (after it has made sure the customer count is in the store).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ public:
     static inline engine::Handle<GameManager> instance;
 
     void AddMoney(int amount);
+
+    // The money that one owner keeps: what is already promised to purchases whose price is taken
+    // later (when a lock's shrink ends) is not spent again. A promise is settled at once, with its
+    // price taken and stored, when the game must settle (a quit, a scene reload, a hidden page).
+    int Spendable() const { return money - promised_; }
+    int Promised() const { return promised_; }
+    // Records a promise of `amount`; `settle` finishes the purchase at once and ends in Keep.
+    int Promise(int amount, std::function<void()> settle);
+    // The promise is kept: its amount no longer counts as promised (the caller takes the price).
+    void Keep(int promise);
     void LevelUp();
     void RestartScene();
     void OpenScene(int sceneIndex);
@@ -52,7 +63,17 @@ protected:
 
 private:
     void PlaceCameraForStoredTier();
+    void SettlePromises();
     engine::Handle<engine::Camera> camera2;
+
+    struct OpenPromise {
+        int id = 0;
+        int amount = 0;
+        std::function<void()> settle;
+    };
+    std::vector<OpenPromise> promises_;
+    int promised_ = 0;
+    int nextPromise_ = 1;
 };
 
 }  // namespace KestoTemplate

@@ -40,6 +40,7 @@ void Session::Launch() {
 
 void Session::Quit() {
     if (!Running()) return;
+    world_->Settle();
     store_->Flush();
     world_.reset();
     store_.reset();

@@ -162,7 +162,11 @@ struct WebGame {
     void SetHidden(bool isHidden) {
         if (isHidden == hidden) return;
         hidden = isHidden;
-        if (hidden && session->Running()) session->store().Flush();
+        if (hidden && session->Running()) {
+            // A hidden page may be closed or discarded without another word: settle and save now.
+            session->world().Settle();
+            session->store().Flush();
+        }
         sound->SetPaused(hidden);
         if (!hidden) lastStep = nextDue = web::Now();  // the time away does not count
     }

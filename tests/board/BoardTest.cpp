@@ -310,6 +310,39 @@ TEST_F(DealTest, TheDealButtonDealsTheLargerDealAndRestsForAMoment) {
     EXPECT_TRUE(button.interactable);
 }
 
+// A deal pressed before, on or after the start-up fill: no slot ever holds two foods, and a tap
+// selects exactly the top run the player sees.
+TEST_F(DealTest, ADealAroundTheStartUpFillNeverStacksTwoFoodsInOneSlot) {
+    for (const double dealAt : {0.0, 1.0 / 60, 0.05, 0.09, 0.1, 0.12}) {
+        for (std::uint32_t seed : {1u, 3u, 7u}) {
+            SCOPED_TRACE("deal at " + std::to_string(dealAt) + " s, seed " + std::to_string(seed));
+            store = engine::MemoryStore();
+            store.SetInt("money", 500);
+            store.SetFloat("succeedAmountFood", 0.0f);
+            store.SetInt("createFoodIndex", 5);
+            Launch(seed);
+            Wait(dealAt);
+            Tap("button:deal");
+            Wait(2.0);
+            for (int id = 1; id <= 3; ++id) {
+                PlatformController& p = Platform(id);
+                for (std::size_t i = 0; i < p.SlotCount(); ++i)
+                    EXPECT_LE(p.SlotAt(i)->node().ChildCount(), 1u) << "platform " << id << " slot " << i;
+                const auto row = Slots(id);  // also checks that flag, reference and child agree
+                const int shown = Count(row);
+                ASSERT_GT(shown, 0) << id;
+                int topRun = 0;
+                for (int i = shown - 1; i >= 0 && row[i] == row[shown - 1]; --i) ++topRun;
+                TapPlatform(id);
+                ASSERT_TRUE(Board().selectedPlatform) << id;
+                EXPECT_EQ(FoodTypeName(Board().SelectedFoodType()), row[shown - 1]) << id;
+                EXPECT_EQ(static_cast<int>(Platform(id).selectedFoods.size()), topRun) << id;
+                TapPlatform(id);  // deselect
+            }
+        }
+    }
+}
+
 TEST_F(DealTest, TheLargerDealOnAFullPlatformMakesRoomAndGrowsTheNewFoodsFromThePlaceHolder) {
     LaunchAndFill();
     SetSlots(1, std::vector<FoodTypes>(9, FoodTypes::Pear));

@@ -1,6 +1,8 @@
 // Buying shelves through their locks, and the camera tier that the purchases move on.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/MarketFixture.h"
 
 using testsupport::MarketFixture;
@@ -41,13 +43,15 @@ TEST_F(LockTest, WithTheMoneyThePlatformIsBoughtAndThePriceTakenWhenTheLockHasSh
     TapPlatform(4);
     EXPECT_EQ(events.Names("sound"), (std::vector<std::string>{"coin"}));
     EXPECT_EQ(events.Names("haptic"), (std::vector<std::string>{"medium"}));
-    EXPECT_EQ(store.Durable().at("isLocked4"), engine::StoreValue::Int(0)) << "stored before the money changes";
+    EXPECT_FALSE(Platform(4).isLocked) << "bought in memory at the tap";
+    EXPECT_EQ(store.Durable().at("isLocked4"), engine::StoreValue::Int(1)) << "stored only with its price";
     EXPECT_EQ(Game().money, 40);
     // A second tap while the lock shrinks must not buy the shelf twice.
     TapPlatform(4);
     Wait(0.25);
     EXPECT_EQ(Game().money, 0);
-    EXPECT_EQ(store.GetInt("money"), 0);
+    EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(0));
+    EXPECT_EQ(store.Durable().at("isLocked4"), engine::StoreValue::Int(0)) << "the purchase and its price together";
     EXPECT_FALSE(Platform(4).lockModel->ActiveSelf());
     EXPECT_TRUE(Platform(4).platformModel->ActiveSelf());
     Wait(0.3);
@@ -94,6 +98,52 @@ TEST_F(LockTest, TheFourthShelfMovesTheCameraToTheNextTierAndRevealsTheNextRow) 
     EXPECT_EQ(Game().cameraTier, 2);
     EXPECT_FALSE(Platform(9).isLocked);
     EXPECT_EQ(Game().money, 5000 - 40 - 120 - 160 - 200 - 240 - 400);
+}
+
+// Whatever ends the game or the scene while the lock shrinks, the purchase is whole or absent:
+// a relaunch, a restart or a hidden page that is then closed keeps it with its price taken; a kill
+// keeps neither.
+TEST_F(LockTest, APurchaseCutShortIsKeptWholeWithItsPriceOrNotAtAll) {
+    struct Case {
+        const char* name;
+        std::function<void()> cut;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"relaunch", [this] { Relaunch(); }, true},
+        {"restart", [this] {
+             Game().RestartScene();
+             Frame();
+         }, true},
+        {"hidden page, then closed", [this] {
+             world->Settle();
+             store.Flush();
+             store = engine::MemoryStore(store.Durable());
+             LaunchAndFill();
+         }, true},
+        {"kill", [this] {
+             store = engine::MemoryStore(store.Durable());
+             LaunchAndFill();
+         }, false},
+    };
+    for (const Case& c : cases) {
+        for (const double after : {0.0, 0.1, 0.15}) {  // the shrink ends 0.2 s after the tap
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(after) + " s after the tap");
+            store = engine::MemoryStore();
+            StartWithMoney(100);
+            TapPlatform(4);
+            Wait(after);
+            c.cut();
+            Wait(0.5);
+            EXPECT_EQ(store.Durable().at("isLocked4"), engine::StoreValue::Int(c.kept ? 0 : 1));
+            EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(c.kept ? 60 : 100));
+            EXPECT_EQ(Game().money, c.kept ? 60 : 100);
+            EXPECT_EQ(Game().Spendable(), Game().money) << "nothing stays promised";
+            EXPECT_EQ(Platform(4).isLocked, !c.kept);
+            EXPECT_EQ(Platform(4).platformModel->ActiveSelf(), c.kept);
+            EXPECT_EQ(Platform(4).lockModel->ActiveSelf(), !c.kept);
+        }
+    }
 }
 
 TEST_F(LockTest, TwoLocksTappedInOneMomentSpendOnlyWhatIsThere) {

@@ -42,6 +42,7 @@ protected:
     }
     // Quits as a player would (the store is flushed) and starts again.
     void Relaunch(std::uint32_t seed = 1) {
+        world->Settle();
         store.Flush();
         LaunchAndFill(seed);
     }
