@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio/SoundManager.h"
-#include "customers/LockController.h"
+#include "board/TapTarget.h"
 
 using engine::Node;
 
@@ -28,11 +28,15 @@ void FoodManager2::HandleTap() {
     Node* hitNode = hit->node;
     Node* parent = hitNode->Parent();
     if (!parent) return;
+    auto* target = hitNode->GetComponent<TapTarget>();
     auto* platform = parent->GetComponent<PlatformController>();
-    if (!platform) return;
+    if (!platform) {
+        if (target) target->TappedOffPlatform();
+        return;
+    }
     if (!platform->platformModel || !platform->platformModel->ActiveInHierarchy()) {
-        // A locked platform: try to buy it; the selection ends either way.
-        if (auto* lock = hitNode->GetComponent<LockController>()) lock->CheckMoneyForLock(platform);
+        // A locked platform: its lock tries to buy it; the selection ends either way.
+        if (target) target->TappedOnLockedPlatform(*platform);
         DeselectPlatform();
     } else if (!selectedPlatform) {
         if (platform->IsEmpty())

@@ -141,18 +141,14 @@ void PlatformController::ResetHighlights() {
 }
 
 engine::Material* PlatformController::PulseMaterial() const {
-    Node* model = platformModel.Get();
-    Node* first = model ? model->Child(0) : nullptr;
-    Node* renderNode = first ? first->Child(0) : nullptr;
-    auto* renderer = renderNode ? renderNode->GetComponent<engine::MeshRenderer>() : nullptr;
+    engine::MeshRenderer* renderer = shelfRenderer.Get();
     return renderer ? &renderer->material : nullptr;
 }
 
 void PlatformController::PlatformHighlightOn() {
     engine::Material* material = PulseMaterial();
     if (!material || sequence.IsActive()) return;  // already pulsing: keep the running pulse
-    Node* renderNode = platformModel->Child(0)->Child(0);
-    engine::Handle<engine::MeshRenderer> renderer(renderNode->GetComponent<engine::MeshRenderer>());
+    engine::Handle<engine::MeshRenderer> renderer = shelfRenderer;
     auto get = [renderer] { return renderer ? renderer->material.GetFloat(kHueProperty, kHueAtRest) : kHueAtRest; };
     auto set = [renderer](float v) {
         if (renderer) renderer->material.SetFloat(kHueProperty, v);

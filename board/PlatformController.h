@@ -25,6 +25,7 @@ public:
     bool isOpened = false;
     engine::Handle<engine::Node> platformModel;
     engine::Handle<engine::Node> lockModel;
+    engine::Handle<engine::MeshRenderer> shelfRenderer;  // the shelf's mesh, whose hue pulses; set by the builder
     bool canCollect = false;
     int platformID = 0;
 

@@ -117,7 +117,7 @@ PlatformController& BuildPlatform(World& world, const Tuning& t, const PlatformT
     platform.platformFoodCount = t.slotsPerPlatform;
     const Vec3 middle(0.0f, 0.0f, t.shelfSize.y * 0.5f);
 
-    // The shelf: the model's first child's first child carries the material with the pulse hue.
+    // The shelf: its mesh carries the material with the pulse hue.
     Node& model = Child(world, "Model", &root, middle);
     auto& box = model.AddComponent<engine::BoxCollider>();
     box.size = {t.shelfSize.x, t.slotHeight + 0.5f, t.shelfSize.y};
@@ -129,6 +129,7 @@ PlatformController& BuildPlatform(World& world, const Tuning& t, const PlatformT
     renderer.mesh = art.shelf;
     renderer.material.SetFloat(PlatformController::kHueProperty, PlatformController::kHueAtRest);
     platform.platformModel = &model;
+    platform.shelfRenderer = &renderer;
 
     // The lock: price sign, price text as its first child, padlock as its second.
     Node& lockNode = Child(world, "Lock", &root, middle + Vec3(0, 0.6f, 0));
@@ -144,8 +145,10 @@ PlatformController& BuildPlatform(World& world, const Tuning& t, const PlatformT
     Node& price = Child(world, "Price", &lockNode, {0, 0.05f, -0.1f});
     auto& label = price.AddComponent<engine::TextMesh>();
     label.characterSize = 0.45f;
+    lock.priceText = &label;
     Node& padlock = Child(world, "Padlock", &lockNode, {0, 0.7f, 0});
     padlock.AddComponent<engine::MeshRenderer>().mesh = art.padlock;
+    lock.lockImage = &padlock;
     platform.lockModel = &lockNode;
 
     // The slots, bottom first: from the near end of the shelf away from the player.
@@ -180,8 +183,9 @@ void BuildMarket(World& world, Tuning t) {
 
     // Where customers walk, wait and pay: scene data for the customers to come.
     Node& customers = Child(world, "Customers", nullptr);
+    std::vector<Node*> enterPoints;
     for (std::size_t i = 0; i < t.enterPoints.size(); ++i)
-        Child(world, "Enter " + std::to_string(i), &customers, t.enterPoints[i]);
+        enterPoints.push_back(&Child(world, "Enter " + std::to_string(i), &customers, t.enterPoints[i]));
     for (std::size_t i = 0; i < t.exitPoints.size(); ++i)
         Child(world, "Exit " + std::to_string(i), &customers, t.exitPoints[i]);
     Node& purchasing = Child(world, "PurchasingPoint", &customers, t.purchasingPoint);
@@ -204,8 +208,8 @@ void BuildMarket(World& world, Tuning t) {
     }
     board.cloudPrefab = world.resources.Load("effects/cloud");
     board.customerCase = &desk;
-    board.endPoint = customers.Child(2);
-    board.startPoint = customers.Child(0);
+    board.endPoint = enterPoints.size() > 2 ? enterPoints[2] : nullptr;
+    board.startPoint = enterPoints.empty() ? nullptr : enterPoints[0];
     board.button = ui.dealRect;
 
     Node& dealNode = Child(world, "Deal", nullptr, {0.0f, 1.0f, -2.0f});

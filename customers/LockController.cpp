@@ -27,13 +27,11 @@ void LockController::GetTheLockInfo() {
 void LockController::Start() {
     camera2 = world().MainCamera();
     platformImage = GetComponent<engine::SpriteRenderer>();
-    lockImage = node().Child(1);
     SetPriceText();
 }
 
 void LockController::SetPriceText() {
-    engine::Node* label = node().Child(0);
-    if (auto* text = label ? label->GetComponent<engine::TextMesh>() : nullptr) text->text = std::to_string(lockCost);
+    if (engine::TextMesh* text = priceText.Get()) text->text = std::to_string(lockCost);
 }
 
 void LockController::CheckMoneyForLock(PlatformController* platform) {

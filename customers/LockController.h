@@ -6,21 +6,24 @@
 
 #include <vector>
 
+#include "board/TapTarget.h"
 #include "engine/World.h"
 
 class PlatformController;
 
-class LockController : public engine::Component {
+class LockController : public engine::Component, public TapTarget {
 public:
     int lockCost = 40;
-    engine::Handle<engine::Node> lockImage;              // the padlock: the lock's second child
-    engine::Handle<engine::SpriteRenderer> platformImage;  // the price sign
+    engine::Handle<engine::Node> lockImage;              // the padlock, set by the lock's builder
+    engine::Handle<engine::SpriteRenderer> platformImage;  // the price sign, the lock's own sprite
+    engine::Handle<engine::TextMesh> priceText;           // the price, set by the lock's builder
     int tekrarSayisi = 2;                                 // wiggle cycles left in a refusal
     int lockID = 0;
     bool customerOpened = false;
     std::vector<engine::Handle<PlatformController>> targetPlatforms;
 
     void GetTheLockInfo();
+    void TappedOnLockedPlatform(PlatformController& platform) override { CheckMoneyForLock(&platform); }
     void CheckMoneyForLock(PlatformController* platform);
     void OpenTheLock(PlatformController& platform);
     void OpenOtherPlatforms(PlatformController& platform) { TierUp(platform); }
