@@ -1,5 +1,7 @@
 #include "audio/SoundManager.h"
 
+#include "state/GameManager.h"
+
 using engine::HapticPulse;
 
 void SoundManager::Play(const engine::Handle<engine::AudioSource>& source, HapticPulse pulse) {
@@ -9,6 +11,7 @@ void SoundManager::Play(const engine::Handle<engine::AudioSource>& source, Hapti
 
 void SoundManager::PlaySoundPurchase() {
     Play(purchaseSound, HapticPulse::Medium);
+    if (auto* game = KestoTemplate::GameManager::instance.Get()) game->IncreaseSliders();
     // The coin sound follows the payment; each payment schedules its own.
     world().routines.Start(this, engine::Routine().Wait(0.75).Then([this] {
         if (coinSound) coinSound->Play();

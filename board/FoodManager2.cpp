@@ -26,6 +26,8 @@ void FoodManager2::HandleTap() {
     const auto hit = world().physics.Raycast(camera->ScreenPointToRay(world().input.PointerPosition()));
     if (!hit) return;
     Node* hitNode = hit->node;
+    // A customer takes the selection, whatever else the tap meets.
+    if (auto* customer = hitNode->GetComponent<Basket>(); customer && selectedPlatform) CheckPickUps2(*customer);
     Node* parent = hitNode->Parent();
     if (!parent) return;
     auto* target = hitNode->GetComponent<TapTarget>();
@@ -117,6 +119,17 @@ void FoodManager2::MoveFoodToPlatform(PlatformController* target) {
     }
     DeselectPlatform();
     CheckPickUps();
+}
+
+void FoodManager2::CheckPickUps2(Basket& customer) {
+    engine::Handle<Basket> target(&customer);
+    world().routines.Start(this, engine::Routine().Wait(0.001).Then([this, target] {
+        PlatformController* platform = selectedPlatform.Get();
+        if (!platform || !target) return;
+        platform->MoveFoodToCustomer(*target);
+        DeselectPlatform();
+        CheckPickUps();
+    }));
 }
 
 void FoodManager2::Overflow(PlatformController& platform, int n) {

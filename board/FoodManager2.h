@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "board/Basket.h"
 #include "board/FoodTypes.h"
 #include "board/PlatformController.h"
 #include "engine/World.h"
@@ -39,6 +40,9 @@ public:
     void SelectPlatform(PlatformController& platform);
     void DeselectPlatform();
     void MoveFoodToPlatform(PlatformController* target);
+    // The hand-over: one frame after the tap on a customer, the selected platform's run goes to the
+    // customer, and the selection ends. With no selection left by then nothing happens.
+    void CheckPickUps2(Basket& customer);
     void PlayNewFoodSound();
     void PlayButtonSound();
     // Switches the pulse of every platform, 0.001 s from now: on for a platform full of one kind,

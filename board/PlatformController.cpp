@@ -1,5 +1,10 @@
 #include "board/PlatformController.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "audio/SoundManager.h"
+#include "board/Basket.h"
 #include "board/FoodManager2.h"
 #include "state/GameManager.h"
 
@@ -164,4 +169,123 @@ void PlatformController::PlatformHighlightOn() {
 void PlatformController::PlatformHighlightOff() {
     sequence.Kill();
     if (engine::Material* material = PulseMaterial()) material->SetFloat(kHueProperty, kHueAtRest);
+}
+
+// ---- Handing a run to a customer ----------------------------------------------------------
+
+namespace {
+
+// One hand-over from a platform to a customer, held by its foods' landing callbacks.
+struct Batch {
+    engine::Handle<Basket> customer;
+    engine::Handle<PlatformController> source;
+    std::vector<engine::Handle<Node>> foods;
+    int size = 0;
+    int landed = 0;
+};
+
+}  // namespace
+
+void PlatformController::MoveFoodToCustomer(Basket& customer) {
+    customer.LeaveAvailableCustomers();
+    MoveFoodsToBasket(customer);
+}
+
+Node* PlatformController::GetEmptyBasketPointTransform(const Basket& customer) const {
+    for (const auto& point : customer.BasketPoints())
+        if (point && point->ChildCount() == 0) return point.Get();
+    return nullptr;
+}
+
+int PlatformController::BasketEmptyPointCount(const Basket& customer) const {
+    int count = 0;
+    for (const auto& point : customer.BasketPoints())
+        if (point && point->ChildCount() == 0) ++count;
+    return count;
+}
+
+int PlatformController::UpdateFillAmountOfBasket(const Basket& customer) const {
+    int count = 0;
+    for (const auto& point : customer.BasketPoints())
+        if (point && point->ChildCount() > 0) ++count;
+    return count;
+}
+
+void PlatformController::MoveFoodsToBasket(Basket& customer) {
+    FoodManager2* board = FoodManager2::Instance();
+    std::vector<engine::Handle<Node>> run;
+    for (const auto& food : selectedFoods)
+        if (food) run.push_back(food);
+    const auto& points = customer.BasketPoints();
+    if (run.empty() || points.empty() || !points.front()) return;
+    auto* last = run.back()->GetComponent<FoodController>();
+    const FoodTypes kind = last ? last->myType : FoodTypes::Empty;
+    const FoodTypes top = customer.GetTopFoodType();
+    engine::TweenManager& tweens = world().tweens;
+    if (top != FoodTypes::Empty && top != kind) {
+        for (const auto& food : run) tweens.ShakeRotation(*food, 0.2f, engine::Vec3(90.0f), 10, 90.0f, true);
+        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundWrong();
+        if (board) board->DeselectPlatform();
+        return;
+    }
+
+    customer.SetTappable(false);
+    customer.Stop();
+    auto batch = std::make_shared<Batch>();
+    batch->customer = &customer;
+    batch->source = this;
+    batch->foods = run;
+    batch->size = static_cast<int>(run.size());
+    float delay = 0.0f;
+    for (const auto& handle : run) {
+        Node& food = *handle;
+        auto* controller = food.GetComponent<FoodController>();
+        const int price = controller ? controller->myPrice : 0;
+        Node* point = GetEmptyBasketPointTransform(customer);
+        const bool kept = point != nullptr;
+        if (!point) point = points.front().Get();  // no room: it flies in and vanishes
+        food.SetParent(point, true);
+        if (!GetEmptyBasketPointTransform(customer)) customer.SetTappable(false);
+        if (controller) {
+            if (Point* slot = controller->myPoint.Get()) slot->Clear();
+            controller->SetHighlight(false);
+        }
+        tweens.Kill(food.Id());
+        tweens.Scale(food, food.localScale * (2.75f / 3.0f), 0.3f);
+        engine::Handle<Node> foodHandle(&food);
+        tweens.Jump(food, point->Position(), 5.0f, 1, 0.3f).SetDelay(delay).OnComplete([batch, foodHandle, kept, price] {
+            Basket* basket = batch->customer.Get();
+            Node* landed = foodHandle.Get();
+            if (!basket || !landed) return;
+            int filled = 0;
+            for (const auto& p : basket->BasketPoints())
+                if (p && p->ChildCount() > 0) ++filled;
+            basket->ShowFilled(filled);
+            if (auto* c = landed->GetComponent<FoodController>()) c->canLookAt = true;
+            if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundBasketFill();
+            batch->landed += 1;
+            if (!kept) {
+                landed->SetParent(nullptr, true);  // out of the basket point at once
+                basket->world().Destroy(landed);
+            }
+            if (batch->landed < batch->size) return;
+            // The batch has ended: only its own foods leave the platform's selection, so a new
+            // selection made while they flew stays.
+            if (PlatformController* platform = batch->source.Get()) {
+                auto& selection = platform->selectedFoods;
+                std::erase_if(selection, [&](const engine::Handle<Node>& f) {
+                    return !f || std::find(batch->foods.begin(), batch->foods.end(), f) != batch->foods.end();
+                });
+            }
+            bool room = false;
+            for (const auto& p : basket->BasketPoints())
+                if (p && p->ChildCount() == 0) room = true;
+            if (room) {
+                basket->SetTappable(true);
+            } else if (PlatformController* platform = batch->source.Get()) {
+                basket->Served(price, *platform);
+            }
+        });
+        delay += 0.05f;
+    }
 }

@@ -11,7 +11,7 @@
 #include "board/Point.h"
 #include "engine/World.h"
 
-class CustomerMove;
+class Basket;
 
 class PlatformController : public engine::Component {
 public:
@@ -37,6 +37,14 @@ public:
     int GetAvailablePointCount() const;
     bool IsEmpty() const;
     bool CanPickUpFood() const;
+
+    // Handing the selection to a customer: the first hand-over takes the customer off the list of
+    // those who have none yet; a basket takes any kind while empty, then only the kind on its top.
+    void MoveFoodToCustomer(Basket& customer);
+    void MoveFoodsToBasket(Basket& customer);
+    engine::Node* GetEmptyBasketPointTransform(const Basket& customer) const;
+    int BasketEmptyPointCount(const Basket& customer) const;
+    int UpdateFillAmountOfBasket(const Basket& customer) const;
 
     // The selection highlight.
     void HighlightFoods(FoodTypes selectedFoodType);

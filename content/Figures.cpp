@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "content/MeshBuilder.h"
+#include "customers/CustomerMove.h"
 
 namespace content {
 
@@ -240,11 +241,13 @@ Node& Part(Scene& scene, const std::string& name, Node* parent, const Vec3& at, 
     return node;
 }
 
-// The figure's parts under `model`; the basket (when carrying) comes first.
-void BuildFigure(Scene& scene, Node& model, bool carrying) {
+// The figure's parts under `model`; the basket (when carrying) comes first, and is returned.
+Node* BuildFigure(Scene& scene, Node& model, bool carrying) {
     const FigureMeshes& m = Meshes();
+    Node* carried = nullptr;
     if (carrying) {
         Node& basket = scene.CreateNode("Basket", &model);
+        carried = &basket;
         basket.localPosition = kBasketAt;
         auto& skinned = basket.AddComponent<engine::SkinnedMeshRenderer>();
         skinned.mesh = m.basket;
@@ -272,6 +275,7 @@ void BuildFigure(Scene& scene, Node& model, bool carrying) {
         Node& leg = Part(scene, std::string(sides[s]) + "Leg", &model, {side * kHipX, kHipY, 0}, m.leg);
         Part(scene, std::string(sides[s]) + "Shoe", &leg, {0, -0.66f, 0}, m.shoe);
     }
+    return carried;
 }
 
 void Tint(Node* node, const Color& color) {
@@ -323,23 +327,35 @@ engine::TemplateRef CustomerTemplate(std::uint32_t seed) {
         collider.size = {0.8f, 1.9f, 0.9f};
 
         Node& model = scene.CreateNode("Model", &root);
-        BuildFigure(scene, model, true);
-        model.AddComponent<engine::Animator>();
+        Node* basket = BuildFigure(scene, model, true);
+        auto& animator = model.AddComponent<engine::Animator>();
         model.AddComponent<WalkCycle>();
         model.AddComponent<CustomerLook>().look = CustomerLookFor(seed, (*copies)++);
 
-        // The fill bar over the head: 260 x 46 canvas units, a little under a unit wide.
+        // The fill bar over the head: 260 x 46 canvas units, a little under a unit wide. The
+        // customer keeps it at one tilt towards the camera.
         Node& canvasNode = scene.CreateNode("FillBar", &root);
         canvasNode.localPosition = {0.0f, 2.22f, 0.0f};
         canvasNode.localScale = Vec3(0.0035f);
         canvasNode.AddComponent<engine::Canvas>().worldSpace = true;
         canvasNode.AddComponent<engine::RectTransform>().sizeDelta = {260.0f, 46.0f};
-        canvasNode.AddComponent<FacingCamera>();
         Node& barNode = scene.CreateNode("Bar", &canvasNode);
         barNode.AddComponent<engine::RectTransform>().Stretch();
         auto& bar = barNode.AddComponent<engine::ProgressBar>();
         bar.backColor = {0.16f, 0.13f, 0.1f, 0.85f};
         bar.fillColor = {0.42f, 0.82f, 0.32f, 1.0f};
+
+        auto& customer = root.AddComponent<CustomerMove>();
+        customer.speed = 5.0f;
+        customer.model = &model;
+        customer.animator = &animator;
+        customer.bar = &bar;
+        customer.barCanvas = &canvasNode;
+        customer.tapCollider = &collider;
+        if (basket) {
+            customer.basket = basket;
+            customer.basketSkinnedMeshRenderer = basket->GetComponent<engine::SkinnedMeshRenderer>();
+        }
         return root;
     });
 }

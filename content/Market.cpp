@@ -8,11 +8,14 @@
 #include "content/Figures.h"
 #include "content/Sounds.h"
 #include "content/Templates.h"
+#include "customers/CoinManager.h"
+#include "customers/CustomerController.h"
 #include "customers/LockController.h"
 #include "state/DataManager.h"
 #include "state/DelayManager.h"
 #include "state/GameManager.h"
 #include "state/LevelManager.h"
+#include "ui/UIManager.h"
 #include "content/Levels.h"
 
 namespace content {
@@ -76,11 +79,21 @@ void BuildManagers(World& world, const Tuning& t) {
     sound.basketFillSound = source("basketFill");
 }
 
-// The interface: the money counter's place and the deal button.
+// The interface: the money counter's place, the progress bars and the deal button.
 struct Interface {
     Handle<engine::RectTransform> dealRect;
     Handle<engine::Button> dealButton;
+    Handle<engine::RectTransform> moneyCounter;
 };
+
+engine::ProgressBar& Bar(World& world, const std::string& name, Node& canvas, Vec2 position, engine::Color fill) {
+    Node& node = Child(world, name, &canvas);
+    node.AddComponent<engine::RectTransform>().Place({0.5f, 1.0f}, position, {440.0f, 34.0f});
+    auto& bar = node.AddComponent<engine::ProgressBar>();
+    bar.backColor = {0.16f, 0.13f, 0.1f, 0.7f};
+    bar.fillColor = fill;
+    return bar;
+}
 
 Interface BuildInterface(World& world, const Tuning& t) {
     Node& canvas = Child(world, "Canvas", nullptr);
@@ -88,7 +101,14 @@ Interface BuildInterface(World& world, const Tuning& t) {
     canvas.AddComponent<engine::RectTransform>().Stretch();
 
     Node& money = Child(world, "MoneyCounter", &canvas);
-    money.AddComponent<engine::RectTransform>().Place({0, 1}, {40, -40}, {300, 110}, {0, 1});
+    auto& moneyRect = money.AddComponent<engine::RectTransform>();
+    moneyRect.Place({0, 1}, {40, -40}, {300, 110}, {0, 1});
+    money.AddComponent<CoinPanelObserver>();
+
+    // The interface manager holds the bars and hands them to the game manager at once.
+    auto& manager = Child(world, "UIManager", nullptr).AddComponent<KestoTemplate::UIManager>();
+    manager.foodSlider = &Bar(world, "FoodSlider", canvas, {0.0f, -70.0f}, {0.96f, 0.72f, 0.25f, 1.0f});
+    manager.customerSlider = &Bar(world, "CustomerSlider", canvas, {0.0f, -120.0f}, {0.42f, 0.70f, 0.95f, 1.0f});
 
     Node& deal = Child(world, "DealButton", &canvas);
     auto& rect = deal.AddComponent<engine::RectTransform>();
@@ -104,7 +124,41 @@ Interface BuildInterface(World& world, const Tuning& t) {
     text.fontSize = 72.0f;
     text.color = {1, 1, 1, 1};
     text.outlineColor = {0.16f, 0.40f, 0.12f, 1};
-    return {&rect, &button};
+    return {&rect, &button, &moneyRect};
+}
+
+// The parts every lock has: the price sign (its own sprite), the price text and the padlock.
+LockController& LockParts(World& world, Node& lockNode, int cost, int id, Vec3 textAt, Vec3 padlockAt) {
+    const Art& art = MarketArt();
+    auto& sign = lockNode.AddComponent<engine::SpriteRenderer>();
+    sign.sprite = art.priceSign;
+    sign.size = {1.3f, 1.3f};
+    auto& lock = lockNode.AddComponent<LockController>();
+    lock.lockCost = cost;
+    lock.lockID = id;
+    Node& price = Child(world, "Price", &lockNode, textAt);
+    auto& label = price.AddComponent<engine::TextMesh>();
+    label.characterSize = 0.45f;
+    lock.priceText = &label;
+    Node& padlock = Child(world, "Padlock", &lockNode, padlockAt);
+    padlock.AddComponent<engine::MeshRenderer>().mesh = art.padlock;
+    lock.lockImage = &padlock;
+    return lock;
+}
+
+// A customer place's lock lies on the floor at the spot where its customer will wait: the sign flat,
+// the padlock and the price standing on it. The lock's node is that customer's waiting place.
+LockController& BuildPlaceLock(World& world, const Tuning::CustomerPlace& place, Vec3 spot, Node& spawner) {
+    Node& lockNode = Child(world, "Place Lock " + std::to_string(place.lockId), &spawner, spot + Vec3(0, 0.03f, 0));
+    lockNode.localRotation = engine::FromEuler({90.0f, 0.0f, 0.0f});  // the sign faces up
+    auto& box = lockNode.AddComponent<engine::BoxCollider>();
+    box.size = {1.4f, 1.4f, 1.8f};
+    box.center = {0.0f, 0.0f, -0.8f};
+    LockController& lock = LockParts(world, lockNode, place.lockCost, place.lockId, {0, -0.1f, -0.05f}, {0, 0.2f, -0.75f});
+    const engine::Quat upright = engine::FromEuler({-90.0f, 0.0f, 0.0f});
+    lock.priceText->node().localRotation = engine::FromEuler({-35.0f, 0.0f, 0.0f});
+    lock.lockImage->localRotation = upright;
+    return lock;
 }
 
 PlatformController& BuildPlatform(World& world, const Tuning& t, const PlatformTuning& p, Node* parent) {
@@ -136,19 +190,7 @@ PlatformController& BuildPlatform(World& world, const Tuning& t, const PlatformT
     auto& lockBox = lockNode.AddComponent<engine::BoxCollider>();
     lockBox.size = {t.shelfSize.x, 1.2f, t.shelfSize.y};
     lockNode.AddComponent<engine::MeshRenderer>().mesh = art.lockedShelf;
-    auto& sign = lockNode.AddComponent<engine::SpriteRenderer>();
-    sign.sprite = art.priceSign;
-    sign.size = {1.3f, 1.3f};
-    auto& lock = lockNode.AddComponent<LockController>();
-    lock.lockCost = p.lockCost;
-    lock.lockID = p.lockId;
-    Node& price = Child(world, "Price", &lockNode, {0, 0.05f, -0.1f});
-    auto& label = price.AddComponent<engine::TextMesh>();
-    label.characterSize = 0.45f;
-    lock.priceText = &label;
-    Node& padlock = Child(world, "Padlock", &lockNode, {0, 0.7f, 0});
-    padlock.AddComponent<engine::MeshRenderer>().mesh = art.padlock;
-    lock.lockImage = &padlock;
+    LockParts(world, lockNode, p.lockCost, p.lockId, {0, 0.05f, -0.1f}, {0, 0.7f, 0});
     platform.lockModel = &lockNode;
 
     // The slots, bottom first: from the near end of the shelf away from the player.
@@ -181,14 +223,21 @@ void BuildMarket(World& world, Tuning t) {
     // The level flow: it loads the level's layout around the shelves and reports the level's start.
     Child(world, "LevelManager", nullptr).AddComponent<KestoTemplate::LevelManager>();
 
-    // Where customers walk, wait and pay: scene data for the customers to come.
+    // Where customers walk, wait and pay, and the locks of the customer places.
     Node& customers = Child(world, "Customers", nullptr);
+    auto& spawner = customers.AddComponent<CustomerController>();
+    spawner.customerPrefab = CustomerTemplate();
     std::vector<Node*> enterPoints;
-    for (std::size_t i = 0; i < t.enterPoints.size(); ++i)
+    for (std::size_t i = 0; i < t.enterPoints.size(); ++i) {
         enterPoints.push_back(&Child(world, "Enter " + std::to_string(i), &customers, t.enterPoints[i]));
+        spawner.enterPointList.emplace_back(enterPoints.back());
+    }
     for (std::size_t i = 0; i < t.exitPoints.size(); ++i)
-        Child(world, "Exit " + std::to_string(i), &customers, t.exitPoints[i]);
+        spawner.exitPointList.emplace_back(&Child(world, "Exit " + std::to_string(i), &customers, t.exitPoints[i]));
     Node& purchasing = Child(world, "PurchasingPoint", &customers, t.purchasingPoint);
+    spawner.purchasingPoint = &purchasing;
+    for (std::size_t j = 0; j < t.customerPlaces.size() && j + 3 < t.enterPoints.size(); ++j)
+        spawner.placeLocks.emplace_back(&BuildPlaceLock(world, t.customerPlaces[j], t.enterPoints[j + 3], customers));
     Node& desk = Child(world, "Checkout", nullptr, t.customerCase);
     desk.AddComponent<engine::MeshRenderer>().mesh = MarketArt().desk;
     Node& cashierSpot = Child(world, "Cashier", nullptr, t.female);
@@ -197,7 +246,6 @@ void BuildMarket(World& world, Tuning t) {
     Node& cashier = world.Instantiate(*CashierTemplate(), &cashierSpot);
     cashier.localPosition = {0.0f, -t.female.y, 0.0f};
     cashier.localRotation = engine::LookRotation({1.0f, 0.0f, 0.25f});
-    (void)purchasing;
 
     Node& boardNode = Child(world, "Board", nullptr);
     auto& board = boardNode.AddComponent<FoodManager2>();
@@ -211,6 +259,20 @@ void BuildMarket(World& world, Tuning t) {
     board.endPoint = enterPoints.size() > 2 ? enterPoints[2] : nullptr;
     board.startPoint = enterPoints.empty() ? nullptr : enterPoints[0];
     board.button = ui.dealRect;
+
+    // Coins fly over everything, on a screen canvas of their own, from a pool.
+    Node& coinLayer = Child(world, "Coins", nullptr);
+    coinLayer.AddComponent<engine::Canvas>().sortingOrder = 10;
+    coinLayer.AddComponent<engine::RectTransform>().Stretch();
+    Node& coinNode = Child(world, "CoinManager", nullptr);
+    auto& pool = coinNode.AddComponent<DesignPatterns::ObjectPool::ObjectPool>();
+    pool.parent = &coinLayer;
+    pool.initPoolSize = t.coinPoolSize;
+    pool.objectToPool = CoinTemplate();
+    auto& coins = coinNode.AddComponent<CoinManager>();
+    coins.objectPool = &pool;
+    coins.target = ui.moneyCounter;
+    coinNode.AddComponent<CoinAudioObserver>().coinManager = &coins;
 
     Node& dealNode = Child(world, "Deal", nullptr, {0.0f, 1.0f, -2.0f});
     auto& deal = dealNode.AddComponent<SuffleController>();

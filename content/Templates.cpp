@@ -2,6 +2,7 @@
 
 #include "board/FoodController.h"
 #include "content/Art.h"
+#include "customers/CoinManager.h"
 
 namespace content {
 
@@ -53,6 +54,24 @@ void CloudPuff::Start() {
             0.0f, lifetime);
     }
     world().routines.Start(this, engine::Routine().Wait(lifetime).Then([this] { world().Destroy(&node()); }));
+}
+
+engine::TemplateRef CoinTemplate() {
+    return engine::MakeTemplate("Coin", [](Scene& scene) -> Node& {
+        Node& root = scene.CreateNode("Coin");
+        root.AddComponent<engine::RectTransform>().Place({0.0f, 0.0f}, {0.0f, 0.0f}, {96.0f, 96.0f});
+        auto& picture = root.AddComponent<engine::Image>();
+        picture.sprite = MarketArt().coinPicture;
+        picture.preserveAspect = true;
+        Node& amount = scene.CreateNode("Amount", &root);
+        amount.AddComponent<engine::RectTransform>().Stretch();
+        auto& text = amount.AddComponent<engine::Text>();
+        text.fontSize = 40.0f;
+        text.color = {1, 1, 1, 1};
+        root.AddComponent<DesignPatterns::ObjectPool::PooledObject>();
+        root.AddComponent<Coin>().caoinText = &text;
+        return root;
+    });
 }
 
 }  // namespace content

@@ -63,7 +63,11 @@ Tuning MarketTuning() {
     // Customers come in from the right, wait beyond the first row facing the player, pay at the
     // checkout on the left and leave to the left.
     const float wait = t.shelfSize.y + 1.5f;
-    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {3.0f, 0, wait + 0.4f}, {0.0f, 0, wait}, {-1.5f, 0, wait}, {1.5f, 0, wait}};
+    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {3.0f, 0, wait + 0.4f}, {0.0f, 0, wait},
+                     {1.5f, 0, wait},        {-1.5f, 0, wait},       {3.0f, 0, wait}};
+    // The second place comes within a few customers, the third after the second row of shelves,
+    // the fourth after the third.
+    t.customerPlaces = {{60, 13}, {300, 14}, {900, 15}};
     t.exitPoints = {{-4.8f, 0, wait + 0.8f}, {-7.5f, 0, wait + 1.5f}};
     t.purchasingPoint = {-3.0f, 0, wait + 0.3f};
     t.customerCase = {-3.0f, 0.9f, wait - 0.9f};
@@ -122,9 +126,23 @@ int Validate(Tuning& t, engine::Log& log) {
         t.levelCount = std::max(1, t.levelCount);
         t.levelLoopFrom = 1;
     }
+    for (auto& place : t.customerPlaces) {
+        if (!lockIds.insert(place.lockId).second) {
+            const int fresh = *lockIds.rbegin() + 1;
+            fault("lock id " + std::to_string(place.lockId) + " is used twice; this customer place's lock becomes " +
+                  std::to_string(fresh));
+            place.lockId = fresh;
+            lockIds.insert(fresh);
+        }
+    }
     if (t.enterPoints.size() < 3) {
         fault("enterPoints has " + std::to_string(t.enterPoints.size()) + " entries; customers need at least 3");
         while (t.enterPoints.size() < 3) t.enterPoints.push_back({0.0f, 0.0f, 7.6f});
+    }
+    if (t.enterPoints.size() < 3 + t.customerPlaces.size()) {
+        fault("enterPoints has " + std::to_string(t.enterPoints.size()) + " entries for " +
+              std::to_string(t.customerPlaces.size()) + " customer places; only places with a waiting place are offered");
+        t.customerPlaces.resize(t.enterPoints.size() - 3);
     }
     return mended;
 }

@@ -56,7 +56,16 @@ struct Tuning {
     bool autoLevel = true;
 
     // Customers: entry waypoints and waiting places, the way out, the checkout and its cashier.
+    // enterPoints[0] and [1] are the way in; [2] on are waiting places: the first is the place
+    // every market starts with, each later one is where the customer of a bought place waits,
+    // under that place's lock.
     std::vector<engine::Vec3> enterPoints;
+    struct CustomerPlace {
+        int lockCost;
+        int lockId;  // after the platform locks': the two kinds share one range
+    };
+    std::vector<CustomerPlace> customerPlaces;  // bought in this order, at enterPoints[3], [4]...
+    unsigned coinPoolSize = 8;                  // coins made before the first payment
     std::vector<engine::Vec3> exitPoints;
     engine::Vec3 purchasingPoint{0.0f};
     engine::Vec3 customerCase{0.0f};

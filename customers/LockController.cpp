@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
+#include "customers/CustomerController.h"
 #include "state/GameManager.h"
 
 using engine::Ease;
@@ -74,6 +75,32 @@ void LockController::OpenTheLock(PlatformController& platform) {
             self->OpenOtherPlatforms(*platform);
         }
         self->node().SetActive(false);
+    });
+}
+
+void LockController::TappedOffPlatform() {
+    engine::Node* parent = node().Parent();
+    if (auto* spawner = parent ? parent->GetComponent<CustomerController>() : nullptr) spawner->CheckMoneyForCustomer(*this);
+}
+
+void LockController::OpenTheLockCustomer() {
+    customerOpened = true;
+    auto* game = KestoTemplate::GameManager::instance.Get();
+    if (game) game->customerSpawnCount += 1;
+    engine::Handle<LockController> self(this);
+    engine::Tween shrink = world().tweens.Scale(node(), Vec3(0.0f), 0.2f).SetEase(Ease::InBack);
+    const int promise = game ? game->Promise(lockCost, [shrink]() mutable { shrink.Complete(); }) : 0;
+    shrink.OnComplete([self, promise] {
+        if (!self) return;
+        engine::Store& store = self->world().store;
+        auto* owner = KestoTemplate::GameManager::instance.Get();
+        if (owner) owner->Keep(promise);
+        store.SetInt("customerOpened" + std::to_string(self->lockID), 1);
+        if (owner) store.SetInt("customerSpawnCount", owner->customerSpawnCount);
+        self->SetMoney(self->lockCost);  // stores the money and flushes all three
+        self->node().SetActive(false);
+        engine::Node* parent = self->node().Parent();
+        if (auto* spawner = parent ? parent->GetComponent<CustomerController>() : nullptr) spawner->ShowNextPlaceLock();
     });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// A lock: a price sign with a padlock over a locked platform (or, later, an unowned customer
-// place). Tapping it buys what it guards when the money reaches its price; otherwise the sign
-// flashes red and the padlock wiggles. Buying the platform that completes a camera tier moves the
-// camera out and brings the locks of the next platforms into view.
+// A lock: a price sign with a padlock over a locked platform or an unowned customer place. Tapping
+// it buys what it guards when the money not yet promised reaches its price; otherwise the sign
+// flashes red and the padlock wiggles. A purchase is made in memory at the tap and stored with its
+// price, in one flush, when the lock has shrunk. Buying the platform that completes a camera tier
+// moves the camera out and brings the locks of the next platforms into view.
 
 #include <vector>
 
@@ -24,8 +25,13 @@ public:
 
     void GetTheLockInfo();
     void TappedOnLockedPlatform(PlatformController& platform) override { CheckMoneyForLock(&platform); }
+    // A customer place's lock sits under the customer spawner, which decides on the purchase.
+    void TappedOffPlatform() override;
     void CheckMoneyForLock(PlatformController* platform);
     void OpenTheLock(PlatformController& platform);
+    // Buys this lock's customer place: one more customer at once; stored with the price when the
+    // lock has shrunk.
+    void OpenTheLockCustomer();
     void OpenOtherPlatforms(PlatformController& platform) { TierUp(platform); }
     void TierUp(PlatformController& platform);
     void SetMoney(int decreaseAmount);

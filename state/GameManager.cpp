@@ -65,6 +65,7 @@ void GameManager::AdoptSceneCamera() {
 void GameManager::AddMoney(int amount) {
     money += amount;
     if (DataManager* data = DataManager::instance.Get()) data->SetMoney(money);
+    moneyChanged.Invoke();
 }
 
 int GameManager::Promise(int amount, std::function<void()> settle) {
@@ -81,12 +82,49 @@ void GameManager::Keep(int promise) {
     promises_.erase(it);
 }
 
+int GameManager::Earn(int amount) {
+    const int id = nextPromise_++;
+    earnings_.push_back({id, amount});
+    return id;
+}
+
+void GameManager::Land(int earning, int amount) {
+    if (earning == 0) {
+        AddMoney(amount);
+        return;
+    }
+    const auto it = std::find_if(earnings_.begin(), earnings_.end(), [earning](const Earning& e) { return e.id == earning; });
+    if (it == earnings_.end()) return;  // settled already: its money is in hand
+    const int take = std::min(amount, it->amount);
+    it->amount -= take;
+    if (it->amount <= 0) earnings_.erase(it);
+    AddMoney(take);
+}
+
+void GameManager::Forgo(int earning, int amount) {
+    const auto it = std::find_if(earnings_.begin(), earnings_.end(), [earning](const Earning& e) { return e.id == earning; });
+    if (it == earnings_.end()) return;
+    it->amount -= std::min(amount, it->amount);
+    if (it->amount <= 0) earnings_.erase(it);
+}
+
+int GameManager::InFlight() const {
+    int total = 0;
+    for (const Earning& e : earnings_) total += e.amount;
+    return total;
+}
+
 void GameManager::SettlePromises() {
     // Each settle ends in Keep; one that cannot finish (what made it is gone) is dropped.
     while (!promises_.empty()) {
         const OpenPromise promise = promises_.front();
         if (promise.settle) promise.settle();
         Keep(promise.id);
+    }
+    while (!earnings_.empty()) {
+        const Earning earning = earnings_.front();
+        earnings_.erase(earnings_.begin());
+        if (earning.amount != 0) AddMoney(earning.amount);
     }
 }
 
@@ -99,17 +137,61 @@ void GameManager::RestartScene() { world().scenes.ReloadScene(); }
 void GameManager::OpenScene(int sceneIndex) { world().scenes.LoadScene(sceneIndex); }
 void GameManager::OpenScene(const std::string& sceneName) { world().scenes.LoadScene(sceneName); }
 
+void GameManager::AttachSliders(engine::ProgressBar* foodSlider, engine::ProgressBar* customerSlider) {
+    foodSlider_ = foodSlider;
+    customerSlider_ = customerSlider;
+    if (slidersRestored_) ShowSliders();
+}
+
+void GameManager::ShowSliders() {
+    if (engine::ProgressBar* bar = foodSlider_.Get()) {
+        bar->SetValue(foodProgress_);
+        bar->SnapPicture();
+    }
+    if (engine::ProgressBar* bar = customerSlider_.Get()) {
+        bar->SetValue(customerProgress_);
+        bar->SnapPicture();
+    }
+}
+
 void GameManager::GetSliderValues() {
     engine::Store& store = world().store;
+    slidersRestored_ = true;
     if (!store.HasKey("succeedAmountFood")) {
         store.SetFloat("succeedAmountFood", 0.0f);
         store.SetInt("createFoodIndex", 0);
         store.SetInt("createCustomerIndex", 0);
         store.Flush();
+        // The bars keep the values the scene gave them.
+        foodProgress_ = foodSlider_ ? foodSlider_->Value() : 0.0f;
+        customerProgress_ = customerSlider_ ? customerSlider_->Value() : 0.0f;
         return;
     }
+    foodProgress_ = std::clamp(store.GetFloat("succeedAmountFood"), 0.0f, 1.0f);
+    customerProgress_ = std::clamp(store.GetFloat("succeedAmountCustomer", 0.0f), 0.0f, 1.0f);
     createFoodIndex = store.GetInt("createFoodIndex");
     createCustomerIndex = store.GetInt("createCustomerIndex");
+    ShowSliders();
+}
+
+void GameManager::IncreaseSliders() {
+    // The bars clamp at once, so a step that reaches or passes 1 makes a bar exactly full.
+    foodProgress_ = std::clamp(foodProgress_ + foodSliderIncreaseAmount, 0.0f, 1.0f);
+    customerProgress_ = std::clamp(customerProgress_ + customerSliderIncreaseAmount, 0.0f, 1.0f);
+    if (engine::ProgressBar* bar = foodSlider_.Get()) bar->SetValue(foodProgress_);
+    if (engine::ProgressBar* bar = customerSlider_.Get()) bar->SetValue(customerProgress_);
+    if (foodProgress_ == 1.0f) {
+        createFoodIndex += 1;
+        foodBarFilled.Invoke();
+        foodProgress_ = 0.0f;
+    }
+    if (customerProgress_ == 1.0f) {
+        createCustomerIndex += 1;
+        customerProgress_ = 0.0f;
+    }
+    if (engine::ProgressBar* bar = foodSlider_.Get()) bar->SetValue(foodProgress_);
+    if (engine::ProgressBar* bar = customerSlider_.Get()) bar->SetValue(customerProgress_);
+    SetSliderValues(foodProgress_, customerProgress_);
 }
 
 void GameManager::SetSliderValues(float succeedAmountFood, float succeedAmountCustomer) {

@@ -43,12 +43,34 @@ public:
     int Promise(int amount, std::function<void()> settle);
     // The promise is kept: its amount no longer counts as promised (the caller takes the price).
     void Keep(int promise);
+    // Money earned and not yet in hand: a full basket's payment while its coins fly. Each coin
+    // that lands brings its part through Land; settling adds at once whatever has not landed, and
+    // a coin that lands after that brings nothing more.
+    int Earn(int amount);
+    void Land(int earning, int amount);
+    // Part of an earning that will never land (a payment whose coin could not be sent).
+    void Forgo(int earning, int amount);
+    int InFlight() const;
+
+    // Raised after every change of money (the interface recolours the locks).
+    engine::Event<> moneyChanged;
+    // Raised when the food bar fills, after createFoodIndex has risen and before the bar empties
+    // (the interface reveals the new kind).
+    engine::Event<> foodBarFilled;
+
+    // The two progress bars of the scene's interface, handed over when it starts. The progress
+    // itself lives here: bars of a reloaded scene are given it at once.
+    void AttachSliders(engine::ProgressBar* foodSlider, engine::ProgressBar* customerSlider);
+    float FoodProgress() const { return foodProgress_; }
+    float CustomerProgress() const { return customerProgress_; }
     void LevelUp();
     void RestartScene();
     void OpenScene(int sceneIndex);
     void OpenScene(const std::string& sceneName);
 
     void GetSliderValues();
+    // One paid customer: both bars step; a full bar raises its counter and starts again.
+    void IncreaseSliders();
     void SetSliderValues(float succeedAmountFood, float succeedAmountCustomer);
     void CameraMove();
 
@@ -64,7 +86,19 @@ protected:
 private:
     void PlaceCameraForStoredTier();
     void SettlePromises();
+    void ShowSliders();
     engine::Handle<engine::Camera> camera2;
+    engine::Handle<engine::ProgressBar> foodSlider_;
+    engine::Handle<engine::ProgressBar> customerSlider_;
+    float foodProgress_ = 0.0f;
+    float customerProgress_ = 0.0f;
+    bool slidersRestored_ = false;
+
+    struct Earning {
+        int id = 0;
+        int amount = 0;  // not landed yet
+    };
+    std::vector<Earning> earnings_;
 
     struct OpenPromise {
         int id = 0;

@@ -1,12 +1,17 @@
 #include "apps/automation/MarketGame.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
 #include "content/Market.h"
+#include "customers/CoinManager.h"
+#include "customers/CustomerController.h"
+#include "customers/CustomerMove.h"
 #include "customers/LockController.h"
 #include "state/GameManager.h"
+#include "ui/UIManager.h"
 
 namespace automation {
 
@@ -20,6 +25,15 @@ std::optional<Vec2> ColliderPoint(engine::World& world, Node& node) {
     engine::Camera* camera = world.MainCamera();
     auto* collider = node.GetComponent<engine::BoxCollider>();
     if (!camera || !collider || !collider->enabled || !node.ActiveInHierarchy()) return std::nullopt;
+    return Vec2(camera->WorldToScreenPoint(node.TransformPoint(collider->center)));
+}
+
+// The screen point of a collider's centre whether the collider is on or not (a customer's, which
+// is off while it walks).
+std::optional<Vec2> ColliderCentre(engine::World& world, Node& node) {
+    engine::Camera* camera = world.MainCamera();
+    auto* collider = node.GetComponent<engine::BoxCollider>();
+    if (!camera || !collider || !node.ActiveInHierarchy()) return std::nullopt;
     return Vec2(camera->WorldToScreenPoint(node.TransformPoint(collider->center)));
 }
 
@@ -68,6 +82,29 @@ std::optional<Vec2> MarketGame::TargetPoint(engine::World& world, const std::str
         error = "there is no lock " + argument;
         return std::nullopt;
     }
+    if (kind == "customer" || kind == "place") {
+        long long wanted = -1;
+        char* end = nullptr;
+        wanted = std::strtoll(argument.c_str(), &end, 10);
+        if (argument.empty() || *end) {
+            error = kind + " takes a number, e.g. " + kind + ":1";
+            return std::nullopt;
+        }
+        CustomerController* spawner = CustomerController::Instance();
+        for (CustomerMove* customer : Customers(world)) {
+            const bool match = kind == "customer"
+                                   ? CustomerNumber(*customer) == wanted
+                                   : (customer->phase == CustomerPhase::WalkingIn || customer->phase == CustomerPhase::Turning ||
+                                      customer->phase == CustomerPhase::Waiting) &&
+                                         spawner && spawner->PlaceOf(customer->lastPointToMove.Get()) == wanted;
+            if (!match) continue;
+            if (auto point = ColliderCentre(world, customer->node())) return point;
+            error = kind + ":" + argument + " is not shown";
+            return std::nullopt;
+        }
+        error = kind == "customer" ? "there is no customer " + argument : "no customer stands at or walks to place " + argument;
+        return std::nullopt;
+    }
     if (kind == "button") {
         if (argument == "deal" && board && board->button) {
             auto* button = board->button->GetComponent<engine::Button>();
@@ -92,6 +129,12 @@ void MarketGame::WriteState(engine::World& world, JsonWriter& json) {
         json.Key("cameraTier").Int(game->cameraTier);
         json.Key("customerSpawnCount").Int(game->customerSpawnCount);
         json.Key("createFoodIndex").Int(game->createFoodIndex);
+        json.Key("createCustomerIndex").Int(game->createCustomerIndex);
+        if (auto* ui = KestoTemplate::UIManager::instance.Get()) {
+            if (ui->foodSlider) json.Key("foodSlider").Float(ui->foodSlider->Value());
+            if (ui->customerSlider) json.Key("customerSlider").Float(ui->customerSlider->Value());
+        }
+        json.Key("foodSliderIncreaseAmount").Float(game->foodSliderIncreaseAmount);
     }
     if (engine::Camera* camera = world.MainCamera()) {
         const engine::Vec3 p = camera->node().Position();
@@ -151,6 +194,56 @@ void MarketGame::WriteState(engine::World& world, JsonWriter& json) {
         json.EndObject();
     }
     json.EndArray();
+
+    CustomerController* spawner = CustomerController::Instance();
+    json.Key("customers").BeginArray();
+    for (CustomerMove* customer : Customers(world)) {
+        json.BeginObject();
+        json.Key("id").Int(CustomerNumber(*customer));
+        json.Key("place").Int(spawner ? spawner->PlaceOf(customer->lastPointToMove.Get()) : -1);
+        json.Key("phase").String(CustomerPhaseName(customer->phase));
+        json.Key("tappable").Bool(customer->Tappable());
+        json.Key("basket").BeginArray();
+        for (const auto& point : customer->foodPoints) {
+            Node* food = point && point->ChildCount() > 0 ? point->Child(0) : nullptr;
+            auto* controller = food ? food->GetComponent<FoodController>() : nullptr;
+            if (controller)
+                json.String(FoodTypeName(controller->myType));
+            else
+                json.Null();
+        }
+        json.EndArray();
+        json.Key("bar").Float(customer->bar ? customer->bar->Value() : 0.0f);
+        json.EndObject();
+    }
+    json.EndArray();
+    if (CoinManager* coins = CoinManager::Instance.Get()) {
+        json.Key("coins").BeginObject();
+        json.Key("flying").Int(coins->Flying());
+        json.Key("idle").Int(coins->Idle());
+        json.EndObject();
+    }
+}
+
+std::vector<CustomerMove*> MarketGame::Customers(engine::World& /*world*/) {
+    std::vector<CustomerMove*> customers;
+    if (CustomerController* spawner = CustomerController::Instance()) {
+        const Node& holder = spawner->node();
+        for (std::size_t i = 0; i < holder.ChildCount(); ++i)
+            if (auto* customer = holder.Child(i)->GetComponent<CustomerMove>(); customer && !customer->IsDestroyed())
+                customers.push_back(customer);
+    }
+    // Numbers in creation order: the spawner's children are in the order they were made.
+    std::erase_if(customerNumbers_, [](const auto& entry) { return !engine::ObjectRegistry::Find(entry.first); });
+    for (CustomerMove* customer : customers) CustomerNumber(*customer);
+    return customers;
+}
+
+int MarketGame::CustomerNumber(const CustomerMove& customer) {
+    for (const auto& [id, number] : customerNumbers_)
+        if (id == customer.Id()) return number;
+    customerNumbers_.emplace_back(customer.Id(), nextCustomerNumber_);
+    return nextCustomerNumber_++;
 }
 
 void MarketGame::Restart(engine::World& world) {

@@ -1,7 +1,12 @@
 #pragma once
 // The market, as the runner sees it: its tap targets and its part of the state object.
 
+#include <utility>
+#include <vector>
+
 #include "apps/automation/GameAdapter.h"
+
+class CustomerMove;
 
 namespace automation {
 
@@ -12,6 +17,14 @@ public:
                                             std::string& error) override;
     void WriteState(engine::World& world, JsonWriter& json) override;
     void Restart(engine::World& world) override;
+
+private:
+    // The runner's number of a customer: from 1 in creation order, never given twice while the
+    // runner runs (across relaunches too).
+    int CustomerNumber(const CustomerMove& customer);
+    std::vector<CustomerMove*> Customers(engine::World& world);
+    std::vector<std::pair<engine::ObjectId, int>> customerNumbers_;
+    int nextCustomerNumber_ = 1;
 };
 
 }  // namespace automation

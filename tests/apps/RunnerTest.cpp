@@ -181,7 +181,7 @@ TEST_F(MarketRunnerTest, TheBoardPlaysThroughTheRunner) {
     Run("tap lock:4");
     EXPECT_TRUE(Contains(Run("state"), "[\"sound\",\"wrong\"],[\"haptic\",\"heavy\"]"));
     EXPECT_TRUE(Contains(Run("tap platform:9"), "{\"error\":\"platform:9 is not shown"));
-    EXPECT_TRUE(Contains(Run("tap customer:1"), "{\"error\":"));
+    EXPECT_TRUE(Contains(Run("tap customer:99"), "{\"error\":\"there is no customer 99"));
     Run("tap button:deal");
     EXPECT_TRUE(Contains(Run("state"), "[\"sound\",\"button\"],[\"haptic\",\"medium\"]"));
 }

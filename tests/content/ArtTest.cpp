@@ -16,6 +16,7 @@
 #include "content/Figures.h"
 #include "content/Gallery.h"
 #include "content/Levels.h"
+#include "customers/CustomerMove.h"
 #include "content/MeshBuilder.h"
 #include "content/Templates.h"
 #include "content/Tuning.h"
@@ -462,8 +463,11 @@ TEST_F(CustomerArt, WalksOnlyWhileTheWalkIsOnAtTheAnimatorsSpeed) {
     Node& root = Make(content::CustomerTemplate());
     auto* animator = root.Child(0)->GetComponent<engine::Animator>();
     ASSERT_NE(animator, nullptr);
+    world.Step();
+    EXPECT_TRUE(animator->GetBool("Walk")) << "a customer walks in from its first frame";
+    root.GetComponent<CustomerMove>()->Stop();
     world.Advance(1.0);
-    EXPECT_EQ(LegAngle(root, "LeftLeg"), 0.0f) << "standing still at first";
+    EXPECT_EQ(LegAngle(root, "LeftLeg"), 0.0f) << "stopped, it stands still";
     EXPECT_EQ(LegAngle(root, "RightLeg"), 0.0f);
 
     // Counts how often the left leg swings past the middle in `seconds`, and its widest swing.

@@ -1,0 +1,145 @@
+#include "customers/CustomerMove.h"
+
+#include <algorithm>
+
+#include "audio/SoundManager.h"
+#include "board/FoodController.h"
+#include "board/FoodManager2.h"
+#include "customers/CoinManager.h"
+#include "customers/CustomerController.h"
+#include "state/GameManager.h"
+
+using engine::Handle;
+using engine::Node;
+using engine::Vec3;
+
+const char* CustomerPhaseName(CustomerPhase phase) {
+    switch (phase) {
+        case CustomerPhase::WalkingIn: return "walking-in";
+        case CustomerPhase::Turning: return "turning";
+        case CustomerPhase::Waiting: return "waiting";
+        case CustomerPhase::Served: return "served";
+        case CustomerPhase::Leaving: return "leaving";
+    }
+    return "walking-in";
+}
+
+void CustomerMove::Start() {
+    customerFoodType = FoodTypes::Empty;
+    if (engine::ProgressBar* fill = bar.Get()) {
+        if (fill->Value() != 0.0f) fill->SetValue(0.0f);
+        barZ = fill->node().localPosition.z;
+    }
+    if (FoodManager2* board = FoodManager2::Instance()) target = board->endPoint;
+    if (Node* figure = model.Get()) figure->SetActive(true);
+    Walk();
+    foodPoints.clear();
+    if (Node* holder = basket.Get())
+        for (std::size_t i = 0; i < holder->ChildCount(); ++i) foodPoints.emplace_back(holder->Child(i));
+}
+
+void CustomerMove::Update() {
+    // The bar keeps one tilt towards the camera whichever way the customer turns.
+    if (Node* canvas = barCanvas.Get()) canvas->SetRotation(engine::FromEuler({kBarTiltDegrees, 0.0f, 0.0f}));
+}
+
+void CustomerMove::Walk() {
+    isWalking = true;
+    if (engine::Animator* a = animator.Get()) a->SetBool("Walk", true);
+}
+
+void CustomerMove::Stop() {
+    isWalking = false;
+    if (engine::Animator* a = animator.Get()) a->SetBool("Walk", false);
+}
+
+void CustomerMove::ExpendTheBasket(int blendValue) {
+    const float value = static_cast<float>(blendValue) * 3.125f / 50.0f;
+    if (engine::ProgressBar* fill = bar.Get())
+        if (fill->Value() != value) fill->SetValue(value);
+}
+
+FoodTypes CustomerMove::GetTopFoodType() const {
+    for (std::size_t i = foodPoints.size(); i-- > 0;) {
+        Node* point = foodPoints[i].Get();
+        if (!point || point->ChildCount() == 0) continue;
+        const auto* food = point->Child(0)->GetComponent<FoodController>();
+        return food ? food->myType : FoodTypes::Empty;
+    }
+    return FoodTypes::Empty;
+}
+
+void CustomerMove::SetTappable(bool tappable) {
+    if (engine::BoxCollider* collider = tapCollider.Get()) collider->enabled = tappable;
+}
+
+bool CustomerMove::Tappable() const {
+    const engine::BoxCollider* collider = tapCollider.Get();
+    return collider && collider->enabled;
+}
+
+void CustomerMove::LeaveAvailableCustomers() {
+    if (CustomerController* spawner = controller.Get())
+        std::erase_if(spawner->availableCustomers, [this](const Handle<CustomerMove>& c) { return !c || c.Get() == this; });
+}
+
+void CustomerMove::ShowFilled(int filled) {
+    ExpendTheBasket(filled);
+    if (filled < 10) return;  // below ten points the basket keeps its shape
+    engine::SkinnedMeshRenderer* mesh = basketSkinnedMeshRenderer.Get();
+    if (!mesh) return;
+    Handle<engine::SkinnedMeshRenderer> handle(mesh);
+    world()
+        .tweens
+        .To(
+            mesh->Id(), [handle] { return handle ? handle->GetBlendShapeWeight(0) : 0.0f; },
+            [handle](float w) {
+                if (handle) handle->SetBlendShapeWeight(0, w);
+            },
+            static_cast<float>(filled) * 3.125f, 0.2f)
+        .SetEase(engine::Ease::Linear);
+}
+
+void CustomerMove::Served(int price, PlatformController& source) {
+    phase = CustomerPhase::Served;
+    SetTappable(false);
+    // The payment is earned now: whatever ends the game before its coins land adds it at once.
+    auto* game = KestoTemplate::GameManager::instance.Get();
+    const int earning = game ? game->Earn(16 * price) : 0;
+    std::vector<Vec3> path{node().Position()};
+    if (Node* checkout = purchasingPoint.Get()) path.push_back(checkout->Position());
+    isWalking = false;
+    if (CustomerController* spawner = controller.Get())
+        world().routines.Start(&source, spawner->CreateCustomer(lastPointToMove, 1.0f));
+    Handle<CustomerMove> self(this);
+    world().tweens.Path(node(), path, 0.75f, 10, 0.001f).SetDelay(0.2f).OnComplete([self, price, earning] {
+        if (self) self->Pay(price, earning);
+    });
+}
+
+void CustomerMove::Pay(int price, int earning) {
+    std::vector<Vec3> exit{node().Position()};
+    if (CustomerController* spawner = controller.Get())
+        for (const auto& point : spawner->exitPointList)
+            if (point) exit.push_back(point->Position());
+    auto* game = KestoTemplate::GameManager::instance.Get();
+    FoodManager2* board = FoodManager2::Instance();
+    CoinManager* coins = CoinManager::Instance.Get();
+    Node* desk = board ? board->customerCase.Get() : nullptr;
+    for (int i = 0; i < 4; ++i) {
+        const bool sent = coins && desk && coins->Setup(*desk, 0.1f * static_cast<float>(i), 4 * price, earning);
+        if (!sent && game) game->Forgo(earning, 4 * price);  // no coin, no money from it
+    }
+    if (Node* cashier = game ? game->female.Get() : nullptr) {
+        Handle<Node> hop(cashier);
+        world().tweens.MoveY(*cashier, 5.0f, 0.2f).OnComplete([hop] {
+            if (Node* c = hop.Get()) c->world().tweens.MoveY(*c, 3.8f, 0.2f);
+        });
+    }
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundPurchase();
+    phase = CustomerPhase::Leaving;
+    Handle<Node> self(&node());
+    world().tweens.Path(node(), exit, 0.75f, 10, 0.001f).SetDelay(0.2f).OnComplete([self] {
+        if (Node* n = self.Get()) n->world().Destroy(n);
+    });
+}

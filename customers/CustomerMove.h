@@ -1,0 +1,64 @@
+#pragma once
+// A customer: a small figure that walks in along the market's path, turns to face the shelves and
+// holds out its basket. The player hands it runs of one kind; when the basket is full it walks to
+// the checkout, pays in four coins and leaves, and a replacement walks in to the same place.
+//
+// The customer's builder hands it its parts by name: the figure (model), the basket and its mesh,
+// the animator, the fill bar and the tap collider.
+
+#include <vector>
+
+#include "board/Basket.h"
+#include "engine/World.h"
+
+class CustomerController;
+
+// Where a customer is in its visit, for whoever watches (the runner's state).
+enum class CustomerPhase { WalkingIn, Turning, Waiting, Served, Leaving };
+const char* CustomerPhaseName(CustomerPhase phase);
+
+class CustomerMove : public Basket {
+public:
+    engine::Handle<CustomerController> controller;
+    FoodTypes customerFoodType = FoodTypes::Empty;
+    std::vector<engine::Handle<engine::Node>> foodPoints;
+    float speed = 5.0f;
+    bool isWalking = false;
+    engine::Handle<engine::Node> purchasingPoint;
+    engine::Handle<engine::Node> model;
+    engine::Handle<engine::SkinnedMeshRenderer> basketSkinnedMeshRenderer;
+    engine::Handle<engine::Animator> animator;
+    engine::Handle<engine::ProgressBar> bar;
+    float barZ = 0.0f;
+    engine::Handle<engine::Node> target;
+    engine::Handle<engine::Node> lastPointToMove;
+    // Parts the builder names.
+    engine::Handle<engine::Node> basket;  // its children are the basket points
+    engine::Handle<engine::BoxCollider> tapCollider;
+    engine::Handle<engine::Node> barCanvas;  // the world canvas over the head that carries the bar
+
+    CustomerPhase phase = CustomerPhase::WalkingIn;
+
+    void Walk();
+    void Stop() override;
+    void ExpendTheBasket(int blendValue);
+    FoodTypes GetTopFoodType() const override;
+
+    // The basket as the board hands foods into it.
+    const std::vector<engine::Handle<engine::Node>>& BasketPoints() const override { return foodPoints; }
+    void SetTappable(bool tappable) override;
+    bool Tappable() const;
+    void LeaveAvailableCustomers() override;
+    void ShowFilled(int filled) override;
+    void Served(int price, PlatformController& source) override;
+
+    // The fill bar's fixed tilt towards the camera, whatever way the customer faces.
+    static constexpr float kBarTiltDegrees = 40.0f;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void Pay(int price, int earning);
+};
