@@ -4,6 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "board/TapTarget.h"
+#include "board/Tutorial.h"
 
 using engine::Node;
 
@@ -57,6 +58,7 @@ void FoodManager2::SelectPlatform(PlatformController& platform) {
     selectedFoodType = platform.GetTopFoodType();
     platform.HighlightFoods(selectedFoodType);
     if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundSelect();
+    Tutorial::Report(1);
 }
 
 void FoodManager2::DeselectPlatform() {
@@ -85,6 +87,7 @@ void FoodManager2::MoveFoodToPlatform(PlatformController* target) {
         return;
     }
 
+    Tutorial::Report(2);
     // Room first: a target short of slots loses its bottom foods, so the whole run fits.
     const std::vector<engine::Handle<Node>> selection = source->selectedFoods;
     const int over = static_cast<int>(selection.size()) - target->GetAvailablePointCount();

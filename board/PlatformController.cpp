@@ -6,6 +6,7 @@
 #include "audio/SoundManager.h"
 #include "board/Basket.h"
 #include "board/FoodManager2.h"
+#include "board/Tutorial.h"
 #include "state/GameManager.h"
 
 using engine::Node;
@@ -230,6 +231,7 @@ void PlatformController::MoveFoodsToBasket(Basket& customer) {
     }
 
     customer.SetTappable(false);
+    Tutorial::Report(4);
     customer.Stop();
     auto batch = std::make_shared<Batch>();
     batch->customer = &customer;

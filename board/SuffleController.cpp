@@ -2,6 +2,7 @@
 
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
+#include "board/Tutorial.h"
 #include "state/GameManager.h"
 
 using engine::Node;
@@ -33,6 +34,7 @@ void SuffleController::Deal(bool larger) {
         });
     }
     board->PlayButtonSound();
+    if (Tutorial* tutorial = Tutorial::Running()) tutorial->CloseAllTutorialObjects();  // a deal ends it
 
     auto* game = KestoTemplate::GameManager::instance.Get();
     const int createFoodIndex = game ? game->createFoodIndex : 0;

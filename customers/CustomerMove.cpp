@@ -126,6 +126,7 @@ void CustomerMove::Pay(int price, int earning) {
     FoodManager2* board = FoodManager2::Instance();
     CoinManager* coins = CoinManager::Instance.Get();
     Node* desk = board ? board->customerCase.Get() : nullptr;
+    if (CustomerController* spawner = controller.Get()) spawner->customerPaid.Invoke(16 * price);
     for (int i = 0; i < 4; ++i) {
         const bool sent = coins && desk && coins->Setup(*desk, 0.1f * static_cast<float>(i), 4 * price, earning);
         if (!sent && game) game->Forgo(earning, 4 * price);  // no coin, no money from it
