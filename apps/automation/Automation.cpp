@@ -1,8 +1,10 @@
 #include "apps/automation/Automation.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -21,16 +23,31 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
+// The longest a single wait or frames command may run: a game day. Anything longer is far more
+// than any test or bug report needs and would only look like a hang.
+constexpr double kMaxWaitSeconds = 24 * 60 * 60;
+constexpr long long kMaxFrames = 24 * 60 * 60 * 60;
+
 bool ParseNumber(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return !text.empty() && end && *end == '\0' && std::isfinite(out);
 }
 
+// False for anything but a whole decimal number that fits in a long long.
 bool ParseInt(const std::string& text, long long& out) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtoll(text.c_str(), &end, 10);
-    return !text.empty() && end && *end == '\0';
+    return !text.empty() && end && *end == '\0' && errno != ERANGE;
+}
+
+// A piece of the command line inside an error message, cut to its first 200 characters.
+std::string Quote(const std::string& text) {
+    std::string quoted(1, '"');  // built up, not by "\"" + ..., which g++ 12 -O3 warns about wrongly
+    quoted += Excerpt(text);
+    quoted += '"';
+    return quoted;
 }
 
 }  // namespace
@@ -60,14 +77,16 @@ std::string Automation::Execute(const std::string& rawLine) {
 
     if (command == "wait") {
         double seconds = 0;
-        if (args != 1 || !ParseNumber(words[1], seconds) || seconds < 0)
-            return Fail("wait takes a number of seconds, 0 or more");
+        if (args != 1 || !ParseNumber(words[1], seconds) || seconds < 0 || seconds > kMaxWaitSeconds)
+            return Fail("wait takes a number of seconds from 0 to 86400 (a game day)");
+        // In range, so the frame count fits a long long.
         RunFrames(static_cast<long long>(std::ceil(seconds / engine::Clock::kFixedStep - 1e-6)));
         return "";
     }
     if (command == "frames") {
         long long n = 0;
-        if (args != 1 || !ParseInt(words[1], n) || n < 0) return Fail("frames takes a whole number, 0 or more");
+        if (args != 1 || !ParseInt(words[1], n) || n < 0 || n > kMaxFrames)
+            return Fail("frames takes a whole number from 0 to 5184000 (a game day)");
         RunFrames(n);
         return "";
     }
@@ -86,16 +105,19 @@ std::string Automation::Execute(const std::string& rawLine) {
         return State();
     }
     if (command == "restart") {
+        if (args != 0) return Fail("restart takes no arguments");
         session_.game().Restart(session_.world());
         RunFrames(1);
         return "";
     }
     if (command == "relaunch") {
+        if (args != 0) return Fail("relaunch takes no arguments");
         session_.Quit();
         session_.Launch();
         return "";
     }
     if (command == "crash") {
+        if (args != 0) return Fail("crash takes no arguments");
         session_.Kill();
         session_.Launch();
         return "";
@@ -109,16 +131,19 @@ std::string Automation::Execute(const std::string& rawLine) {
         return "";
     }
     if (command == "quit") {
+        if (args != 0) return Fail("quit takes no arguments");
         quit_ = true;
         return "";
     }
-    return Fail("unknown command \"" + command + "\"");
+    return Fail("unknown command " + Quote(command));
 }
 
 std::string Automation::Tap(const std::string& target) {
     engine::World& world = session_.world();
     const auto colon = target.find(':');
-    if (colon == std::string::npos) return Fail("a target is KIND:WHAT, e.g. platform:1, not \"" + target + "\"");
+    if (colon == std::string::npos) return Fail("a target is KIND:WHAT, e.g. platform:1, not " + Quote(target));
+    // No real target comes near this length; the game's own messages quote what they are given.
+    if (target.size() > 200) return Fail("no target " + Quote(target));
     const std::string kind = target.substr(0, colon);
     const std::string argument = target.substr(colon + 1);
     std::optional<engine::Vec2> point;
@@ -130,6 +155,8 @@ std::string Automation::Tap(const std::string& target) {
         if (comma == std::string::npos || !ParseNumber(argument.substr(0, comma), x) ||
             !ParseNumber(argument.substr(comma + 1), y))
             return Fail("xy takes X,Y in pixels, e.g. xy:540,960");
+        const engine::Vec2 screen = world.screenSize;
+        if (x < 0 || y < 0 || x >= screen.x || y >= screen.y) return Fail(target + " is not on screen");
         point = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
     } else {
         point = session_.game().TargetPoint(world, kind, argument, error);
@@ -146,6 +173,8 @@ std::string Automation::Tap(const std::string& target) {
 
 std::string Automation::Pref(const std::vector<std::string>& words) {
     engine::Store& store = session_.store();
+    // The store and the state's JSON take keys as text: bytes that are not UTF-8 never get there.
+    if (words.size() >= 3 && !IsValidUtf8(words[2])) return Fail("a pref key must be UTF-8 text");
     if (words.size() == 3 && words[1] == "delete") {
         store.DeleteKey(words[2]);
         store.Flush();
@@ -161,7 +190,8 @@ std::string Automation::Pref(const std::vector<std::string>& words) {
     }
     if (words.size() == 4 && words[1] == "float") {
         double value = 0;
-        if (!ParseNumber(words[3], value)) return Fail("pref float takes a number");
+        if (!ParseNumber(words[3], value) || std::fabs(value) > std::numeric_limits<float>::max())
+            return Fail("pref float takes a number that fits a float");
         store.SetFloat(words[2], static_cast<float>(value));
         store.Flush();
         return "";

@@ -1,7 +1,9 @@
 #pragma once
 // A small writer for one-line JSON replies. Numbers come out as short as they can while still
-// reading back as the same value (a float 0.1 is written 0.1, a time of 1 s is written 1).
+// reading back as the same value (a float 0.1 is written 0.1, a time of 1 s is written 1). Every
+// reply is UTF-8 whatever bytes went into it: a byte that is not UTF-8 is written as U+FFFD.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -35,5 +37,11 @@ private:
 
 // {"error":"..."}
 std::string ErrorReply(const std::string& message);
+
+// Whether text is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool IsValidUtf8(const std::string& text);
+// The first maxCharacters characters of text, with "..." when it was longer (a byte that is not
+// UTF-8 counts as one character).
+std::string Excerpt(const std::string& text, std::size_t maxCharacters = 200);
 
 }  // namespace automation

@@ -1,5 +1,6 @@
 // The automation protocol, in process (the session and the runner) and as the real program.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "apps/automation/DemoGame.h"
 #include "apps/automation/MarketGame.h"
 #include "platform/desktop/SqliteStore.h"
+#include "support/StrictJson.h"
 #include "support/TempDir.h"
 
 using automation::Automation;
@@ -140,6 +142,42 @@ TEST_F(RunnerTest, ACorruptStoreIsMovedAsideAndTheRunnerGoesOn) {
     EXPECT_FALSE(Contains(after, "\"error\"")) << "the new store reads cleanly";
 }
 
+TEST(JsonWriterTest, StringsComeOutAsValidUtf8WhateverBytesWentIn) {
+    const struct {
+        std::string in;
+        std::string out;  // between the quotes
+    } cases[] = {
+        {"Level 1", "Level 1"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8d\x8c", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8d\x8c"},  // kept as they are
+        {"quote \" back \\ tab \t bell \x07", "quote \\\" back \\\\ tab \\t bell \\u0007"},
+        {std::string("nul \0 end", 9), "nul \\u0000 end"},
+        {"\xff\xfe", "\\ufffd\\ufffd"},                          // never UTF-8
+        {"a\x80" "b", "a\\ufffdb"},                              // a stray continuation byte
+        {"cut \xc3", "cut \\ufffd"},                             // a sequence cut at the end
+        {"\xe2\x82x", "\\ufffd\\ufffdx"},                        // a sequence cut in the middle
+        {"\xc0\xaf", "\\ufffd\\ufffd"},                          // an overlong slash
+        {"\xe0\x80\xaf", "\\ufffd\\ufffd\\ufffd"},               // an overlong slash in three bytes
+        {"\xed\xa0\x80", "\\ufffd\\ufffd\\ufffd"},               // a surrogate
+        {"\xf4\x90\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd"},    // past U+10FFFF
+    };
+    for (const auto& c : cases) {
+        const std::string json = automation::JsonWriter().String(c.in).Text();
+        EXPECT_EQ(json, "\"" + c.out + "\"") << c.in;
+        EXPECT_EQ(testsupport::StrictJson::Check(json), "") << json;
+        EXPECT_EQ(testsupport::StrictJson::Check(automation::ErrorReply(c.in)), "") << c.in;
+    }
+}
+
+TEST(JsonWriterTest, AnExcerptKeepsTheFirst200CharactersAndMarksTheCut) {
+    std::string digits;
+    for (int i = 0; i < 500; ++i) digits += static_cast<char>('0' + i % 10);
+    EXPECT_EQ(automation::Excerpt(digits), digits.substr(0, 200) + "...");
+    EXPECT_EQ(automation::Excerpt(digits.substr(0, 200)), digits.substr(0, 200));
+    std::string accents;
+    for (int i = 0; i < 300; ++i) accents += "\xc3\xa9";
+    EXPECT_EQ(automation::Excerpt(accents), accents.substr(0, 400) + "...") << "cut between characters";
+}
+
 class MarketRunnerTest : public ::testing::Test {
 protected:
     MarketRunnerTest() {
@@ -241,6 +279,91 @@ TEST(RunnerProgramTest, PrintsOneStateLineAfterASecond) {
     EXPECT_TRUE(Contains(line, "\"frame\":60")) << line;
     EXPECT_TRUE(Contains(line, "\"time\":1,")) << line;
     EXPECT_EQ(ReadLine(child.out), "") << "exactly one line";
+    const int status = Finish(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// One reply line from the program, or "" once it has ended. A reply that has not come after a long
+// while (far longer than any bad line may take) counts as none, so a runner that hangs fails the
+// test instead of stalling it.
+std::string ReadReply(int fd, std::string& pending) {
+    for (;;) {
+        const auto newline = pending.find('\n');
+        if (newline != std::string::npos) {
+            std::string line = pending.substr(0, newline + 1);
+            pending.erase(0, newline + 1);
+            return line;
+        }
+        pollfd watch{fd, POLLIN, 0};
+        if (poll(&watch, 1, 60000) <= 0) return "";
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return "";
+        pending.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+TEST(RunnerProgramTest, BadLinesAnswerWithAnErrorInValidJsonAndTheRunnerGoesOnUnchanged) {
+    std::string digits;
+    for (int i = 0; i < 5000; ++i) digits += static_cast<char>('0' + i % 10);
+    struct Bad {
+        std::string line;
+        bool quotesItsStart = false;  // the error quotes the line's beginning
+    };
+    const std::vector<Bad> bad = {
+        // counts that do not fit, or would run for longer than a game day
+        {"frames 9223372036854775807"}, {"frames 99999999999999999999"}, {"frames -1"}, {"frames 5184001"},
+        {"frames 1.5"}, {"wait 1e17"}, {"wait 1e300"}, {"wait 86400.1"}, {"wait nan"}, {"wait inf"}, {"wait -0.5"},
+        // words after a command that takes none or a fixed number
+        {"relaunch now?"}, {"quit now"}, {"restart please"}, {"crash hard"}, {"state now"},
+        {"tap platform:1 platform:2"}, {"key H J"}, {"pref delete money twice"},
+        // bytes that are not UTF-8
+        {"fl\xff\xfe"}, {"tap \xc0\xaf"}, {"tap platform:\xed\xa0\x80"}, {"tap \xf4\x90\x80\x80:1"},
+        {"pref int \xff 3"}, {"pref float caf\xc3 1"}, {"pref delete \xe2\x82"},
+        // numbers out of range of what they go into
+        {"pref float big 1e300"}, {"pref int big 2147483648"}, {"tap xy:1e300,5"}, {"tap xy:5,-1e300"},
+        // long lines
+        {"fly" + digits, true}, {"tap " + digits, true}, {"tap platform:" + digits, true}, {"tap xy:" + digits},
+        {"pref int x " + digits},
+    };
+    Child child = Spawn({"--headless"});
+    ASSERT_GT(child.pid, 0);
+    struct EndsWithTheTest {  // a runner that hangs or fails the test does not outlive it
+        pid_t pid;
+        ~EndsWithTheTest() {
+            if (waitpid(pid, nullptr, WNOHANG) == 0) ::kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+        }
+    } reaper{child.pid};
+    const int out = fileno(child.out);
+    std::string pending;
+    auto send = [&](const std::string& line) {
+        fputs((line + "\n").c_str(), child.in);
+        fflush(child.in);
+        return ReadReply(out, pending);
+    };
+    auto beforeEvents = [](const std::string& state) { return state.substr(0, state.find(",\"events\":")); };
+    const std::string start = beforeEvents(send("state"));
+    ASSERT_TRUE(Contains(start, "\"frame\":0,")) << start;
+    for (const auto& [line, quotesItsStart] : bad) {
+        const std::string shown = line.substr(0, 60);
+        const std::string reply = send(line);
+        ASSERT_FALSE(reply.empty()) << "no answer to " << shown;
+        EXPECT_EQ(testsupport::StrictJson::Check(reply), "") << shown << " -> " << reply;
+        EXPECT_EQ(reply.rfind("{\"error\":\"", 0), 0u) << shown << " -> " << reply;
+        EXPECT_LT(reply.size(), 320u) << "an error quotes at most 200 characters of the line: " << shown;
+        if (quotesItsStart) {
+            EXPECT_TRUE(Contains(reply, digits.substr(0, 150))) << "the error quotes the line's start: " << reply;
+        }
+        const std::string state = send("state");
+        ASSERT_FALSE(state.empty()) << "the runner ended after " << shown;
+        EXPECT_EQ(testsupport::StrictJson::Check(state), "") << shown;
+        EXPECT_EQ(beforeEvents(state), start) << "changed by " << shown;
+    }
+    // Keys that are UTF-8 text are fine, accents and all.
+    fputs("pref int caf\xc3\xa9 3\n", child.in);  // no reply
+    const std::string state = send("state");
+    EXPECT_TRUE(Contains(state, "\"caf\xc3\xa9\":3")) << state;
+    fputs("quit\n", child.in);
     const int status = Finish(child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
