@@ -50,10 +50,66 @@ std::string Quote(const std::string& text) {
     return quoted;
 }
 
+// How far apart two numbers may be and still count as equal for expect.
+constexpr double kExpectTolerance = 1e-5;
+
+// What follows the first count words of line, without the white space around it.
+std::string RestAfterWords(const std::string& line, int count) {
+    const char* space = " \t\r\n\v\f";
+    std::size_t at = line.find_first_not_of(space);
+    for (int k = 0; k < count && at != std::string::npos; ++k) {
+        at = line.find_first_of(space, at);
+        if (at != std::string::npos) at = line.find_first_not_of(space, at);
+    }
+    if (at == std::string::npos) return "";
+    return line.substr(at, line.find_last_not_of(space) + 1 - at);
+}
+
+// Follows a dotted path (object keys, array indexes from 0) from the root; null when it leads
+// nowhere.
+const JsonValue* Find(const JsonValue& root, const std::string& path) {
+    const JsonValue* at = &root;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = path.find('.', start);
+        const std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (at->type == JsonValue::Type::Object) {
+            at = at->Member(part);
+        } else if (at->type == JsonValue::Type::Array) {
+            if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos)
+                return nullptr;
+            const std::size_t index = std::stoul(part);
+            at = index < at->items.size() ? &at->items[index] : nullptr;
+        } else {
+            return nullptr;
+        }
+        if (!at || dot == std::string::npos) return at;
+        start = dot + 1;
+    }
+}
+
+// Whether one element of an event is the word an expect-event line gives for it: a string is the
+// word itself, a number the number the word reads as, anything else its JSON text.
+bool EventElementIs(const JsonValue& element, const std::string& word) {
+    if (element.type == JsonValue::Type::String) {
+        if (element.text == word) return true;
+        std::string error;
+        const auto quoted = ParseJson(word, error);
+        return quoted && quoted->type == JsonValue::Type::String && quoted->text == element.text;
+    }
+    if (element.type == JsonValue::Type::Number) {
+        double number = 0;
+        return ParseNumber(word, number) && std::fabs(number - element.number) <= kExpectTolerance;
+    }
+    return ToJson(element) == word;
+}
+
 }  // namespace
 
 std::string Automation::Fail(const std::string& message) {
     hadError_ = true;
+    if (lineNumber_ > 0 && !scriptName.empty())
+        return ErrorReply(message + " (at " + scriptName + ":" + std::to_string(lineNumber_) + ")");
     return ErrorReply(message);
 }
 
@@ -66,7 +122,8 @@ void Automation::RunFrames(long long count) {
     }
 }
 
-std::string Automation::Execute(const std::string& rawLine) {
+std::string Automation::Execute(const std::string& rawLine, int lineNumber) {
+    lineNumber_ = lineNumber;
     std::string line = rawLine;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto words = Words(line);
@@ -129,6 +186,15 @@ std::string Automation::Execute(const std::string& rawLine) {
         std::string error;
         if (!screenshot(words[1], error)) return Fail(error);
         return "";
+    }
+    if (command == "expect") {
+        const std::string wanted = RestAfterWords(line, 2);
+        if (args < 2) return Fail("expect takes a PATH and a JSON VALUE, e.g. expect ui.levelText \"Level 1\"");
+        return Expect(words[1], wanted);
+    }
+    if (command == "expect-event") {
+        if (args < 1) return Fail("expect-event takes an event's NAME and ARGs, e.g. expect-event sound wrong");
+        return ExpectEvent(words);
     }
     if (command == "quit") {
         if (args != 0) return Fail("quit takes no arguments");
@@ -199,7 +265,71 @@ std::string Automation::Pref(const std::vector<std::string>& words) {
     return Fail("pref takes: int KEY VALUE, float KEY VALUE, or delete KEY");
 }
 
-std::string Automation::State() {
+std::string Automation::Expect(const std::string& path, const std::string& wantedText) {
+    const std::string shownPath = Excerpt(path);
+    std::string error;
+    const auto wanted = ParseJson(wantedText, error);
+    if (!wanted) return Fail("expect " + shownPath + ": " + Quote(wantedText) + " is not a JSON value (" + error + ")");
+    const auto state = ParseJson(State(false), error);
+    if (!state) return Fail("expect " + shownPath + ": the state does not read back (" + error + ")");
+
+    const bool length = path.back() == '#';
+    const JsonValue* found = Find(*state, length ? path.substr(0, path.size() - 1) : path);
+    std::string got;
+    bool same = false;
+    if (!found) {
+        got = "no such field";
+    } else if (length) {
+        if (found->type == JsonValue::Type::Array) {
+            JsonValue count;
+            count.type = JsonValue::Type::Number;
+            count.number = static_cast<double>(found->items.size());
+            same = JsonEqual(*wanted, count, kExpectTolerance);
+            got = ToJson(count);
+        } else {
+            got = ToJson(*found) + ", not an array";
+        }
+    } else {
+        same = JsonEqual(*wanted, *found, kExpectTolerance);
+        got = ToJson(*found);
+    }
+    if (same) return "";
+    return Fail("expect " + shownPath + ": wanted " + Excerpt(wantedText) + ", got " + got);
+}
+
+std::string Automation::ExpectEvent(const std::vector<std::string>& words) {
+    const auto state = [&] {
+        std::string error;
+        return ParseJson(State(false), error);
+    }();
+    const JsonValue* events = state ? state->Member("events") : nullptr;
+    if (events && events->type == JsonValue::Type::Array) {
+        for (const JsonValue& event : events->items) {
+            if (event.type != JsonValue::Type::Array || event.items.size() < words.size() - 1) continue;
+            bool starts = true;
+            for (std::size_t k = 1; k < words.size() && starts; ++k) starts = EventElementIs(event.items[k - 1], words[k]);
+            if (starts) return "";
+        }
+    }
+    JsonValue wanted;  // the words as the event's elements they stand for
+    wanted.type = JsonValue::Type::Array;
+    for (std::size_t k = 1; k < words.size(); ++k) {
+        std::string error;
+        auto element = ParseJson(words[k], error);
+        if (!element) {
+            element.emplace();
+            element->type = JsonValue::Type::String;
+            element->text = words[k];
+        }
+        wanted.items.push_back(*element);
+    }
+    std::string shown;
+    for (std::size_t k = 1; k < words.size(); ++k) shown += " " + words[k];
+    return Fail("expect-event" + Excerpt(shown) + ": wanted an event starting " + Excerpt(ToJson(wanted)) + ", got " +
+                (events ? ToJson(*events) : std::string("no events")));
+}
+
+std::string Automation::State(bool takeEvents) {
     engine::World& world = session_.world();
     JsonWriter json;
     json.BeginObject();
@@ -219,7 +349,8 @@ std::string Automation::State() {
     }
     json.EndObject();
     json.Key("events").BeginArray();
-    for (const auto& e : session_.events().Take()) {
+    const auto events = takeEvents ? session_.events().Take() : session_.events().Events();
+    for (const auto& e : events) {
         json.BeginArray().String(e.kind).String(e.name);
         if (e.kind == "log") json.String(e.detail);
         if (e.hasValue) json.Int(e.value);

@@ -178,6 +178,48 @@ TEST(JsonWriterTest, AnExcerptKeepsTheFirst200CharactersAndMarksTheCut) {
     EXPECT_EQ(automation::Excerpt(accents), accents.substr(0, 400) + "...") << "cut between characters";
 }
 
+TEST(JsonReaderTest, ReadsJsonValuesAndRefusesWhatIsNotJson) {
+    const struct {
+        std::string text;
+        std::string readsBackAs;  // "" when it is not JSON
+    } cases[] = {
+        {" [1, -2.5e1, 0.1, true, false, null] ", "[1,-25,0.1,true,false,null]"},
+        {"{\"a\": {\"b\": [\"c\"]}, \"d\": \"\"}", "{\"a\":{\"b\":[\"c\"]},\"d\":\"\"}"},
+        {"\"caf\\u00e9 \\ud83c\\udf4c \\\"q\\\" \\\\ \\/ \\n\"", "\"caf\xc3\xa9 \xf0\x9f\x8d\x8c \\\"q\\\" \\\\ / \\n\""},
+        {"\"caf\xc3\xa9\"", "\"caf\xc3\xa9\""},
+        {"", ""},
+        {"[1,]", ""},
+        {"{\"a\" 1}", ""},
+        {"{a: 1}", ""},
+        {"01", ""},
+        {"1.", ""},
+        {"-", ""},
+        {".5", ""},
+        {"1e400", ""},
+        {"NaN", ""},
+        {"tru", ""},
+        {"\"open", ""},
+        {"\"tab\there\"", ""},
+        {"\"\\x41\"", ""},
+        {"\"\\ud83c\"", ""},          // a lone surrogate
+        {"\"\\udf4c\\ud83c\"", ""},   // a pair the wrong way round
+        {"\"\xff\"", ""},             // not UTF-8
+        {"[1] [2]", ""},
+        {std::string(300, '[') + std::string(300, ']'), ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto value = automation::ParseJson(c.text, error);
+        if (c.readsBackAs.empty()) {
+            EXPECT_FALSE(value) << c.text;
+            EXPECT_FALSE(error.empty()) << c.text;
+        } else {
+            ASSERT_TRUE(value) << c.text << ": " << error;
+            EXPECT_EQ(automation::ToJson(*value), c.readsBackAs);
+        }
+    }
+}
+
 class MarketRunnerTest : public ::testing::Test {
 protected:
     MarketRunnerTest() {
@@ -193,35 +235,119 @@ protected:
     std::unique_ptr<Automation> runner;
 };
 
-TEST_F(MarketRunnerTest, TheBoardPlaysThroughTheRunner) {
+// The board's own stories (a move, a refusal, a lock, the deal) are scenarios in tests/scenarios/;
+// a target that cannot be pressed is an error, which a scenario cannot expect.
+TEST_F(MarketRunnerTest, TargetsThatAreNotShownAnswerWithAnError) {
     Run("wait 0.2");
-    std::string state = Run("state");
-    const std::string eightBananas =
-        "\"slots\":[\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",null]";
-    EXPECT_TRUE(Contains(state, "{\"id\":1,\"locked\":false,\"opened\":false,\"model\":true,\"lock\":false," + eightBananas))
-        << state;
-    EXPECT_TRUE(Contains(state, "\"selected\":null"));
-    EXPECT_TRUE(Contains(state, "{\"id\":4,\"for\":\"platform\",\"platform\":4,\"cost\":40,\"active\":true,\"tint\":\"white\"}"))
-        << state;
+    EXPECT_TRUE(Contains(Run("tap platform:9"), "{\"error\":\"platform:9 is not shown")) << "locked and not offered";
+    EXPECT_TRUE(Contains(Run("tap platform:13"), "{\"error\":\"there is no platform 13"));
+    EXPECT_TRUE(Contains(Run("tap lock:1"), "{\"error\":\"lock:1 is not shown")) << "its shelf is open";
+    EXPECT_TRUE(Contains(Run("tap customer:1"), "{\"error\":"));
+    EXPECT_TRUE(Contains(Run("state"), "\"frame\":12,")) << "an error runs no frame";
+}
+
+TEST_F(MarketRunnerTest, TheStateReadsBackAsItself) {
+    Run("wait 0.2");
+    Run("tap platform:1");
+    Run("wait 0.05");
+    const std::string state = runner->State(false);
+    std::string error;
+    const auto value = automation::ParseJson(state, error);
+    ASSERT_TRUE(value) << error;
+    EXPECT_EQ(automation::ToJson(*value), state) << "expect compares what state prints";
+    EXPECT_EQ(runner->State(false), state) << "reading it without its events clears nothing";
+}
+
+TEST_F(MarketRunnerTest, ExpectComparesOneFieldOfTheState) {
+    Run("wait 0.2");
+    const struct {
+        std::string line;
+        std::string error;  // "" when the expectation holds
+    } cases[] = {
+        {"expect money 0", ""},
+        {"expect   level   1  ", ""},
+        {"expect time 0.2", ""},
+        {"expect camera.size 5.511111", ""},
+        {"expect camera.size 5.511119", ""},  // within 1e-5
+        {"expect selected null", ""},
+        {"expect platforms.0.slots.0 \"Banana\"", ""},
+        {"expect platforms.0.slots.8 null", ""},
+        {"expect platforms# 12", ""},
+        {"expect platforms.0.slots# 9", ""},
+        {"expect screen [1080, 1920]", ""},
+        {"expect store.isLocked4 1", ""},
+        {"expect locks.3 {\"tint\":\"white\",\"id\":4,\"for\":\"platform\",\"platform\":4,\"cost\":40,\"active\":true}", ""},
+        {"expect money 1", "expect money: wanted 1, got 0"},
+        {"expect camera.size 5.5112", "expect camera.size: wanted 5.5112, got 5.511111"},
+        {"expect level \"1\"", "expect level: wanted \"1\", got 1"},
+        {"expect selected false", "expect selected: wanted false, got null"},
+        {"expect screen [1080]", "expect screen: wanted [1080], got [1080,1920]"},
+        {"expect platforms# 11", "expect platforms#: wanted 11, got 12"},
+        {"expect money# 0", "expect money#: wanted 0, got 0, not an array"},
+        {"expect customers# 0", "expect customers#: wanted 0, got no such field"},
+        {"expect platforms.12 null", "expect platforms.12: wanted null, got no such field"},
+        {"expect platforms.first null", "expect platforms.first: wanted null, got no such field"},
+        {"expect money.value 0", "expect money.value: wanted 0, got no such field"},
+        {"expect locks.3 {\"id\":4}", "expect locks.3: wanted {\"id\":4}, got {\"id\":4,\"for\":\"platform\",\"platform\":4,\"cost\":40,\"active\":true,\"tint\":\"white\"}"},
+        {"expect money 0 # zero", "expect money: \"0 # zero\" is not a JSON value (more after the value at character 3)"},
+        {"expect level Level", "expect level: \"Level\" is not a JSON value (not a JSON value at character 1)"},
+        {"expect money", "expect takes a PATH and a JSON VALUE, e.g. expect ui.levelText \"Level 1\""},
+    };
+    for (const auto& c : cases) {
+        const std::string reply = Run(c.line);
+        if (c.error.empty()) {
+            EXPECT_EQ(reply, "") << c.line;
+        } else {
+            EXPECT_EQ(reply, automation::ErrorReply(c.error)) << c.line;
+            EXPECT_EQ(testsupport::StrictJson::Check(reply), "") << reply;
+        }
+    }
+    EXPECT_TRUE(runner->HadError()) << "a failed expect counts as an error";
+    EXPECT_TRUE(Contains(Run("state"), "\"frame\":12,")) << "expect runs no frame";
+}
+
+TEST_F(MarketRunnerTest, ExpectAndExpectEventReadTheEventsWithoutClearingThem) {
+    Run("wait 0.2");
+    const struct {
+        std::string line;
+        bool holds;
+    } launch[] = {
+        {"expect events [[\"analytics\",\"LevelStarted\",1]]", true},
+        {"expect-event analytics LevelStarted 1", true},
+        {"expect-event analytics LevelStarted 1.000001", true},
+        {"expect-event analytics LevelStarted", true},
+        {"expect-event analytics", true},
+        {"expect-event \"analytics\" \"LevelStarted\"", true},
+        {"expect-event analytics LevelStarted 2", false},
+        {"expect-event analytics LevelStarted 1 more", false},
+        {"expect-event LevelStarted", false},
+        {"expect-event sound", false},
+    };
+    for (const auto& [line, holds] : launch) EXPECT_EQ(Run(line).empty(), holds) << line;
+    EXPECT_EQ(Run("expect-event sound select"),
+              automation::ErrorReply("expect-event sound select: wanted an event starting [\"sound\",\"select\"], got "
+                                     "[[\"analytics\",\"LevelStarted\",1]]"));
+    EXPECT_TRUE(Contains(Run("expect-event"), "{\"error\":\"expect-event takes"));
+    // Still there for state, which then clears them.
+    EXPECT_TRUE(Contains(Run("state"), "\"events\":[[\"analytics\",\"LevelStarted\",1]]"));
+    EXPECT_EQ(Run("expect events []"), "");
+    EXPECT_NE(Run("expect-event analytics"), "");
 
     Run("tap platform:1");
-    state = Run("state");
-    EXPECT_TRUE(Contains(state, "\"selected\":{\"platform\":1,\"kind\":\"Banana\",\"foods\":8}")) << state;
-    EXPECT_TRUE(Contains(state, "\"events\":[[\"sound\",\"select\"],[\"haptic\",\"medium\"]]")) << state;
+    EXPECT_EQ(Run("expect-event haptic medium"), "");
+    EXPECT_EQ(Run("expect-event sound select"), "");
+    EXPECT_EQ(Run("expect events# 2"), "");
+    EXPECT_TRUE(Contains(Run("state"), "\"events\":[[\"sound\",\"select\"],[\"haptic\",\"medium\"]]"));
+}
 
-    Run("tap platform:2");
-    Run("wait 1");
-    state = Run("state");
-    EXPECT_TRUE(Contains(state, "\"selected\":null"));
-    EXPECT_TRUE(Contains(state, "[\"sound\",\"transfer\"],[\"haptic\",\"light\"]")) << state;
-    EXPECT_TRUE(Contains(state, "\"pulse\":true")) << "the full shelf pulses: " << state;
-
-    Run("tap lock:4");
-    EXPECT_TRUE(Contains(Run("state"), "[\"sound\",\"wrong\"],[\"haptic\",\"heavy\"]"));
-    EXPECT_TRUE(Contains(Run("tap platform:9"), "{\"error\":\"platform:9 is not shown"));
-    EXPECT_TRUE(Contains(Run("tap customer:1"), "{\"error\":"));
-    Run("tap button:deal");
-    EXPECT_TRUE(Contains(Run("state"), "[\"sound\",\"button\"],[\"haptic\",\"medium\"]"));
+TEST_F(MarketRunnerTest, ErrorsFromAScriptNameItsFileAndLine) {
+    EXPECT_EQ(Run("expect money 1"), automation::ErrorReply("expect money: wanted 1, got 0"))
+        << "commands that come from no file have no line";
+    runner->scriptName = "tests/scenarios/story.txt";
+    EXPECT_EQ(runner->Execute("expect money 1", 7),
+              automation::ErrorReply("expect money: wanted 1, got 0 (at tests/scenarios/story.txt:7)"));
+    EXPECT_EQ(runner->Execute("fly", 12), automation::ErrorReply("unknown command \"fly\" (at tests/scenarios/story.txt:12)"));
+    EXPECT_EQ(runner->Execute("expect money 0", 13), "");
 }
 
 // ---- The real program ----------------------------------------------------------------------
