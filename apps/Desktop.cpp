@@ -90,9 +90,11 @@ int RunDesktop(const Options& options) {
             problem = "cannot write the screenshot " + path;
             return false;
         };
+        runner.scriptName = options.script;
         std::string line;
+        int lineNumber = 0;
         while (!runner.QuitRequested() && std::getline(file, line)) {
-            const std::string reply = runner.Execute(line);
+            const std::string reply = runner.Execute(line, ++lineNumber);
             if (!reply.empty()) std::cout << reply << '\n' << std::flush;
         }
         session.Quit();

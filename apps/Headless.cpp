@@ -61,9 +61,11 @@ int RunHeadless(const Options& options) {
         }
     }
     std::istream& in = options.script.empty() ? std::cin : file;
+    runner.scriptName = options.script;
     std::string line;
+    int lineNumber = 0;
     while (!runner.QuitRequested() && std::getline(in, line)) {
-        const std::string reply = runner.Execute(line);
+        const std::string reply = runner.Execute(line, options.script.empty() ? 0 : ++lineNumber);
         if (!reply.empty()) std::cout << reply << '\n' << std::flush;
     }
     session.Quit();

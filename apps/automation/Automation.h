@@ -14,8 +14,9 @@ class Automation {
 public:
     explicit Automation(Session& session) : session_(session) {}
 
-    // Runs one command; returns its reply, or "" when it has none.
-    std::string Execute(const std::string& line);
+    // Runs one command; returns its reply, or "" when it has none. lineNumber, when not 0, is the
+    // command's line in the script named by scriptName, and errors name it.
+    std::string Execute(const std::string& line, int lineNumber = 0);
 
     bool HadError() const { return hadError_; }
     bool QuitRequested() const { return quit_; }
@@ -24,16 +25,22 @@ public:
     std::function<bool(const std::string& path, std::string& error)> screenshot;
     // Runs one frame; the desktop game draws it too. Defaults to a plain step of the world.
     std::function<void()> runFrame;
+    // The script the commands come from, for error messages ("" when they do not come from a file).
+    std::string scriptName;
 
-    std::string State();
+    // The state object; reading it clears its events unless takeEvents is false.
+    std::string State(bool takeEvents = true);
 
 private:
     std::string Fail(const std::string& message);
     void RunFrames(long long count);
     std::string Tap(const std::string& target);
     std::string Pref(const std::vector<std::string>& words);
+    std::string Expect(const std::string& path, const std::string& wanted);
+    std::string ExpectEvent(const std::vector<std::string>& words);
 
     Session& session_;
+    int lineNumber_ = 0;
     bool hadError_ = false;
     bool quit_ = false;
 };

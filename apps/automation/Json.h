@@ -1,8 +1,12 @@
 #pragma once
-// A small writer for one-line JSON replies. Numbers come out as short as they can while still
-// reading back as the same value (a float 0.1 is written 0.1, a time of 1 s is written 1).
+// A small writer for one-line JSON replies, and a reader of JSON values for the runner's checks. Numbers come out as short as they can while still
+// reading back as the same value (a float 0.1 is written 0.1, a time of 1 s is written 1). Every
+// reply is UTF-8 whatever bytes went into it: a byte that is not UTF-8 is written as U+FFFD.
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace automation {
@@ -35,5 +39,32 @@ private:
 
 // {"error":"..."}
 std::string ErrorReply(const std::string& message);
+
+// Whether text is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool IsValidUtf8(const std::string& text);
+// The first maxCharacters characters of text, with "..." when it was longer (a byte that is not
+// UTF-8 counts as one character).
+std::string Excerpt(const std::string& text, std::size_t maxCharacters = 200);
+
+// One JSON value as read back: what `expect` compares.
+struct JsonValue {
+    enum class Type { Null, Bool, Number, String, Array, Object };
+    Type type = Type::Null;
+    bool boolean = false;
+    double number = 0;
+    std::string text;                                         // a string's contents, UTF-8
+    std::vector<JsonValue> items;                             // an array's elements
+    std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in their order
+
+    const JsonValue* Member(const std::string& key) const;
+};
+
+// Reads the one JSON value that makes up text (white space around it aside); on failure nothing,
+// and why in error. Strings must be UTF-8.
+std::optional<JsonValue> ParseJson(const std::string& text, std::string& error);
+// A value as one line of JSON, numbers as short as they read back.
+std::string ToJson(const JsonValue& value);
+// The same value, with numbers equal when they differ by at most tolerance.
+bool JsonEqual(const JsonValue& a, const JsonValue& b, double tolerance);
 
 }  // namespace automation

@@ -1,5 +1,6 @@
 // The automation protocol, in process (the session and the runner) and as the real program.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "apps/automation/DemoGame.h"
 #include "apps/automation/MarketGame.h"
 #include "platform/desktop/SqliteStore.h"
+#include "support/StrictJson.h"
 #include "support/TempDir.h"
 
 using automation::Automation;
@@ -140,6 +142,84 @@ TEST_F(RunnerTest, ACorruptStoreIsMovedAsideAndTheRunnerGoesOn) {
     EXPECT_FALSE(Contains(after, "\"error\"")) << "the new store reads cleanly";
 }
 
+TEST(JsonWriterTest, StringsComeOutAsValidUtf8WhateverBytesWentIn) {
+    const struct {
+        std::string in;
+        std::string out;  // between the quotes
+    } cases[] = {
+        {"Level 1", "Level 1"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8d\x8c", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8d\x8c"},  // kept as they are
+        {"quote \" back \\ tab \t bell \x07", "quote \\\" back \\\\ tab \\t bell \\u0007"},
+        {std::string("nul \0 end", 9), "nul \\u0000 end"},
+        {"\xff\xfe", "\\ufffd\\ufffd"},                          // never UTF-8
+        {"a\x80" "b", "a\\ufffdb"},                              // a stray continuation byte
+        {"cut \xc3", "cut \\ufffd"},                             // a sequence cut at the end
+        {"\xe2\x82x", "\\ufffd\\ufffdx"},                        // a sequence cut in the middle
+        {"\xc0\xaf", "\\ufffd\\ufffd"},                          // an overlong slash
+        {"\xe0\x80\xaf", "\\ufffd\\ufffd\\ufffd"},               // an overlong slash in three bytes
+        {"\xed\xa0\x80", "\\ufffd\\ufffd\\ufffd"},               // a surrogate
+        {"\xf4\x90\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd"},    // past U+10FFFF
+    };
+    for (const auto& c : cases) {
+        const std::string json = automation::JsonWriter().String(c.in).Text();
+        EXPECT_EQ(json, "\"" + c.out + "\"") << c.in;
+        EXPECT_EQ(testsupport::StrictJson::Check(json), "") << json;
+        EXPECT_EQ(testsupport::StrictJson::Check(automation::ErrorReply(c.in)), "") << c.in;
+    }
+}
+
+TEST(JsonWriterTest, AnExcerptKeepsTheFirst200CharactersAndMarksTheCut) {
+    std::string digits;
+    for (int i = 0; i < 500; ++i) digits += static_cast<char>('0' + i % 10);
+    EXPECT_EQ(automation::Excerpt(digits), digits.substr(0, 200) + "...");
+    EXPECT_EQ(automation::Excerpt(digits.substr(0, 200)), digits.substr(0, 200));
+    std::string accents;
+    for (int i = 0; i < 300; ++i) accents += "\xc3\xa9";
+    EXPECT_EQ(automation::Excerpt(accents), accents.substr(0, 400) + "...") << "cut between characters";
+}
+
+TEST(JsonReaderTest, ReadsJsonValuesAndRefusesWhatIsNotJson) {
+    const struct {
+        std::string text;
+        std::string readsBackAs;  // "" when it is not JSON
+    } cases[] = {
+        {" [1, -2.5e1, 0.1, true, false, null] ", "[1,-25,0.1,true,false,null]"},
+        {"{\"a\": {\"b\": [\"c\"]}, \"d\": \"\"}", "{\"a\":{\"b\":[\"c\"]},\"d\":\"\"}"},
+        {"\"caf\\u00e9 \\ud83c\\udf4c \\\"q\\\" \\\\ \\/ \\n\"", "\"caf\xc3\xa9 \xf0\x9f\x8d\x8c \\\"q\\\" \\\\ / \\n\""},
+        {"\"caf\xc3\xa9\"", "\"caf\xc3\xa9\""},
+        {"", ""},
+        {"[1,]", ""},
+        {"{\"a\" 1}", ""},
+        {"{a: 1}", ""},
+        {"01", ""},
+        {"1.", ""},
+        {"-", ""},
+        {".5", ""},
+        {"1e400", ""},
+        {"NaN", ""},
+        {"tru", ""},
+        {"\"open", ""},
+        {"\"tab\there\"", ""},
+        {"\"\\x41\"", ""},
+        {"\"\\ud83c\"", ""},          // a lone surrogate
+        {"\"\\udf4c\\ud83c\"", ""},   // a pair the wrong way round
+        {"\"\xff\"", ""},             // not UTF-8
+        {"[1] [2]", ""},
+        {std::string(300, '[') + std::string(300, ']'), ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto value = automation::ParseJson(c.text, error);
+        if (c.readsBackAs.empty()) {
+            EXPECT_FALSE(value) << c.text;
+            EXPECT_FALSE(error.empty()) << c.text;
+        } else {
+            ASSERT_TRUE(value) << c.text << ": " << error;
+            EXPECT_EQ(automation::ToJson(*value), c.readsBackAs);
+        }
+    }
+}
+
 class MarketRunnerTest : public ::testing::Test {
 protected:
     MarketRunnerTest() {
@@ -155,35 +235,121 @@ protected:
     std::unique_ptr<Automation> runner;
 };
 
-TEST_F(MarketRunnerTest, TheBoardPlaysThroughTheRunner) {
+// The board's own stories (a move, a refusal, a lock, the deal) are scenarios in tests/scenarios/;
+// a target that cannot be pressed is an error, which a scenario cannot expect.
+TEST_F(MarketRunnerTest, TargetsThatAreNotShownAnswerWithAnError) {
     Run("wait 0.2");
-    std::string state = Run("state");
-    const std::string eightBananas =
-        "\"slots\":[\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",\"Banana\",null]";
-    EXPECT_TRUE(Contains(state, "{\"id\":1,\"locked\":false,\"opened\":false,\"model\":true,\"lock\":false," + eightBananas))
-        << state;
-    EXPECT_TRUE(Contains(state, "\"selected\":null"));
-    EXPECT_TRUE(Contains(state, "{\"id\":4,\"for\":\"platform\",\"platform\":4,\"cost\":40,\"active\":true,\"tint\":\"white\"}"))
-        << state;
+    EXPECT_TRUE(Contains(Run("tap platform:9"), "{\"error\":\"platform:9 is not shown")) << "locked and not offered";
+    EXPECT_TRUE(Contains(Run("tap platform:13"), "{\"error\":\"there is no platform 13"));
+    EXPECT_TRUE(Contains(Run("tap lock:1"), "{\"error\":\"lock:1 is not shown")) << "its shelf is open";
+    EXPECT_TRUE(Contains(Run("tap customer:99"), "{\"error\":\"there is no customer 99"));
+    EXPECT_TRUE(Contains(Run("tap place:7"), "{\"error\":\"no customer stands at or walks to place 7"));
+    EXPECT_TRUE(Contains(Run("tap customer:x"), "{\"error\":\"customer takes a number"));
+    EXPECT_TRUE(Contains(Run("state"), "\"frame\":12,")) << "an error runs no frame";
+}
+
+TEST_F(MarketRunnerTest, TheStateReadsBackAsItself) {
+    Run("wait 0.2");
+    Run("tap platform:1");
+    Run("wait 0.05");
+    const std::string state = runner->State(false);
+    std::string error;
+    const auto value = automation::ParseJson(state, error);
+    ASSERT_TRUE(value) << error;
+    EXPECT_EQ(automation::ToJson(*value), state) << "expect compares what state prints";
+    EXPECT_EQ(runner->State(false), state) << "reading it without its events clears nothing";
+}
+
+TEST_F(MarketRunnerTest, ExpectComparesOneFieldOfTheState) {
+    Run("wait 0.2");
+    const struct {
+        std::string line;
+        std::string error;  // "" when the expectation holds
+    } cases[] = {
+        {"expect money 0", ""},
+        {"expect   level   1  ", ""},
+        {"expect time 0.2", ""},
+        {"expect camera.size 5.511111", ""},
+        {"expect camera.size 5.511119", ""},  // within 1e-5
+        {"expect selected null", ""},
+        {"expect platforms.0.slots.0 \"Banana\"", ""},
+        {"expect platforms.0.slots.8 null", ""},
+        {"expect platforms# 12", ""},
+        {"expect platforms.0.slots# 9", ""},
+        {"expect screen [1080, 1920]", ""},
+        {"expect store.isLocked4 1", ""},
+        {"expect locks.3 {\"tint\":\"white\",\"id\":4,\"for\":\"platform\",\"platform\":4,\"cost\":40,\"active\":true}", ""},
+        {"expect money 1", "expect money: wanted 1, got 0"},
+        {"expect camera.size 5.5112", "expect camera.size: wanted 5.5112, got 5.511111"},
+        {"expect level \"1\"", "expect level: wanted \"1\", got 1"},
+        {"expect selected false", "expect selected: wanted false, got null"},
+        {"expect screen [1080]", "expect screen: wanted [1080], got [1080,1920]"},
+        {"expect platforms# 11", "expect platforms#: wanted 11, got 12"},
+        {"expect money# 0", "expect money#: wanted 0, got 0, not an array"},
+        {"expect shoppers# 0", "expect shoppers#: wanted 0, got no such field"},
+        {"expect platforms.12 null", "expect platforms.12: wanted null, got no such field"},
+        {"expect platforms.first null", "expect platforms.first: wanted null, got no such field"},
+        {"expect money.value 0", "expect money.value: wanted 0, got no such field"},
+        {"expect locks.3 {\"id\":4}", "expect locks.3: wanted {\"id\":4}, got {\"id\":4,\"for\":\"platform\",\"platform\":4,\"cost\":40,\"active\":true,\"tint\":\"white\"}"},
+        {"expect money 0 # zero", "expect money: \"0 # zero\" is not a JSON value (more after the value at character 3)"},
+        {"expect level Level", "expect level: \"Level\" is not a JSON value (not a JSON value at character 1)"},
+        {"expect money", "expect takes a PATH and a JSON VALUE, e.g. expect ui.levelText \"Level 1\""},
+    };
+    for (const auto& c : cases) {
+        const std::string reply = Run(c.line);
+        if (c.error.empty()) {
+            EXPECT_EQ(reply, "") << c.line;
+        } else {
+            EXPECT_EQ(reply, automation::ErrorReply(c.error)) << c.line;
+            EXPECT_EQ(testsupport::StrictJson::Check(reply), "") << reply;
+        }
+    }
+    EXPECT_TRUE(runner->HadError()) << "a failed expect counts as an error";
+    EXPECT_TRUE(Contains(Run("state"), "\"frame\":12,")) << "expect runs no frame";
+}
+
+TEST_F(MarketRunnerTest, ExpectAndExpectEventReadTheEventsWithoutClearingThem) {
+    Run("wait 0.2");
+    const struct {
+        std::string line;
+        bool holds;
+    } launch[] = {
+        {"expect events [[\"analytics\",\"LevelStarted\",1]]", true},
+        {"expect-event analytics LevelStarted 1", true},
+        {"expect-event analytics LevelStarted 1.000001", true},
+        {"expect-event analytics LevelStarted", true},
+        {"expect-event analytics", true},
+        {"expect-event \"analytics\" \"LevelStarted\"", true},
+        {"expect-event analytics LevelStarted 2", false},
+        {"expect-event analytics LevelStarted 1 more", false},
+        {"expect-event LevelStarted", false},
+        {"expect-event sound", false},
+    };
+    for (const auto& [line, holds] : launch) EXPECT_EQ(Run(line).empty(), holds) << line;
+    EXPECT_EQ(Run("expect-event sound select"),
+              automation::ErrorReply("expect-event sound select: wanted an event starting [\"sound\",\"select\"], got "
+                                     "[[\"analytics\",\"LevelStarted\",1]]"));
+    EXPECT_TRUE(Contains(Run("expect-event"), "{\"error\":\"expect-event takes"));
+    // Still there for state, which then clears them.
+    EXPECT_TRUE(Contains(Run("state"), "\"events\":[[\"analytics\",\"LevelStarted\",1]]"));
+    EXPECT_EQ(Run("expect events []"), "");
+    EXPECT_NE(Run("expect-event analytics"), "");
 
     Run("tap platform:1");
-    state = Run("state");
-    EXPECT_TRUE(Contains(state, "\"selected\":{\"platform\":1,\"kind\":\"Banana\",\"foods\":8}")) << state;
-    EXPECT_TRUE(Contains(state, "\"events\":[[\"sound\",\"select\"],[\"haptic\",\"medium\"]]")) << state;
+    EXPECT_EQ(Run("expect-event haptic medium"), "");
+    EXPECT_EQ(Run("expect-event sound select"), "");
+    EXPECT_EQ(Run("expect events# 2"), "");
+    EXPECT_TRUE(Contains(Run("state"), "\"events\":[[\"sound\",\"select\"],[\"haptic\",\"medium\"]]"));
+}
 
-    Run("tap platform:2");
-    Run("wait 1");
-    state = Run("state");
-    EXPECT_TRUE(Contains(state, "\"selected\":null"));
-    EXPECT_TRUE(Contains(state, "[\"sound\",\"transfer\"],[\"haptic\",\"light\"]")) << state;
-    EXPECT_TRUE(Contains(state, "\"pulse\":true")) << "the full shelf pulses: " << state;
-
-    Run("tap lock:4");
-    EXPECT_TRUE(Contains(Run("state"), "[\"sound\",\"wrong\"],[\"haptic\",\"heavy\"]"));
-    EXPECT_TRUE(Contains(Run("tap platform:9"), "{\"error\":\"platform:9 is not shown"));
-    EXPECT_TRUE(Contains(Run("tap customer:99"), "{\"error\":\"there is no customer 99"));
-    Run("tap button:deal");
-    EXPECT_TRUE(Contains(Run("state"), "[\"sound\",\"button\"],[\"haptic\",\"medium\"]"));
+TEST_F(MarketRunnerTest, ErrorsFromAScriptNameItsFileAndLine) {
+    EXPECT_EQ(Run("expect money 1"), automation::ErrorReply("expect money: wanted 1, got 0"))
+        << "commands that come from no file have no line";
+    runner->scriptName = "tests/scenarios/story.txt";
+    EXPECT_EQ(runner->Execute("expect money 1", 7),
+              automation::ErrorReply("expect money: wanted 1, got 0 (at tests/scenarios/story.txt:7)"));
+    EXPECT_EQ(runner->Execute("fly", 12), automation::ErrorReply("unknown command \"fly\" (at tests/scenarios/story.txt:12)"));
+    EXPECT_EQ(runner->Execute("expect money 0", 13), "");
 }
 
 // ---- The real program ----------------------------------------------------------------------
@@ -241,6 +407,91 @@ TEST(RunnerProgramTest, PrintsOneStateLineAfterASecond) {
     EXPECT_TRUE(Contains(line, "\"frame\":60")) << line;
     EXPECT_TRUE(Contains(line, "\"time\":1,")) << line;
     EXPECT_EQ(ReadLine(child.out), "") << "exactly one line";
+    const int status = Finish(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// One reply line from the program, or "" once it has ended. A reply that has not come after a long
+// while (far longer than any bad line may take) counts as none, so a runner that hangs fails the
+// test instead of stalling it.
+std::string ReadReply(int fd, std::string& pending) {
+    for (;;) {
+        const auto newline = pending.find('\n');
+        if (newline != std::string::npos) {
+            std::string line = pending.substr(0, newline + 1);
+            pending.erase(0, newline + 1);
+            return line;
+        }
+        pollfd watch{fd, POLLIN, 0};
+        if (poll(&watch, 1, 60000) <= 0) return "";
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return "";
+        pending.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+TEST(RunnerProgramTest, BadLinesAnswerWithAnErrorInValidJsonAndTheRunnerGoesOnUnchanged) {
+    std::string digits;
+    for (int i = 0; i < 5000; ++i) digits += static_cast<char>('0' + i % 10);
+    struct Bad {
+        std::string line;
+        bool quotesItsStart = false;  // the error quotes the line's beginning
+    };
+    const std::vector<Bad> bad = {
+        // counts that do not fit, or would run for longer than a game day
+        {"frames 9223372036854775807"}, {"frames 99999999999999999999"}, {"frames -1"}, {"frames 5184001"},
+        {"frames 1.5"}, {"wait 1e17"}, {"wait 1e300"}, {"wait 86400.1"}, {"wait nan"}, {"wait inf"}, {"wait -0.5"},
+        // words after a command that takes none or a fixed number
+        {"relaunch now?"}, {"quit now"}, {"restart please"}, {"crash hard"}, {"state now"},
+        {"tap platform:1 platform:2"}, {"key H J"}, {"pref delete money twice"},
+        // bytes that are not UTF-8
+        {"fl\xff\xfe"}, {"tap \xc0\xaf"}, {"tap platform:\xed\xa0\x80"}, {"tap \xf4\x90\x80\x80:1"},
+        {"pref int \xff 3"}, {"pref float caf\xc3 1"}, {"pref delete \xe2\x82"},
+        // numbers out of range of what they go into
+        {"pref float big 1e300"}, {"pref int big 2147483648"}, {"tap xy:1e300,5"}, {"tap xy:5,-1e300"},
+        // long lines
+        {"fly" + digits, true}, {"tap " + digits, true}, {"tap platform:" + digits, true}, {"tap xy:" + digits},
+        {"pref int x " + digits},
+    };
+    Child child = Spawn({"--headless"});
+    ASSERT_GT(child.pid, 0);
+    struct EndsWithTheTest {  // a runner that hangs or fails the test does not outlive it
+        pid_t pid;
+        ~EndsWithTheTest() {
+            if (waitpid(pid, nullptr, WNOHANG) == 0) ::kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+        }
+    } reaper{child.pid};
+    const int out = fileno(child.out);
+    std::string pending;
+    auto send = [&](const std::string& line) {
+        fputs((line + "\n").c_str(), child.in);
+        fflush(child.in);
+        return ReadReply(out, pending);
+    };
+    auto beforeEvents = [](const std::string& state) { return state.substr(0, state.find(",\"events\":")); };
+    const std::string start = beforeEvents(send("state"));
+    ASSERT_TRUE(Contains(start, "\"frame\":0,")) << start;
+    for (const auto& [line, quotesItsStart] : bad) {
+        const std::string shown = line.substr(0, 60);
+        const std::string reply = send(line);
+        ASSERT_FALSE(reply.empty()) << "no answer to " << shown;
+        EXPECT_EQ(testsupport::StrictJson::Check(reply), "") << shown << " -> " << reply;
+        EXPECT_EQ(reply.rfind("{\"error\":\"", 0), 0u) << shown << " -> " << reply;
+        EXPECT_LT(reply.size(), 320u) << "an error quotes at most 200 characters of the line: " << shown;
+        if (quotesItsStart) {
+            EXPECT_TRUE(Contains(reply, digits.substr(0, 150))) << "the error quotes the line's start: " << reply;
+        }
+        const std::string state = send("state");
+        ASSERT_FALSE(state.empty()) << "the runner ended after " << shown;
+        EXPECT_EQ(testsupport::StrictJson::Check(state), "") << shown;
+        EXPECT_EQ(beforeEvents(state), start) << "changed by " << shown;
+    }
+    // Keys that are UTF-8 text are fine, accents and all.
+    fputs("pref int caf\xc3\xa9 3\n", child.in);  // no reply
+    const std::string state = send("state");
+    EXPECT_TRUE(Contains(state, "\"caf\xc3\xa9\":3")) << state;
+    fputs("quit\n", child.in);
     const int status = Finish(child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
