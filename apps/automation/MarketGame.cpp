@@ -108,8 +108,9 @@ std::optional<Vec2> MarketGame::TargetPoint(engine::World& world, const std::str
     if (kind == "button") {
         if (argument == "deal" && board && board->button) {
             auto* button = board->button->GetComponent<engine::Button>();
-            if (!button || !board->button->node().ActiveInHierarchy()) {
-                error = "button:deal is not shown";
+            const engine::Rect rect = world.ui.ScreenRect(*board->button);
+            if (!button || !world.ui.IsPressable(*button) || rect.Size().x <= 0.0f || rect.Size().y <= 0.0f) {
+                error = "button:deal is not shown (hidden, at zero scale or resting)";
                 return std::nullopt;
             }
             return world.ui.ScreenRect(*board->button).Center();
