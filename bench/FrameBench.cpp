@@ -67,9 +67,10 @@ private:
         std::vector<PlatformController*>& open = open_;  // kept, so that the benchmark itself allocates nothing
         open.clear();
         if (FoodManager2* board = FoodManager2::Instance())
-            for (const auto& handle : board->platforms)
-                if (PlatformController* p = handle.Get(); p && p->platformModel && p->platformModel->ActiveInHierarchy())
-                    open.push_back(p);
+            for (const auto& handle : board->platforms) {
+                PlatformController* p = handle.Get();
+                if (p && p->platformModel && p->platformModel->ActiveInHierarchy()) open.push_back(p);
+            }
         if (open.size() < 2) return {1, 2};
         for (PlatformController* a : open)
             for (PlatformController* b : open)

@@ -175,7 +175,8 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
     }
 
     // See-through meshes go farthest first; neighbours of one kind still share a draw.
-    StableSort(seeThrough_, seeThroughScratch_, [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
+    StableSort(seeThrough_, seeThroughScratch_,
+               [](const SeeThrough& a, const SeeThrough& b) { return a.depth > b.depth; });
     std::size_t used = 0;
     for (const SeeThrough& item : seeThrough_) {
         if (used == 0 || !(transparentKept_[used - 1].key == item.key)) {

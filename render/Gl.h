@@ -1,7 +1,8 @@
 #pragma once
 // The thin layer over OpenGL ES 3.0 that the renderer stands on: a linked shader program with its
-// uniform locations looked up once (and found again without allocating), and a counter that every draw goes through, so that the frame's
-// draw calls can be reported. Only what WebGL 2 also has is used.
+// uniform locations looked up once (and found again without allocating), and a counter that every
+// draw goes through, so that the frame's draw calls can be reported. Only what WebGL 2 also has is
+// used.
 
 #include <GLES3/gl3.h>
 

@@ -47,8 +47,8 @@ bool Renderer::Init(std::shared_ptr<const Font> font, std::string* error) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    painter_ = std::make_unique<WidgetPainter>(font_.get(),
-                                               [this](const engine::TextureRef& texture) { return gpu_.TextureFor(texture); });
+    painter_ = std::make_unique<WidgetPainter>(
+        font_.get(), [this](const engine::TextureRef& texture) { return gpu_.TextureFor(texture); });
     if (const GLenum status = glGetError(); status != GL_NO_ERROR) {
         if (error) *error = std::string("GL error ").append(std::to_string(status)).append(" while setting up the renderer");
         return false;

@@ -138,7 +138,8 @@ void WidgetPainter::PaintText(const engine::Text& text, const Rect& rect, float 
     if (color.a <= 0.0f && outline.a <= 0.0f) return;
     const float size = text.fontSize * scale;
     const float width = rect.Size().x;
-    const TextLayout& layout = layouts_.Layout(text.Id(), text.text, size, width > 0 ? width : 0.0f, AlignOf(text.align));
+    const TextLayout& layout =
+        layouts_.Layout(text.Id(), text.text, size, width > 0 ? width : 0.0f, AlignOf(text.align));
     const float blockWidth = width > 0 ? width : layout.width;
     const Vec2 origin(width > 0 ? rect.min.x : rect.Center().x - blockWidth * 0.5f,
                       rect.Center().y + layout.height * 0.5f);
