@@ -198,9 +198,8 @@ void Scene::DestroyComponentNow(Component& component) {
 }
 
 void Scene::RemoveDestroyed() {
-    // An OnDestroy may destroy more; keep going until nothing is left.
-    // The batch being destroyed is swapped out, so that what its OnDestroy steps destroy waits
-    // for the next round; the lists keep their room from frame to frame.
+    // An OnDestroy may destroy more; keep going until nothing is left. The batch in hand is swapped
+    // out, so what its OnDestroy steps destroy waits for the next round; both lists keep their room.
     while (!destroyNodes_.empty() || !destroyComponents_.empty()) {
         destroyingComponents_.clear();
         destroyingComponents_.swap(destroyComponents_);
