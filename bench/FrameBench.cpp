@@ -196,7 +196,8 @@ const bool kSummary = bench::AddSummary([] {
     if (figures.idleAllocations >= 0.0)
         std::printf("  heap allocations in a warm idle frame: %.2f\n", figures.idleAllocations);
     if (figures.busyAllocations >= 0.0)
-        std::printf("  heap allocations in a busy frame:      %.2f (the game's own nodes for the dealt foods)\n",
+        std::printf("  heap allocations in a busy frame:      %.2f (what the game makes for the dealt foods and their\n"
+                    "                                         clouds: nodes, components, routines)\n",
                     figures.busyAllocations);
     if (figures.rounds > 0) {
         std::printf("  idle frame %.1f us, busy frame %.1f us, deal frame %.1f us (medians of %d rounds)\n",
