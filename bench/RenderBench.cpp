@@ -1,6 +1,7 @@
 // Drawing the market: one frame of the renderer with every shelf open and full, at the desktop
 // window's 540 x 960, on whatever GL the display offers (under xvfb-run: Mesa's software
-// rasteriser). Needs a display; without one the benchmark says so and skips.
+// rasteriser), and the heap allocations of a whole warm frame of that market, game and drawing.
+// Needs a display; without one the benchmark says so and skips.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "apps/automation/MarketGame.h"
+#include "bench/Allocations.h"
 #include "bench/Summary.h"
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
@@ -21,7 +23,7 @@ namespace {
 struct Figures {
     int drawCalls = 0;
     int meshes = 0;
-    double millisecondsPerFrame = 0.0;
+    double allocationsPerFrame = -1.0;
     bool ran = false;
 } figures;
 
@@ -80,6 +82,18 @@ void BM_DrawFullMarket(benchmark::State& state) {
         renderer->Draw(*world);
         glFinish();
     }
+    // Whole frames, the renderer drawing at their drawing step; long enough to pass the renderer's
+    // periodic clean-up of what nothing uses any more.
+    constexpr int kCountedFrames = 240;
+    renderer->Attach(*world);
+    for (int i = 0; i < 10; ++i) world->Step();
+    const long long allocations = bench::AllocationsDuring([&] {
+        for (int i = 0; i < kCountedFrames; ++i) world->Step();
+    });
+    glFinish();
+    renderer->Detach(*world);
+    figures.allocationsPerFrame = static_cast<double>(allocations) / kCountedFrames;
+    state.counters["allocations_per_frame"] = figures.allocationsPerFrame;
     figures.ran = true;
     figures.drawCalls = renderer->LastFrame().drawCalls;
     figures.meshes = renderer->LastFrame().meshInstances;
@@ -94,6 +108,7 @@ BENCHMARK(BM_DrawFullMarket)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 const bool kSummary = bench::AddSummary([] {
     if (!figures.ran) return;
     std::printf("\nDrawing the full market: %d draw calls for %d meshes a frame\n", figures.drawCalls, figures.meshes);
+    std::printf("  heap allocations in a warm drawn frame: %.2f\n", figures.allocationsPerFrame);
 });
 
 }  // namespace

@@ -2,51 +2,19 @@
 // them inside 125 sequences, on our tween manager and, as the reference, the same workload on
 // tweeny (its tweens stepping the same values with the same eases; what it lacks - loops,
 // sequences, jumps, paths - is done around it the way a game would). Also the heap allocations of a
-// warm frame and of making tweens once warm, counted by replacing the global operator new.
+// warm frame and of making tweens once warm.
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/Allocations.h"
 #include "bench/Summary.h"
 #include "engine/World.h"
-
-// ---- Counting allocations ---------------------------------------------------------------------
-
-namespace {
-std::atomic<long long> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const auto a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -409,16 +377,16 @@ void BM_TweenWarmFrameAllocations(benchmark::State& state) {
     auto market = std::make_unique<OurMarket>();
     for (int i = 0; i < 120; ++i) market->Frame();
     long long frames = 0;
-    const long long before = gAllocations.load();
+    const long long before = bench::Allocations();
     for (auto _ : state) {
         market->Frame();
         ++frames;
     }
-    const long long during = gAllocations.load() - before;
+    const long long during = bench::Allocations() - before;
     // Making tweens once warm: a hundred tweens killed and made again, small-capture callbacks and all.
-    const long long beforeMaking = gAllocations.load();
+    const long long beforeMaking = bench::Allocations();
     for (int i = 0; i < 100; ++i) market->Remake(i);
-    const long long making = gAllocations.load() - beforeMaking;
+    const long long making = bench::Allocations() - beforeMaking;
     gFigures.warmFrameAllocations = static_cast<double>(during) / static_cast<double>(frames);
     gFigures.creationAllocations = static_cast<double>(making);
     state.counters["allocations_per_frame"] = gFigures.warmFrameAllocations;

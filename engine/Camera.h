@@ -15,6 +15,9 @@ struct Ray {
 
 class Camera : public Component {
 public:
+    static constexpr Listing kListing = Listing::Camera;
+    Camera() : Component(kListing) {}
+
     float orthographicSize = 5.0f;
     // Half the view width kept in sight whatever the screen's shape: on a narrow screen the view
     // grows taller instead of cutting off the sides. 0: the size alone decides.

@@ -66,6 +66,9 @@ struct Material {
 
 class MeshRenderer : public Component {
 public:
+    static constexpr Listing kListing = Listing::Mesh;  // skinned ones too
+    MeshRenderer() : Component(kListing) {}
+
     MeshRef mesh;
     Material material;
     bool castsShadow = false;  // a soft blob on the ground below
@@ -86,6 +89,9 @@ private:
 // the camera, `size` world units wide and high.
 class SpriteRenderer : public Component {
 public:
+    static constexpr Listing kListing = Listing::Sprite;
+    SpriteRenderer() : Component(kListing) {}
+
     TextureRef sprite;
     Color color{1.0f};
     Vec2 size{1.0f, 1.0f};
@@ -96,6 +102,9 @@ enum class TextAnchor { MiddleCenter, MiddleLeft, MiddleRight, LowerCenter, Uppe
 // Text in the world, `characterSize` world units high.
 class TextMesh : public Component {
 public:
+    static constexpr Listing kListing = Listing::TextMesh;
+    TextMesh() : Component(kListing) {}
+
     std::string text;
     Color color{0, 0, 0, 1};
     float characterSize = 0.5f;
@@ -106,6 +115,9 @@ public:
 // The food highlight: an outline glow around every mesh below the node.
 class HighlightEffect : public Component {
 public:
+    static constexpr Listing kListing = Listing::Highlight;
+    HighlightEffect() : Component(kListing) {}
+
     bool highlighted = false;
     Color color{1.0f, 0.95f, 0.35f, 1.0f};
     float width = 0.06f;

@@ -1,7 +1,6 @@
 #include "engine/Physics.h"
 
 #include <cmath>
-#include <vector>
 
 #include "engine/Scene.h"
 
@@ -30,10 +29,8 @@ std::optional<float> IntersectBox(const Vec3& origin, const Vec3& direction, con
 }  // namespace
 
 std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance) const {
-    std::vector<BoxCollider*> colliders;
-    scene_.FindComponents(colliders);
     std::optional<RaycastHit> best;
-    for (BoxCollider* collider : colliders) {
+    for (BoxCollider* collider : scene_.Listed<BoxCollider>()) {
         Node& node = collider->node();
         if (!collider->enabled || node.ignoreRays || !node.ActiveInHierarchy()) continue;
         const Mat4 toLocal = glm::inverse(node.WorldMatrix());

@@ -13,6 +13,9 @@ class Scene;
 
 class BoxCollider : public Component {
 public:
+    static constexpr Listing kListing = Listing::Collider;
+    BoxCollider() : Component(kListing) {}
+
     Vec3 center{0.0f};
     Vec3 size{1.0f};
 };

@@ -50,6 +50,12 @@ Scene::BuildScope::~BuildScope() {
 
 void Scene::OnComponentAttached(Component& component) {
     components_.push_back(&component);
+    if (component.listing_ != Listing::None) {
+        ComponentList& list = lists_[static_cast<std::size_t>(component.listing_)];
+        component.listSlot_ = static_cast<std::uint32_t>(list.slots.size());
+        component.listed_ = true;
+        list.slots.push_back(&component);
+    }
     if (component.node_->ActiveInHierarchy()) {
         const std::size_t mark = pendingAwake_.size();
         pendingAwake_.emplace_back(&component);
@@ -88,7 +94,8 @@ void Scene::FlushAwakes(std::size_t from) {
 
 void Scene::RunStarts() {
     // Components that become ready during this pass wait for the next frame.
-    std::vector<Handle<Component>> waiting;
+    std::vector<Handle<Component>>& waiting = startsWaiting_;
+    waiting.clear();
     const std::size_t count = pendingStart_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = pendingStart_[i].Get();
@@ -101,7 +108,7 @@ void Scene::RunStarts() {
         c->Start();
     }
     for (std::size_t i = count; i < pendingStart_.size(); ++i) waiting.push_back(pendingStart_[i]);
-    pendingStart_ = std::move(waiting);
+    pendingStart_.swap(waiting);  // both keep their room for the next frames
 }
 
 void Scene::RunUpdates() {
@@ -140,8 +147,28 @@ void Scene::CallOnDestroy(Node& node) {
     for (std::size_t i = 0; i < node.children_.size(); ++i) CallOnDestroy(*node.children_[i]);
 }
 
+void Scene::Unlist(Component& component) {
+    if (!component.listed_) return;
+    ComponentList& list = lists_[static_cast<std::size_t>(component.listing_)];
+    list.slots[component.listSlot_] = nullptr;
+    ++list.holes;
+    component.listed_ = false;
+}
+
+void Scene::CompactLists() {
+    for (ComponentList& list : lists_) {
+        if (list.holes == 0) continue;
+        std::erase(list.slots, nullptr);
+        for (std::size_t i = 0; i < list.slots.size(); ++i) list.slots[i]->listSlot_ = static_cast<std::uint32_t>(i);
+        list.holes = 0;
+    }
+}
+
 void Scene::ReleaseSubtree(Node& node) {
-    for (auto& c : node.components_) c->Release();
+    for (auto& c : node.components_) {
+        Unlist(*c);
+        c->Release();
+    }
     for (auto& child : node.children_) ReleaseSubtree(*child);
     node.Release();
 }
@@ -160,6 +187,7 @@ void Scene::DestroyComponentNow(Component& component) {
     component.destroyPending_ = true;
     if (component.awoken_) component.OnDestroy();
     if (!component.IsAlive()) return;
+    Unlist(component);
     component.Release();
     auto& list = component.node_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
@@ -170,21 +198,25 @@ void Scene::DestroyComponentNow(Component& component) {
 }
 
 void Scene::RemoveDestroyed() {
-    // An OnDestroy may destroy more; keep going until nothing is left.
+    // An OnDestroy may destroy more; keep going until nothing is left. The batch in hand is swapped
+    // out, so what its OnDestroy steps destroy waits for the next round; both lists keep their room.
     while (!destroyNodes_.empty() || !destroyComponents_.empty()) {
-        auto components = std::move(destroyComponents_);
-        destroyComponents_.clear();
-        for (auto& h : components)
+        destroyingComponents_.clear();
+        destroyingComponents_.swap(destroyComponents_);
+        for (auto& h : destroyingComponents_)
             if (Component* c = h.Get()) DestroyComponentNow(*c);
-        auto nodes = std::move(destroyNodes_);
-        destroyNodes_.clear();
-        for (auto& h : nodes)
+        destroyingNodes_.clear();
+        destroyingNodes_.swap(destroyNodes_);
+        for (auto& h : destroyingNodes_)
             if (Node* n = h.Get()) DestroyNodeNow(*n, true);
     }
+    destroyingComponents_.clear();
+    destroyingNodes_.clear();
 }
 
 void Scene::EndFrame() {
     std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
+    CompactLists();
     graveyardComponents_.clear();
     graveyardNodes_.clear();
 }

@@ -13,6 +13,7 @@
 //   world.tweens.Jump(food, slot.Position(), 1.0f, 1, 0.3f).SetDelay(d).OnComplete([] { ... });
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/Callback.h"
@@ -23,6 +24,9 @@ namespace engine {
 
 class Node;
 class Random;
+namespace tweendetail {
+struct Timeline;
+}  // namespace tweendetail
 
 enum class Ease { Linear, OutQuad, InOutQuad, InBack, OutBack };
 // The ease curve at t in 0..1 (back eases overshoot with 1.70158).
@@ -80,6 +84,12 @@ private:
     friend class TweenManager;
     Tween(TweenManager* manager, std::uint32_t index, std::uint32_t generation)
         : manager_(manager), index_(index), generation_(generation) {}
+
+    // The one way from a handle to the tween's storage: the manager's insides and the tween's slot,
+    // both null once the tween has ended or its manager is gone.
+    struct Reach;
+    Reach Resolve() const;
+
     TweenManager* manager_ = nullptr;
     std::uint32_t index_ = 0;
     std::uint32_t generation_ = 0;
@@ -150,7 +160,7 @@ private:
     struct Impl;
     // The manager's insides, or null when `manager` is null or has been destroyed since.
     static Impl* ImplOf(const TweenManager* manager);
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace engine

@@ -9,6 +9,11 @@
 // manager call is on the stack any more: the killed tween's own callback may still be running.
 // Times are kept in double, and "reached" comparisons allow kTimeEpsilon, so that a 0.3 s tween
 // stepped at 1/60 s ends on frame 18 and not on frame 19.
+//
+// A slot is reached one way: Impl::Find from its Ref (Pool::At underneath), and from a handle
+// Tween::Resolve, which goes through Find. The manager's code is spread by idea: the pools, the
+// endings and the frame's update (TweenPool.cpp), playing a tween's time (TweenPlay.cpp),
+// sequences (TweenSequence.cpp), the kinds (TweenMotion.cpp) and the handle (Tween.cpp).
 
 #include <cstdint>
 #include <memory>
@@ -200,6 +205,16 @@ private:
 
 }  // namespace tweendetail
 
+// What a handle resolves to (Tween::Resolve).
+struct Tween::Reach {
+    TweenManager::Impl* manager = nullptr;
+    tweendetail::Timeline* slot = nullptr;
+    tweendetail::Ref ref;
+    tweendetail::SequenceSlot* Sequence() const {
+        return slot && ref.IsSequence() ? static_cast<tweendetail::SequenceSlot*>(slot) : nullptr;
+    }
+};
+
 struct TweenManager::Impl {
     using Ref = tweendetail::Ref;
     using Timeline = tweendetail::Timeline;
@@ -248,6 +263,7 @@ struct TweenManager::Impl {
     // Playing.
     void Step(Ref r, double dt);
     bool Goto(Ref r, int loop, double position);
+    bool GotoSequence(Ref r, SequenceSlot& s, int loop, double position);
     bool RenderChild(Ref child, double local, bool completes);
     bool MoveSequence(Ref r, double time, bool fire);
     bool Rewind(Ref r);
@@ -262,7 +278,7 @@ struct TweenManager::Impl {
     void MakeShake(TweenSlot& s);
     void PreparePath(TweenSlot& s);
 
-    // Sequences.
+    // Sequences (TweenSequence.cpp).
     void AddItem(Ref sequence, tweendetail::Item item);
     void AddChild(Ref sequence, Ref child, double start, bool setsJoin);
 

@@ -1,5 +1,5 @@
-// What each kind of tween reads when it starts and writes at each point of its loop: positions,
-// jumps, scales, rotations, shakes, paths, numbers and colours.
+// The kinds of tween: how each is made, what it reads when it starts and what it writes at each
+// point of its loop (positions, jumps, scales, rotations, shakes, paths, numbers and colours).
 #include <algorithm>
 #include <cmath>
 
@@ -94,6 +94,111 @@ Vec3 PathPoint(const PointBuffer& b, int resolution, float fraction) {
 }
 
 }  // namespace
+
+// ---- Making ---------------------------------------------------------------------------------
+
+Tween TweenManager::Move(Node& node, const Vec3& end, float duration) {
+    const Impl::Ref r = impl_->NewNodeTween(Kind::Move, node, duration);
+    impl_->At(r).to = end;
+    return Tween(this, r.index, r.generation);
+}
+
+Tween TweenManager::LocalMove(Node& node, const Vec3& end, float duration) {
+    const Impl::Ref r = impl_->NewNodeTween(Kind::LocalMove, node, duration);
+    impl_->At(r).to = end;
+    return Tween(this, r.index, r.generation);
+}
+
+Tween TweenManager::MoveY(Node& node, float endY, float duration) {
+    const Impl::Ref r = impl_->NewNodeTween(Kind::MoveY, node, duration);
+    impl_->At(r).to.x = endY;
+    return Tween(this, r.index, r.generation);
+}
+
+Tween TweenManager::Jump(Node& node, const Vec3& end, float height, int jumps, float duration) {
+    const Impl::Ref r = impl_->NewNodeTween(Kind::Jump, node, duration);
+    TweenSlot& s = impl_->At(r);
+    s.to = end;
+    s.height = height;
+    s.count = std::max(1, jumps);
+    return Tween(this, r.index, r.generation);
+}
+
+Tween TweenManager::Scale(Node& node, const Vec3& end, float duration) {
+    const Impl::Ref r = impl_->NewNodeTween(Kind::Scale, node, duration);
+    impl_->At(r).to = end;
+    return Tween(this, r.index, r.generation);
+}
+
+Tween TweenManager::Rotate(Node& node, const Vec3& endEuler, float duration, RotateMode mode) {
+    const Impl::Ref r = impl_->NewNodeTween(Kind::Rotate, node, duration);
+    TweenSlot& s = impl_->At(r);
+    s.to = endEuler;
+    s.toRotation = FromEuler(endEuler);
+    s.rotateMode = mode;
+    return Tween(this, r.index, r.generation);
+}
+
+Tween TweenManager::LocalRotate(Node& node, const Vec3& endEuler, float duration, RotateMode mode) {
+    const Impl::Ref r = impl_->NewNodeTween(Kind::LocalRotate, node, duration);
+    TweenSlot& s = impl_->At(r);
+    s.to = endEuler;
+    s.toRotation = FromEuler(endEuler);
+    s.rotateMode = mode;
+    return Tween(this, r.index, r.generation);
+}
+
+Tween TweenManager::ShakeRotation(Node& node, float duration, const Vec3& strength, int vibrato, float randomness,
+                                  bool fadeOut) {
+    const Impl::Ref r = impl_->NewNodeTween(Kind::Shake, node, duration);
+    TweenSlot& s = impl_->At(r);
+    s.strength = strength;
+    s.count = std::max(2, static_cast<int>(static_cast<float>(vibrato) * duration));
+    s.randomness = std::clamp(randomness, 0.0f, 180.0f);
+    s.fadeOut = fadeOut;
+    s.buffer = impl_->AcquireBuffer(static_cast<std::size_t>(s.count), 0);
+    return Tween(this, r.index, r.generation);
+}
+
+Tween TweenManager::Path(Node& node, const std::vector<Vec3>& points, float duration, int resolution, float lookAhead) {
+    const Impl::Ref r = impl_->NewNodeTween(Kind::Path, node, duration);
+    TweenSlot& s = impl_->At(r);
+    s.count = std::max(1, resolution);
+    s.lookAhead = std::max(0.0f, lookAhead);
+    const std::size_t n = points.size();
+    s.buffer = impl_->AcquireBuffer(n + 3, n * static_cast<std::size_t>(s.count) + 1);
+    // Laid out as [phantom, start, points..., phantom]; the start and the phantoms come at the start.
+    auto& stored = impl_->buffers[static_cast<std::size_t>(s.buffer)].points;
+    stored.resize(n + 3, Vec3(0.0f));
+    std::copy(points.begin(), points.end(), stored.begin() + 2);
+    return Tween(this, r.index, r.generation);
+}
+
+Tween TweenManager::To(ObjectId target, FloatGetter getter, FloatSetter setter, float end, float duration) {
+    const Impl::Ref r = impl_->NewTween(Kind::Float, target, duration);
+    TweenSlot& s = impl_->At(r);
+    s.to.x = end;
+    s.access.emplace<FloatAccess>(std::move(getter), std::move(setter));
+    return Tween(this, r.index, r.generation);
+}
+
+Tween TweenManager::ToColor(ObjectId target, ColorGetter getter, ColorSetter setter, const Color& end, float duration) {
+    const Impl::Ref r = impl_->NewTween(Kind::Color, target, duration);
+    TweenSlot& s = impl_->At(r);
+    s.toColor = end;
+    s.access.emplace<ColorAccess>(std::move(getter), std::move(setter));
+    return Tween(this, r.index, r.generation);
+}
+
+Tween TweenManager::FadeAlpha(ObjectId target, ColorGetter getter, ColorSetter setter, float endAlpha, float duration) {
+    const Impl::Ref r = impl_->NewTween(Kind::Alpha, target, duration);
+    TweenSlot& s = impl_->At(r);
+    s.to.x = endAlpha;
+    s.access.emplace<ColorAccess>(std::move(getter), std::move(setter));
+    return Tween(this, r.index, r.generation);
+}
+
+// ---- Playing ----------------------------------------------------------------------------------
 
 Node* TweenManager::Impl::LiveNode(TweenSlot& s) const {
     const Object* found = ObjectRegistry::Find(s.nodeId);

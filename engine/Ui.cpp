@@ -63,12 +63,6 @@ Rect RectTransform::CanvasRect() const {
     return {glm::min(a, b), glm::max(a, b)};
 }
 
-void Button::Click() {
-    const auto listeners = onClick;  // a listener may change the list
-    for (const auto& listener : listeners)
-        if (listener) listener();
-}
-
 void ProgressBar::SetValue(float value) {
     value_ = std::clamp(value, 0.0f, 1.0f);
 }
@@ -117,11 +111,13 @@ bool Ui::IsPressable(const Button& button) const {
 }
 
 void Ui::CollectScreenCanvases(std::vector<Canvas*>& out) const {
-    std::vector<Canvas*> all;
-    world_.scene.FindComponents(all);
-    for (Canvas* c : all)
+    out.clear();
+    for (Canvas* c : world_.scene.Listed<Canvas>())
         if (!c->worldSpace && c->IsActiveAndEnabled() && !c->node().Parent()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // By sorting order, ties in creation order; an insertion sort, as it needs no room of its own.
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 namespace {
@@ -136,10 +132,9 @@ void TopmostButton(const Ui& ui, Node& node, Vec2 point, Button*& hit) {
 }  // namespace
 
 Button* Ui::ButtonAt(Vec2 screenPoint) const {
-    std::vector<Canvas*> canvases;
-    CollectScreenCanvases(canvases);
+    CollectScreenCanvases(canvases_);
     Button* hit = nullptr;
-    for (Canvas* canvas : canvases) TopmostButton(*this, canvas->node(), screenPoint, hit);
+    for (Canvas* canvas : canvases_) TopmostButton(*this, canvas->node(), screenPoint, hit);
     return hit;
 }
 

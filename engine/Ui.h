@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Graphics.h"
 #include "engine/Math.h"
 
@@ -61,6 +62,9 @@ public:
 // (its node's transform maps canvas units to world units).
 class Canvas : public Component {
 public:
+    static constexpr Listing kListing = Listing::Canvas;
+    Canvas() : Component(kListing) {}
+
     bool worldSpace = false;
     int sortingOrder = 0;
     Vec2 referenceResolution{1080.0f, 1920.0f};
@@ -98,10 +102,14 @@ class EmptyGraphic : public Graphic {};
 class Button : public Component {
 public:
     bool interactable = true;  // pressable
-    std::vector<std::function<void()>> onClick;
+    Event<> onClick;
 
-    void AddListener(std::function<void()> listener) { onClick.push_back(std::move(listener)); }
-    void Click();  // as a press would
+    void AddListener(std::function<void()> listener) { onClick.AddListener(std::move(listener)); }
+    // A listener that goes with its owner (a panel listening to a button it does not own).
+    void AddListener(const Object& owner, std::function<void()> listener) {
+        onClick.AddListener(owner, std::move(listener));
+    }
+    void Click() { onClick.Invoke(); }  // as a press would
 };
 
 // Opacity for a widget and everything under it.
@@ -152,11 +160,13 @@ public:
     // The frame's input step for the interface.
     void DispatchPointer();
 
-    // Widget trees of every screen canvas, in drawing order (for the renderer and hit tests).
+    // The root of every shown screen canvas, in drawing order (for the renderer and hit tests):
+    // `out` is cleared and filled, so a caller that keeps it allocates nothing once warm.
     void CollectScreenCanvases(std::vector<Canvas*>& out) const;
 
 private:
     World& world_;
+    mutable std::vector<Canvas*> canvases_;  // ButtonAt's, kept from press to press
 };
 
 }  // namespace engine

@@ -58,9 +58,7 @@ Node& World::Instantiate(const Template& templ, const Vec3& position, const Quat
 }
 
 Camera* World::MainCamera() const {
-    std::vector<Camera*> cameras;
-    scene.FindComponents(cameras);
-    for (Camera* c : cameras)
+    for (Camera* c : scene.Listed<Camera>())
         if (c->isMain && c->IsActiveAndEnabled()) return c;
     return nullptr;
 }

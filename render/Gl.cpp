@@ -56,10 +56,10 @@ bool Program::Build(const char* vertexSource, const char* fragmentSource, std::s
 void Program::Use() const { glUseProgram(id_); }
 
 GLint Program::Uniform(const char* name) {
-    auto it = uniforms_.find(name);
-    if (it != uniforms_.end()) return it->second;
+    for (const auto& [known, location] : uniforms_)
+        if (known == name) return location;
     const GLint location = glGetUniformLocation(id_, name);
-    uniforms_.emplace(name, location);
+    uniforms_.emplace_back(name, location);
     return location;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The thin layer over OpenGL ES 3.0 that the renderer stands on: a linked shader program with its
-// uniform locations looked up once, and a counter that every draw goes through, so that the frame's
-// draw calls can be reported. Only what WebGL 2 also has is used.
+// uniform locations looked up once (and found again without allocating), and a counter that every
+// draw goes through, so that the frame's draw calls can be reported. Only what WebGL 2 also has is
+// used.
 
 #include <GLES3/gl3.h>
 
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace render {
 
@@ -24,7 +26,7 @@ public:
 
 private:
     GLuint id_ = 0;
-    std::unordered_map<std::string, GLint> uniforms_;
+    std::vector<std::pair<std::string, GLint>> uniforms_;  // a program has a handful
 };
 
 // Every draw of a frame goes through here.

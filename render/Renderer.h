@@ -9,17 +9,22 @@
 //   interface  every screen canvas, in sorting order.
 // Meshes and pictures go to the GPU the first time they are drawn and again when a mesh's version
 // changes; a skinned mesh with blend-shape weights is morphed on the CPU each frame it changes.
+// What a frame draws is gathered from the scene's lists into draw lists kept between frames
+// (DrawLists), so a frame of a scene drawn before allocates nothing. The code is spread by idea:
+// the frame and its passes here (Renderer.cpp, RendererPasses.cpp), gathering in DrawLists, the
+// GPU's copies in GpuResources, text in Widgets and TextLayouts.
 // The renderer needs the GL context current whenever it is created, used or destroyed.
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Graphics.h"
 #include "engine/Math.h"
+#include "render/DrawLists.h"
 #include "render/Font.h"
 #include "render/Gl.h"
+#include "render/GpuResources.h"
 #include "render/QuadBatch.h"
 #include "render/Shading.h"
 #include "render/Widgets.h"
@@ -27,6 +32,7 @@
 namespace engine {
 class World;
 class Camera;
+class Canvas;
 class Node;
 }  // namespace engine
 
@@ -68,64 +74,17 @@ public:
     float shadowOpacity = 0.35f;  // of a blob right under its object
 
 private:
-    struct GpuMesh {
-        GLuint vao = 0;
-        GLuint vbo = 0;
-        GLuint ibo = 0;
-        GLsizei indexCount = 0;
-        std::uint32_t version = 0;
-        std::weak_ptr<const engine::Mesh> source;
-        engine::Vec3 boundsMin{0.0f};
-        engine::Vec3 boundsMax{0.0f};
-        std::vector<float> weights;  // morphed copies: the weights last uploaded
-        std::int64_t lastUsed = 0;
-    };
-    struct GpuTexture {
-        GLuint id = 0;
-        std::weak_ptr<const engine::Texture> source;
-    };
-    struct Instance {
-        engine::Mat4 model;
-        engine::Vec3 normal0, normal1, normal2;
-        engine::Color color;
-        engine::Vec4 params;
-    };
-    struct BatchKey {
-        const GpuMesh* mesh;
-        GLuint texture;
-        bool lit;
-        bool operator==(const BatchKey&) const = default;
-    };
-    struct Batch {
-        BatchKey key;
-        std::vector<Instance> instances;
-        std::size_t first = 0;  // in the frame's instance buffer
-    };
-    // A mesh drawn this frame, as a box in the world: what shadows can fall on.
-    struct Solid {
-        engine::Vec3 min, max;
-        const engine::Node* node;
-    };
-    struct Caster {
-        const engine::MeshRenderer* renderer;
-        Solid bounds;
-    };
-
     Renderer() = default;
     bool Init(std::shared_ptr<const Font> font, std::string* error);
 
-    const GpuMesh* MeshFor(const engine::MeshRenderer& renderer);
-    GpuMesh* Upload(const engine::Mesh& mesh, GpuMesh& gpu, const std::vector<float>* weights);
-    GLuint TextureFor(const engine::TextureRef& texture);
-    void ReleaseUnused();
-
     void DrawScene(const engine::World& world, const engine::Camera& camera);
-    void DrawBatches(std::vector<Batch>& batches, const engine::Mat4& viewProjection, bool seeThrough = false);
-    void DrawShadows(const std::vector<Caster>& casters, const std::vector<Solid>& solids, const engine::Mat4& viewProjection);
-    void DrawOutlines(std::vector<Batch>& outlines, const engine::Mat4& view, const engine::Mat4& projection);
-    void DrawInterface(const engine::World& world, int width, int height);
+    void UploadInstances();
     void PointInstances(std::size_t first) const;
-    void UploadInstances(std::vector<Batch>& opaque, std::vector<Batch>& transparent, std::vector<Batch>& outlines);
+    void DrawBatches(const std::vector<Batch*>& batches, const engine::Mat4& viewProjection, bool seeThrough = false);
+    void DrawShadows(const engine::Mat4& viewProjection);
+    void DrawFlats(const engine::Mat4& viewProjection);
+    void DrawOutlines(const engine::Mat4& view, const engine::Mat4& projection);
+    void DrawInterface(const engine::World& world, int width, int height);
 
     std::shared_ptr<const Font> font_;
     std::unique_ptr<WidgetPainter> painter_;
@@ -135,9 +94,9 @@ private:
     DrawCounter counter_;
     GLuint instanceVbo_ = 0;
     GLuint fontTexture_ = 0;
-    std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
-    std::unordered_map<std::uint64_t, GpuMesh> morphed_;  // by skinned renderer id
-    std::unordered_map<const engine::Texture*, GpuTexture> textures_;
+    GpuResources gpu_;
+    DrawLists lists_;
+    std::vector<engine::Canvas*> screenCanvases_;  // the interface pass', kept between frames
     std::int64_t frame_ = 0;
     int width_ = 0;
     int height_ = 0;

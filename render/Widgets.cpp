@@ -52,14 +52,14 @@ float WidgetPainter::WidgetScale(const Node& node, bool includeRoot) {
     return scale;
 }
 
-void WidgetPainter::PaintScreenCanvas(const engine::Canvas& canvas, QuadBatch& batch) const {
+void WidgetPainter::PaintScreenCanvas(const engine::Canvas& canvas, QuadBatch& batch) {
     Space space;
     space.screen = true;
     space.unitsPerCanvasUnit = canvas.world().ui.ScaleFactor();
     PaintNode(canvas.node(), 1.0f, space, batch);
 }
 
-void WidgetPainter::PaintWorldCanvas(const engine::Canvas& canvas, QuadBatch& batch) const {
+void WidgetPainter::PaintWorldCanvas(const engine::Canvas& canvas, QuadBatch& batch) {
     Space space;
     space.screen = false;
     space.toPass = CanvasPlacement(canvas.node());
@@ -71,7 +71,7 @@ Rect WidgetPainter::RectOf(const engine::RectTransform& rect, const Space& space
     return space.screen ? rect.world().ui.ScreenRect(rect) : rect.CanvasRect();
 }
 
-void WidgetPainter::PaintNode(const Node& node, float alpha, const Space& space, QuadBatch& batch) const {
+void WidgetPainter::PaintNode(const Node& node, float alpha, const Space& space, QuadBatch& batch) {
     if (!node.ActiveSelf() || node.IsDestroyed()) return;
     if (const auto* group = node.GetComponent<engine::CanvasGroup>(); group && group->enabled) alpha *= group->alpha;
     if (alpha <= 0.0f) return;
@@ -131,14 +131,15 @@ void WidgetPainter::PaintImage(const engine::Image& image, const Rect& rect, flo
 }
 
 void WidgetPainter::PaintText(const engine::Text& text, const Rect& rect, float scale, float alpha,
-                              const Space& space, QuadBatch& batch) const {
+                              const Space& space, QuadBatch& batch) {
     if (!font_ || text.text.empty()) return;
     const Color color = WithAlpha(text.color, alpha);
     const Color outline = WithAlpha(text.outlineColor, alpha);
     if (color.a <= 0.0f && outline.a <= 0.0f) return;
     const float size = text.fontSize * scale;
     const float width = rect.Size().x;
-    const TextLayout layout = font_->Layout(text.text, size, width > 0 ? width : 0.0f, AlignOf(text.align));
+    const TextLayout& layout =
+        layouts_.Layout(text.Id(), text.text, size, width > 0 ? width : 0.0f, AlignOf(text.align));
     const float blockWidth = width > 0 ? width : layout.width;
     const Vec2 origin(width > 0 ? rect.min.x : rect.Center().x - blockWidth * 0.5f,
                       rect.Center().y + layout.height * 0.5f);
@@ -178,12 +179,12 @@ void WidgetPainter::EmitText(const TextLayout& layout, Vec2 origin, const Color&
     }
 }
 
-void WidgetPainter::PaintTextMesh(const engine::TextMesh& text, QuadBatch& batch) const {
+void WidgetPainter::PaintTextMesh(const engine::TextMesh& text, QuadBatch& batch) {
     if (!font_ || text.text.empty() || text.color.a <= 0.0f) return;
     LineAlign align = LineAlign::Center;
     if (text.anchor == engine::TextAnchor::MiddleLeft) align = LineAlign::Left;
     if (text.anchor == engine::TextAnchor::MiddleRight) align = LineAlign::Right;
-    const TextLayout layout = font_->Layout(text.text, text.characterSize, 0.0f, align);
+    const TextLayout& layout = layouts_.Layout(text.Id(), text.text, text.characterSize, 0.0f, align);
     Vec2 origin(-layout.width * 0.5f, layout.height * 0.5f);
     switch (text.anchor) {
         case engine::TextAnchor::MiddleCenter: break;

@@ -2,6 +2,9 @@
 // scene, and the progress bar.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/World.h"
 
 using namespace engine;
@@ -127,6 +130,67 @@ TEST_F(UiTest, TheTopmostButtonWins) {
     EXPECT_EQ(front, 1);
     EXPECT_EQ(behind, 0);
 }
+
+// A panel listens to a button it does not own; once the panel is gone, a press reaches only the
+// listeners that are still there.
+TEST_F(UiTest, APressReachesNoListenerWhoseOwnerIsGone) {
+    int clicks = 0;
+    Button& button = AddButton("deal", {0.5f, 0.5f}, {0, 0}, {200, 200}, &clicks);
+    Node& panel = world.scene.CreateNode("tutorial panel", canvasNode);
+    Component& owner = panel.AddComponent<RectTransform>();
+    int panelHeard = 0;
+    button.AddListener(owner, [&panelHeard] { ++panelHeard; });
+    const auto press = [&] {
+        world.input.QueuePointer(true, {270, 480});
+        world.Step();
+        world.input.QueuePointer(false, {270, 480});
+        world.Step();
+    };
+    press();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(panelHeard, 1);
+    world.Destroy(&panel);
+    world.Step();
+    press();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(panelHeard, 1);
+}
+
+struct CanvasOrderCase {
+    const char* name;
+    int firstOrder, secondOrder;
+    const char* onTop;
+};
+
+class CanvasOrderTest : public UiTest, public ::testing::WithParamInterface<CanvasOrderCase> {};
+
+// Two screen canvases, each with a button over the same point: the canvas drawn later takes the
+// press. Later is the higher sorting order, and between equal ones the canvas made later.
+TEST_P(CanvasOrderTest, TheCanvasDrawnLaterTakesThePress) {
+    const CanvasOrderCase& c = GetParam();
+    canvasNode->GetComponent<Canvas>()->sortingOrder = c.firstOrder;
+    Node& overlay = world.scene.CreateNode("overlay");
+    overlay.AddComponent<Canvas>().sortingOrder = c.secondOrder;
+    overlay.AddComponent<RectTransform>().Stretch();
+    int first = 0;
+    int second = 0;
+    AddButton("first", {0.5f, 0.5f}, {0, 0}, {200, 200}, &first);
+    RectTransform& rect = Widget("second", &overlay);
+    rect.Place({0.5f, 0.5f}, {0, 0}, {200, 200});
+    rect.node().AddComponent<Button>().AddListener([&second] { ++second; });
+    EXPECT_EQ(world.ui.ButtonAt({270, 480})->node().name, c.onTop);
+    std::vector<Canvas*> drawn;
+    world.ui.CollectScreenCanvases(drawn);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn.back()->node().name, std::string(c.onTop) == "first" ? "canvas" : "overlay");
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvases, CanvasOrderTest,
+                         ::testing::Values(CanvasOrderCase{"higherSecond", 0, 1, "second"},
+                                           CanvasOrderCase{"lowerSecond", 0, -1, "first"},
+                                           CanvasOrderCase{"equalOrders", 3, 3, "second"},
+                                           CanvasOrderCase{"higherFirst", 5, 2, "first"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, AProgressBarClampsAtOnceAndItsPictureFollows) {
     auto& bar = world.scene.CreateNode("bar", canvasNode).AddComponent<ProgressBar>();

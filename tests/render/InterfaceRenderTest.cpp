@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "RenderFixture.h"
 
@@ -241,6 +243,51 @@ TEST_F(InterfaceRender, OutlinedLettersKeepTheirColourInside) {
     }
     world->Destroy(&node);
     Frame();
+    }
+}
+
+// Text is laid out once and kept from frame to frame: whatever about it changes, the next frame
+// shows the text as it is now, as wide and as tall as a fresh layout of it.
+TEST_F(InterfaceRender, AChangedTextIsDrawnAsItIsNow) {
+    const Color white(1.0f);
+    Node& node = AddWidget({0, 0}, {900, 500});
+    auto& text = node.AddComponent<engine::Text>();
+    text.text = "80";
+    text.fontSize = 80;
+    text.color = white;
+    text.align = engine::TextAlign::Left;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"as made", [] {}},
+        {"more coins", [&] { text.text = "1280"; }},
+        {"the same length", [&] { text.text = "4444"; }},
+        {"larger", [&] { text.fontSize = 120; }},
+        {"words that wrap in a narrower rectangle",
+         [&] {
+             text.text = "SELL THE RIPE FRUIT";
+             node.GetComponent<engine::RectTransform>()->sizeDelta = {420, 500};
+         }},
+        {"hidden for a while, then shown again",
+         [&] {
+             node.SetActive(false);
+             world->Advance(5.0);  // past the renderer's clean-ups
+             node.SetActive(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        Frame();
+        const Rect r = ScreenRectOf(node);
+        const float pixelSize = text.fontSize * world->ui.ScaleFactor();
+        const auto layout = font->Layout(text.text, pixelSize, r.Size().x, render::LineAlign::Left);
+        int count = 0;
+        const Rect ink = InkBox({r.min - 20.0f, r.max + 20.0f}, white, count);
+        ASSERT_GT(count, 100) << c.name;
+        EXPECT_NEAR(ink.Size().x, layout.width, pixelSize * 0.3f) << c.name;
+        EXPECT_NEAR(ink.Size().y, layout.height, pixelSize * 0.45f) << c.name << ", " << layout.lines << " lines";
     }
 }
 

@@ -118,6 +118,56 @@ TEST_F(SceneRender, TheHighlightDrawsARimAroundEveryMeshBelowIt) {
     EXPECT_EQ(renderer->LastFrame().highlighted, 2);
 }
 
+// The renderer keeps its batches, uploads and layouts between frames and gives back what has not
+// been drawn for a while. A highlight switched off through the clean-ups, on a food whose mesh was
+// replaced meanwhile, shows its rim again around the new mesh; a sign hidden as long shows its words.
+TEST_F(SceneRender, WhatComesBackAfterTheCleanUpsIsDrawnAsItIsNow) {
+    const Color background{0.1f, 0.12f, 0.3f, 1.0f};
+    AddCamera(background);
+    engine::Node& food = world->scene.CreateNode("food");
+    food.localPosition = {-1.5f, 0, 0};
+    auto& highlight = food.AddComponent<engine::HighlightEffect>();
+    highlight.width = 0.2f;
+    highlight.highlighted = true;
+    engine::MeshRenderer& body = AddCube({0, 0, 0}, kRed, &food);
+    body.mesh = MakeCube();
+    engine::Node& label = world->scene.CreateNode("label");
+    label.localPosition = {1.5f, -2, 0};
+    auto& text = label.AddComponent<engine::TextMesh>();
+    text.text = "MMMM";
+    text.characterSize = 0.8f;
+    text.color = Color(1, 1, 1, 1);
+    const auto labelInk = [&] {
+        int ink = 0;
+        for (float x = -1.2f; x <= 1.2f; x += 0.05f)
+            for (float y = -0.3f; y <= 0.3f; y += 0.05f)
+                if (Near(PixelAt(label.Position() + Vec3(x, y, 0)), Color(1.0f), 0.05f)) ++ink;
+        return ink;
+    };
+    const Vec3 justRight(0.5f + 0.06f, 0, 0);
+    Frame();
+    ASSERT_TRUE(Near(PixelAt(food.Position() + justRight), highlight.color, kTolerance));
+    const int shownInk = labelInk();
+    ASSERT_GT(shownInk, 40);
+    const int callsBefore = renderer->LastFrame().drawCalls;
+
+    highlight.highlighted = false;
+    label.SetActive(false);
+    body.mesh = MakeCube(2.0f);  // the old mesh is no longer held by anything
+    world->Advance(5.0);         // 300 frames: past two of the renderer's clean-ups
+    EXPECT_TRUE(Near(PixelAt(food.Position() + Vec3(1.0f + 0.06f, 0, 0)), background, kTolerance));
+
+    highlight.highlighted = true;
+    label.SetActive(true);
+    Frame();
+    const Color rim = PixelAt(food.Position() + Vec3(1.0f + 0.06f, 0, 0));
+    EXPECT_TRUE(Near(rim, highlight.color, kTolerance)) << "around the new, larger mesh: " << Describe(rim);
+    EXPECT_TRUE(Near(PixelAt(food.Position() + Vec3(0.8f, 0, -1.0f)), LitFront(kRed), kTolerance));
+    EXPECT_EQ(renderer->LastFrame().highlighted, 1);
+    EXPECT_EQ(labelInk(), shownInk);
+    EXPECT_EQ(renderer->LastFrame().drawCalls, callsBefore);
+}
+
 TEST_F(SceneRender, BlendShapeWeightsMorphTheSkinnedMesh) {
     AddCamera();
     // The one shape lifts the top of the cube by a whole unit at weight 100.

@@ -1,0 +1,244 @@
+// The passes of a frame, in the order they draw: opaque batches, shadow blobs, see-through
+// batches, sprites with 3D text and world canvases, the highlight rims, and the interface.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "engine/World.h"
+#include "render/Renderer.h"
+
+namespace render {
+
+using engine::Color;
+using engine::Mat4;
+using engine::Node;
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+
+namespace {
+
+constexpr float kGlowAlpha = 0.4f;        // the soft outer ring of the highlight
+constexpr float kGlowGrow = 2.0f;         // its width, in highlight widths
+constexpr float kShadowLift = 0.004f;     // blobs float this far over their ground
+constexpr float kShadowSoftness = 0.2f;   // where a blob starts to fade, of its radius
+constexpr float kStandingTolerance = 0.02f;  // at least this far into its ground, an object stands on it
+
+bool IsUnder(const Node* node, const Node* ancestor) {
+    for (const Node* n = node; n; n = n->Parent())
+        if (n == ancestor) return true;
+    return false;
+}
+
+void StandardBlending() {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+void Renderer::DrawScene(const engine::World& world, const engine::Camera& camera) {
+    const Mat4 view = camera.ViewMatrix();
+    const Mat4 projection = camera.ProjectionMatrix();
+    const Mat4 viewProjection = projection * view;
+    lists_.Gather(world, camera, gpu_, frame_, stats_);
+    UploadInstances();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    DrawBatches(lists_.opaque, viewProjection);
+
+    glDepthMask(GL_FALSE);
+    StandardBlending();
+    DrawShadows(viewProjection);
+    DrawBatches(lists_.transparent, viewProjection, true);
+    DrawFlats(viewProjection);
+    DrawOutlines(view, projection);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void Renderer::UploadInstances() {
+    const std::vector<Instance>& all = lists_.instances;
+    if (all.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(), GL_STREAM_DRAW);
+}
+
+void Renderer::PointInstances(std::size_t first) const {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = first * sizeof(Instance);
+    const auto point = [&](GLuint location, GLint size, std::size_t offset) {
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offset));
+    };
+    for (GLuint column = 0; column < 4; ++column)
+        point(shaders::kModel0 + column, 4, offsetof(Instance, model) + column * sizeof(Vec4));
+    point(shaders::kNormalMatrix0, 3, offsetof(Instance, normal0));
+    point(shaders::kNormalMatrix0 + 1, 3, offsetof(Instance, normal1));
+    point(shaders::kNormalMatrix0 + 2, 3, offsetof(Instance, normal2));
+    point(shaders::kInstanceColor, 4, offsetof(Instance, color));
+    point(shaders::kInstanceParams, 4, offsetof(Instance, params));
+}
+
+void Renderer::DrawBatches(const std::vector<Batch*>& batches, const Mat4& viewProjection, bool seeThrough) {
+    if (batches.empty()) return;
+    meshProgram_.Use();
+    glUniformMatrix4fv(meshProgram_.Uniform("u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    const Vec3 toLight = glm::normalize(lighting.toLight);
+    glUniform3fv(meshProgram_.Uniform("u_toLight"), 1, glm::value_ptr(toLight));
+    glUniform3fv(meshProgram_.Uniform("u_lightColor"), 1, glm::value_ptr(lighting.lightColor));
+    glUniform3fv(meshProgram_.Uniform("u_skyAmbient"), 1, glm::value_ptr(lighting.skyAmbient));
+    glUniform3fv(meshProgram_.Uniform("u_groundAmbient"), 1, glm::value_ptr(lighting.groundAmbient));
+    glUniform1f(meshProgram_.Uniform("u_wrap"), lighting.wrap);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch* each : batches) {
+        const Batch& batch = *each;
+        glBindVertexArray(batch.key.mesh->vao);
+        PointInstances(batch.first);
+        glUniform1f(meshProgram_.Uniform("u_textured"), batch.key.texture ? 1.0f : 0.0f);
+        glUniform1f(meshProgram_.Uniform("u_lit"), batch.key.lit ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, batch.key.texture);
+        const auto draw = [&] {
+            counter_.Elements(GL_TRIANGLES, batch.key.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(batch.instances.size()));
+        };
+        if (!seeThrough) {
+            draw();
+            continue;
+        }
+        // Only the nearest surface of a see-through object shows: its depth first, then its colour
+        // where it is nearest, so its back does not show through its front.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_TRUE);
+        draw();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_FALSE);
+        draw();
+    }
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Renderer::DrawShadows(const Mat4& viewProjection) {
+    const std::vector<Caster>& casters = lists_.casters;
+    const std::vector<Solid>& solids = lists_.solids;
+    if (casters.empty()) return;
+    quads_.Begin(viewProjection, fontTexture_, counter_);
+    for (const Caster& caster : casters) {
+        const Vec3 centre = (caster.bounds.min + caster.bounds.max) * 0.5f;
+        const float bottom = caster.bounds.min.y;
+        // An object sunk a little into what it stands on still stands on it.
+        const float sunk = std::max(kStandingTolerance, 0.25f * (caster.bounds.max.y - bottom));
+        const Node& node = caster.renderer->node();
+        // The highest top under the object's middle that it stands on or floats over.
+        float ground = -std::numeric_limits<float>::max();
+        for (const Solid& solid : solids) {
+            if (centre.x < solid.min.x || centre.x > solid.max.x || centre.z < solid.min.z || centre.z > solid.max.z)
+                continue;
+            if (solid.max.y > bottom + sunk || IsUnder(solid.node, &node)) continue;
+            ground = std::max(ground, solid.max.y);
+        }
+        if (ground == -std::numeric_limits<float>::max()) {
+            if (groundY > bottom + sunk) continue;
+            ground = groundY;
+        }
+        const Vec3 scale = node.LossyScale();
+        const float radius = caster.renderer->shadowRadius * std::max(std::fabs(scale.x), std::fabs(scale.z));
+        if (radius <= 0.0f) continue;
+        // Fainter the higher the object floats.
+        const float height = std::max(0.0f, bottom - ground);
+        const float opacity = shadowOpacity / (1.0f + 0.6f * height / radius);
+        const float y = ground + kShadowLift;
+        Quad q;
+        q.corners[0] = {centre.x - radius, y, centre.z - radius};
+        q.corners[1] = {centre.x + radius, y, centre.z - radius};
+        q.corners[2] = {centre.x + radius, y, centre.z + radius};
+        q.corners[3] = {centre.x - radius, y, centre.z + radius};
+        q.halfSize = Vec2(radius);
+        q.localMin = Vec2(-radius);
+        q.localMax = Vec2(radius);
+        q.color = Color(0.0f, 0.0f, 0.0f, opacity);
+        q.kind = shaders::kBlob;
+        q.softness = kShadowSoftness;
+        quads_.Add(q);
+        ++stats_.shadows;
+    }
+    quads_.Flush();
+}
+
+void Renderer::DrawFlats(const Mat4& viewProjection) {
+    // Sprites, 3D text and world canvases, farthest first.
+    if (lists_.flats.empty()) return;
+    quads_.Begin(viewProjection, fontTexture_, counter_);
+    for (const Flat& flat : lists_.flats) {
+        switch (flat.kind) {
+            case Flat::Kind::Sprite:
+                painter_->PaintSprite(static_cast<const engine::SpriteRenderer&>(*flat.component), quads_);
+                break;
+            case Flat::Kind::Text:
+                painter_->PaintTextMesh(static_cast<const engine::TextMesh&>(*flat.component), quads_);
+                break;
+            case Flat::Kind::Canvas:
+                painter_->PaintWorldCanvas(static_cast<const engine::Canvas&>(*flat.component), quads_);
+                break;
+        }
+    }
+    quads_.Flush();
+}
+
+void Renderer::DrawOutlines(const Mat4& view, const Mat4& projection) {
+    const std::vector<Batch*>& outlines = lists_.outlines;
+    if (outlines.empty()) return;
+    outlineProgram_.Use();
+    glUniformMatrix4fv(outlineProgram_.Uniform("u_view"), 1, GL_FALSE, glm::value_ptr(view));
+    glUniformMatrix4fv(outlineProgram_.Uniform("u_projection"), 1, GL_FALSE, glm::value_ptr(projection));
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    const auto drawAll = [&](float grow, float alpha) {
+        glUniform1f(outlineProgram_.Uniform("u_grow"), grow);
+        glUniform1f(outlineProgram_.Uniform("u_alpha"), alpha);
+        for (const Batch* each : outlines) {
+            const Batch& batch = *each;
+            const Vec3 centre = (batch.key.mesh->boundsMin + batch.key.mesh->boundsMax) * 0.5f;
+            glUniform3fv(outlineProgram_.Uniform("u_center"), 1, glm::value_ptr(centre));
+            glBindVertexArray(batch.key.mesh->vao);
+            PointInstances(batch.first);
+            counter_.Elements(GL_TRIANGLES, batch.key.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(batch.instances.size()));
+        }
+    };
+    // The whole silhouette, hidden parts included, marks where the rim must not go; then the rim
+    // and its soft outer ring each colour a pixel at most once.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    drawAll(0.0f, 1.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    StandardBlending();
+    drawAll(1.0f, 1.0f);
+    drawAll(kGlowGrow, kGlowAlpha);
+    glDisable(GL_STENCIL_TEST);
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawInterface(const engine::World& world, int width, int height) {
+    std::vector<engine::Canvas*>& canvases = screenCanvases_;
+    world.ui.CollectScreenCanvases(canvases);
+    if (canvases.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    StandardBlending();
+    const Mat4 pixels = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    quads_.Begin(pixels, fontTexture_, counter_);
+    for (const engine::Canvas* canvas : canvases) painter_->PaintScreenCanvas(*canvas, quads_);
+    quads_.Flush();
+}
+
+}  // namespace render
