@@ -279,7 +279,7 @@ void BuildMarket(World& world, Tuning t) {
     deal.button = ui.dealButton;
     deal.placeHolder = &Child(world, "PlaceHolder", nullptr, t.placeHolder);
     Handle<SuffleController> dealHandle(&deal);
-    ui.dealButton->AddListener([dealHandle] {
+    ui.dealButton->AddListener(deal, [dealHandle] {
         if (dealHandle) dealHandle->SuffleMore();
     });
 }

@@ -101,7 +101,7 @@ void Coin::Move(int coinAmount, float delay, engine::Node& caseObj) {
 void CoinPanelObserver::Start() {
     engine::Handle<CoinPanelObserver> self(this);
     if (CoinManager* manager = CoinManager::Instance.Get())
-        manager->OnMoved.AddListener([self] {
+        manager->OnMoved.AddListener(*this, [self] {
             if (self) self->Scale();
         });
 }
@@ -116,7 +116,7 @@ void CoinPanelObserver::Scale() {
 void CoinAudioObserver::Awake() {
     engine::Handle<CoinAudioObserver> self(this);
     if (CoinManager* manager = coinManager.Get())
-        manager->OnCreated.AddListener([self] {
+        manager->OnCreated.AddListener(*this, [self] {
             if (self) self->SoundOn();
         });
 }

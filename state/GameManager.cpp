@@ -16,7 +16,7 @@ void GameManager::Awake() {
         }
         PlaceCameraForStoredTier();
         engine::Handle<GameManager> self(this);
-        world().settling.AddListener([self] {
+        world().settling.AddListener(*this, [self] {
             if (self) self->SettlePromises();
         });
     } else if (instance) {
