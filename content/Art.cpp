@@ -37,25 +37,36 @@ float FootprintRadius(const engine::Mesh& mesh) {
     return mesh.vertices.empty() ? 0.25f : 0.42f * std::max(hi.x - lo.x, hi.z - lo.z);
 }
 
+// A picture painted when its pixels are first wanted, `width` x `height` like the one `paint` makes.
+engine::TextureRef Later(const std::string& name, int width, int height, std::function<engine::TextureRef()> paint) {
+    auto texture = std::make_shared<engine::Texture>();
+    texture->name = name;
+    texture->width = width;
+    texture->height = height;
+    texture->painter = [paint = std::move(paint)](std::vector<std::uint8_t>& rgba) { rgba = paint()->Pixels(); };
+    return texture;
+}
+
 Art BuildArt() {
     Art art;
     for (int i = 0; i < kFoodKindCount; ++i) {
         const auto kind = static_cast<FoodTypes>(i);
         art.foodColors[i] = kFoodColors[i];
         art.foods[i] = art::FoodMesh(kind, kFoodColors[i]);
-        art.foodPictures[i] = art::FoodPicture(kind, kFoodColors[i]);
+        art.foodPictures[i] = Later(std::string("picture/") + FoodTypeName(kind), art::kFoodPictureSize,
+                                    art::kFoodPictureSize, [kind, i] { return art::FoodPicture(kind, kFoodColors[i]); });
         art.foodShadowRadius[i] = FootprintRadius(*art.foods[i]);
     }
     art.shelf = art::ShelfMesh(art.shelfColor);
     art.lockedShelf = art::LockedShelfMesh();
     art.padlock = art::PadlockMesh();
-    art.priceSign = art::PriceSignPicture();
+    art.priceSign = Later("picture/priceSign", 256, 256, [] { return art::PriceSignPicture(); });
     art.cloud = art::CloudMesh();
     art.floor = art::FloorMesh();
     art.stall = art::StallMesh();
     art.desk = art::DeskMesh();
     art.coin = art::CoinMesh();
-    art.coinPicture = art::CoinPicture();
+    art.coinPicture = Later("picture/coin", 128, 128, [] { return art::CoinPicture(); });
     return art;
 }
 

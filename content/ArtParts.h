@@ -20,7 +20,8 @@ inline engine::Color Scaled(const engine::Color& c, float k) { return {c.r * k, 
 
 // A food of the kind, standing on y = 0 with its middle over the origin, its body in `body`.
 engine::MeshRef FoodMesh(FoodTypes kind, const engine::Color& body);
-// The food's picture for the interface, 128 x 128.
+// The food's picture for the interface, kFoodPictureSize square.
+inline constexpr int kFoodPictureSize = 128;
 engine::TextureRef FoodPicture(FoodTypes kind, const engine::Color& body);
 
 // The market table in the unit box the scene scales (x and z -0.5..0.5, y 0..0.5), drawn for the
@@ -29,6 +30,7 @@ engine::MeshRef ShelfMesh(const engine::Color& wood);
 // The empty pallet a locked shelf shows on the floor, in the lock's space (the floor 0.6 below).
 engine::MeshRef LockedShelfMesh();
 engine::MeshRef PadlockMesh();
+// 256 x 256.
 engine::TextureRef PriceSignPicture();
 engine::MeshRef CloudMesh();
 engine::MeshRef FloorMesh();
@@ -36,6 +38,7 @@ engine::MeshRef StallMesh();
 // The checkout counter, its top at y = 0 and its feet at y = -0.9.
 engine::MeshRef DeskMesh();
 engine::MeshRef CoinMesh();
+// 128 x 128.
 engine::TextureRef CoinPicture();
 
 }  // namespace content::art

@@ -15,7 +15,6 @@ using namespace content::paint;
 
 namespace {
 
-constexpr int kFoodPictureSize = 128;
 
 // A curved, tapering stroke along a quadratic curve from `a` to `b` bent towards `control`.
 Distance Stroke(Vec2 a, Vec2 control, Vec2 b, float thickness, float ends) {

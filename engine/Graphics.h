@@ -5,6 +5,7 @@
 // draws it at all.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,7 +42,20 @@ struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;  // width * height * 4, top row first
+    // width * height * 4, top row first; read it through Pixels().
+    mutable std::vector<std::uint8_t> rgba;
+
+    // A picture painted in code may be painted only when something first needs its pixels (the
+    // headless runner never draws): `painter` then fills rgba, once, in the first Pixels().
+    mutable std::function<void(std::vector<std::uint8_t>& rgba)> painter;
+    const std::vector<std::uint8_t>& Pixels() const {
+        if (painter) {
+            auto paint = std::move(painter);
+            painter = nullptr;
+            paint(rgba);
+        }
+        return rgba;
+    }
 };
 using TextureRef = std::shared_ptr<const Texture>;
 

@@ -120,7 +120,7 @@ const GpuMesh* GpuResources::MeshFor(const engine::MeshRenderer& renderer, std::
 
 GLuint GpuResources::TextureFor(const engine::TextureRef& texture) {
     if (!texture || texture->width <= 0 || texture->height <= 0 ||
-        texture->rgba.size() < static_cast<std::size_t>(texture->width) * texture->height * 4)
+        texture->Pixels().size() < static_cast<std::size_t>(texture->width) * texture->height * 4)
         return 0;
     GpuTexture& gpu = textures_[texture.get()];
     if (gpu.id && gpu.source.lock() == texture) return gpu.id;
@@ -130,7 +130,7 @@ GLuint GpuResources::TextureFor(const engine::TextureRef& texture) {
     const std::size_t row = static_cast<std::size_t>(texture->width) * 4;
     std::vector<std::uint8_t> flipped(row * texture->height);
     for (int y = 0; y < texture->height; ++y)
-        std::copy_n(texture->rgba.begin() + static_cast<std::ptrdiff_t>(row * y), row,
+        std::copy_n(texture->Pixels().begin() + static_cast<std::ptrdiff_t>(row * y), row,
                     flipped.begin() + static_cast<std::ptrdiff_t>(row * (texture->height - 1 - y)));
     glBindTexture(GL_TEXTURE_2D, gpu.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -608,13 +608,13 @@ PictureStats StatsOf(const engine::Texture& t, const Color& wanted = Color(0.0f)
     std::vector<float> r, g, b;
     const int n = t.width * t.height;
     for (int i = 0; i < n; ++i) {
-        const std::uint8_t a = t.rgba[i * 4 + 3];
+        const std::uint8_t a = t.Pixels()[i * 4 + 3];
         s.mask.push_back(a > 127);
         if (a == 255) {
             s.covered += 1;
-            r.push_back(t.rgba[i * 4] / 255.0f);
-            g.push_back(t.rgba[i * 4 + 1] / 255.0f);
-            b.push_back(t.rgba[i * 4 + 2] / 255.0f);
+            r.push_back(t.Pixels()[i * 4] / 255.0f);
+            g.push_back(t.Pixels()[i * 4 + 1] / 255.0f);
+            b.push_back(t.Pixels()[i * 4 + 2] / 255.0f);
             if (Near({r.back(), g.back(), b.back(), 1.0f}, wanted, 0.15f)) s.near += 1;
         } else if (a > 0) {
             s.soft += 1;
@@ -641,15 +641,15 @@ TEST(Pictures, EachFoodPictureShowsItsKindInItsColour) {
         ASSERT_NE(picture, nullptr);
         ASSERT_EQ(picture->width, 128);
         ASSERT_EQ(picture->height, 128);
-        ASSERT_EQ(picture->rgba.size(), 128u * 128u * 4u);
+        ASSERT_EQ(picture->Pixels().size(), 128u * 128u * 4u);
         stats.push_back(StatsOf(*picture, content::FoodColor(static_cast<FoodTypes>(k))));
         EXPECT_GT(stats.back().covered, 0.12f);
         EXPECT_LT(stats.back().covered, 0.8f);
         EXPECT_GT(stats.back().soft, 0.004f) << "smooth edges";
         EXPECT_GT(stats.back().near, 0.4f) << "most of the picture in the kind's colour";
         // The corners stay clear, so the picture sits on any background.
-        EXPECT_EQ(picture->rgba[3], 0);
-        EXPECT_EQ(picture->rgba[(128 * 128 - 1) * 4 + 3], 0);
+        EXPECT_EQ(picture->Pixels()[3], 0);
+        EXPECT_EQ(picture->Pixels()[(128 * 128 - 1) * 4 + 3], 0);
     }
     for (int a = 0; a < kFoodKindCount; ++a)
         for (int b = a + 1; b < kFoodKindCount; ++b)
@@ -664,12 +664,12 @@ TEST(Pictures, TheCoinIsGoldAndThePriceSignLeavesRoomForDarkDigits) {
     EXPECT_GT(coin.median.r, coin.median.b + 0.4f) << "gold";
     ASSERT_NE(art.priceSign, nullptr);
     const auto& sign = *art.priceSign;
-    ASSERT_EQ(sign.rgba.size(), static_cast<std::size_t>(sign.width * sign.height * 4));
+    ASSERT_EQ(sign.Pixels().size(), static_cast<std::size_t>(sign.width * sign.height * 4));
     // Where the price stands (the middle, a little below it) the sign is light and opaque.
     for (const Vec2 at : {Vec2(0.5f, 0.47f), Vec2(0.3f, 0.5f), Vec2(0.7f, 0.5f)}) {
         const std::size_t i = (static_cast<std::size_t>(at.y * sign.height) * sign.width + static_cast<std::size_t>(at.x * sign.width)) * 4;
-        EXPECT_EQ(sign.rgba[i + 3], 255);
-        EXPECT_GT(Lightness({sign.rgba[i] / 255.0f, sign.rgba[i + 1] / 255.0f, sign.rgba[i + 2] / 255.0f, 1}), 0.8f);
+        EXPECT_EQ(sign.Pixels()[i + 3], 255);
+        EXPECT_GT(Lightness({sign.Pixels()[i] / 255.0f, sign.Pixels()[i + 1] / 255.0f, sign.Pixels()[i + 2] / 255.0f, 1}), 0.8f);
     }
 }
 
