@@ -1,12 +1,28 @@
 #include "audio/SoundManager.h"
 
+#include "state/DataManager.h"
 #include "state/GameManager.h"
 
 using engine::HapticPulse;
 
+namespace {
+bool SoundOn() {
+    const KestoTemplate::DataManager* data = KestoTemplate::DataManager::instance.Get();
+    return !data || data->sound;
+}
+bool VibrationOn() {
+    const KestoTemplate::DataManager* data = KestoTemplate::DataManager::instance.Get();
+    return !data || data->vibration;
+}
+}  // namespace
+
+void SoundManager::PlaySource(const engine::Handle<engine::AudioSource>& source) {
+    if (source && SoundOn()) source->Play();
+}
+
 void SoundManager::Play(const engine::Handle<engine::AudioSource>& source, HapticPulse pulse) {
-    if (source) source->Play();
-    world().haptics.Pulse(pulse);
+    PlaySource(source);
+    if (VibrationOn()) world().haptics.Pulse(pulse);
 }
 
 void SoundManager::PlaySoundPurchase() {
@@ -14,7 +30,7 @@ void SoundManager::PlaySoundPurchase() {
     if (auto* game = KestoTemplate::GameManager::instance.Get()) game->IncreaseSliders();
     // The coin sound follows the payment; each payment schedules its own.
     world().routines.Start(this, engine::Routine().Wait(0.75).Then([this] {
-        if (coinSound) coinSound->Play();
+        PlaySource(coinSound);
     }));
 }
 

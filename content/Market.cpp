@@ -6,6 +6,7 @@
 #include "board/SuffleController.h"
 #include "content/Art.h"
 #include "content/Figures.h"
+#include "content/Interface.h"
 #include "content/Sounds.h"
 #include "content/Templates.h"
 #include "customers/CoinManager.h"
@@ -15,7 +16,6 @@
 #include "state/DelayManager.h"
 #include "state/GameManager.h"
 #include "state/LevelManager.h"
-#include "ui/UIManager.h"
 #include "content/Levels.h"
 
 namespace content {
@@ -77,54 +77,6 @@ void BuildManagers(World& world, const Tuning& t) {
     sound.transferSound = source("transfer");
     sound.buttonSound = source("button");
     sound.basketFillSound = source("basketFill");
-}
-
-// The interface: the money counter's place, the progress bars and the deal button.
-struct Interface {
-    Handle<engine::RectTransform> dealRect;
-    Handle<engine::Button> dealButton;
-    Handle<engine::RectTransform> moneyCounter;
-};
-
-engine::ProgressBar& Bar(World& world, const std::string& name, Node& canvas, Vec2 position, engine::Color fill) {
-    Node& node = Child(world, name, &canvas);
-    node.AddComponent<engine::RectTransform>().Place({0.5f, 1.0f}, position, {440.0f, 34.0f});
-    auto& bar = node.AddComponent<engine::ProgressBar>();
-    bar.backColor = {0.16f, 0.13f, 0.1f, 0.7f};
-    bar.fillColor = fill;
-    return bar;
-}
-
-Interface BuildInterface(World& world, const Tuning& t) {
-    Node& canvas = Child(world, "Canvas", nullptr);
-    canvas.AddComponent<engine::Canvas>();
-    canvas.AddComponent<engine::RectTransform>().Stretch();
-
-    Node& money = Child(world, "MoneyCounter", &canvas);
-    auto& moneyRect = money.AddComponent<engine::RectTransform>();
-    moneyRect.Place({0, 1}, {40, -40}, {300, 110}, {0, 1});
-    money.AddComponent<CoinPanelObserver>();
-
-    // The interface manager holds the bars and hands them to the game manager at once.
-    auto& manager = Child(world, "UIManager", nullptr).AddComponent<KestoTemplate::UIManager>();
-    manager.foodSlider = &Bar(world, "FoodSlider", canvas, {0.0f, -70.0f}, {0.96f, 0.72f, 0.25f, 1.0f});
-    manager.customerSlider = &Bar(world, "CustomerSlider", canvas, {0.0f, -120.0f}, {0.42f, 0.70f, 0.95f, 1.0f});
-
-    Node& deal = Child(world, "DealButton", &canvas);
-    auto& rect = deal.AddComponent<engine::RectTransform>();
-    rect.Place({0.5f, 0.0f}, {0.0f, t.dealButtonY}, t.dealButtonSize, {0.5f, 0.0f});
-    auto& image = deal.AddComponent<engine::Image>();
-    image.color = {0.36f, 0.74f, 0.30f, 1};
-    image.cornerRadius = 40.0f;
-    auto& button = deal.AddComponent<engine::Button>();
-    Node& label = Child(world, "Label", &deal);
-    label.AddComponent<engine::RectTransform>().Stretch();
-    auto& text = label.AddComponent<engine::Text>();
-    text.text = "DEAL";
-    text.fontSize = 72.0f;
-    text.color = {1, 1, 1, 1};
-    text.outlineColor = {0.16f, 0.40f, 0.12f, 1};
-    return {&rect, &button, &moneyRect};
 }
 
 // The parts every lock has: the price sign (its own sprite), the price text and the padlock.
@@ -205,7 +157,7 @@ PlatformController& BuildPlatform(World& world, const Tuning& t, const PlatformT
 
 void BuildMarket(World& world, Tuning t) {
     BuildManagers(world, t);
-    const Interface ui = BuildInterface(world, t);
+    const InterfaceParts ui = BuildInterface(world, t);
 
     Node& ground = Child(world, "Market", nullptr);
     Child(world, "Floor", &ground, {0, 0, 0}).AddComponent<engine::MeshRenderer>().mesh = MarketArt().floor;
@@ -258,7 +210,7 @@ void BuildMarket(World& world, Tuning t) {
     board.customerCase = &desk;
     board.endPoint = enterPoints.size() > 2 ? enterPoints[2] : nullptr;
     board.startPoint = enterPoints.empty() ? nullptr : enterPoints[0];
-    board.button = ui.dealRect;
+    ConnectInterface(world, ui, board, t);
 
     // Coins fly over everything, on a screen canvas of their own, from a pool.
     Node& coinLayer = Child(world, "Coins", nullptr);
@@ -282,6 +234,8 @@ void BuildMarket(World& world, Tuning t) {
     ui.dealButton->AddListener(deal, [dealHandle] {
         if (dealHandle) dealHandle->SuffleMore();
     });
+
+    BuildTutorial(world, ui);
 }
 
 }  // namespace

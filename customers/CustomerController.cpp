@@ -96,8 +96,7 @@ void CustomerController::CheckMoneyForCustomer(LockController& lock) {
         lock.lockedLockMove();
         return;
     }
-    if (sound && sound->coinSound) sound->coinSound->Play();
-    world().haptics.Pulse(engine::HapticPulse::Medium);
+    if (sound) sound->Play(sound->coinSound, engine::HapticPulse::Medium);
     lock.OpenTheLockCustomer();
     BuyCustomer(lock);
 }

@@ -45,8 +45,7 @@ void LockController::CheckMoneyForLock(PlatformController* platform) {
         lockedLockMove();
         return;
     }
-    if (sound && sound->coinSound) sound->coinSound->Play();
-    world().haptics.Pulse(engine::HapticPulse::Medium);
+    if (sound) sound->Play(sound->coinSound, engine::HapticPulse::Medium);
     OpenTheLock(*platform);
 }
 
@@ -142,17 +141,36 @@ void LockController::lockedLockMove() {
     tweens.Kill(node().Id());
     if (engine::SpriteRenderer* sprite = platformImage.Get()) {
         tweens.Complete(sprite->Id());
-        engine::Handle<engine::SpriteRenderer> handle(sprite);
+        // Red and back, mixed over the tint as it is at each step.
+        engine::Handle<LockController> self(this);
         tweens
-            .ToColor(
-                sprite->Id(), [handle] { return handle ? handle->color : engine::Color(1.0f); },
-                [handle](const engine::Color& c) {
-                    if (handle) handle->color = c;
+            .To(
+                sprite->Id(), [self] { return self ? self->flash_ : 0.0f; },
+                [self](float red) {
+                    if (!self) return;
+                    self->flash_ = red;
+                    self->ShowTint();
                 },
-                engine::Color(1, 0, 0, 1), 0.2f)
-            .SetLoops(2, engine::LoopType::Yoyo);
+                1.0f, 0.2f)
+            .SetLoops(2, engine::LoopType::Yoyo)
+            .OnComplete([self] {
+                if (!self) return;
+                self->flash_ = 0.0f;
+                self->ShowTint();
+            });
     }
     WiggleCycle();
+}
+
+void LockController::SetTint(const engine::Color& color) {
+    tint_ = color;
+    ShowTint();
+}
+
+void LockController::ShowTint() {
+    engine::SpriteRenderer* sprite = platformImage ? platformImage.Get() : GetComponent<engine::SpriteRenderer>();
+    if (sprite)
+        sprite->color = engine::Lerp(tint_, engine::Color(1.0f, 0.0f, 0.0f, 1.0f), flash_);
 }
 
 void LockController::WiggleCycle() {

@@ -1,7 +1,8 @@
 #pragma once
 // A lock: a price sign with a padlock over a locked platform or an unowned customer place. Tapping
 // it buys what it guards when the money not yet promised reaches its price; otherwise the sign
-// flashes red and the padlock wiggles. A purchase is made in memory at the tap and stored with its
+// flashes red and the padlock wiggles. The sign's tint (green while the lock is affordable) is the
+// interface's to set; a red flash returns to whatever the tint is when the flash ends. A purchase is made in memory at the tap and stored with its
 // price, in one flush, when the lock has shrunk. Buying the platform that completes a camera tier
 // moves the camera out and brings the locks of the next platforms into view.
 
@@ -37,12 +38,19 @@ public:
     void SetMoney(int decreaseAmount);
     void lockedLockMove();
 
+    // The sign's colour at rest; during a red flash the sign shows it again as the flash ends.
+    void SetTint(const engine::Color& color);
+    const engine::Color& Tint() const { return tint_; }
+
 protected:
     void Awake() override;
     void Start() override;
 
 private:
     void WiggleCycle();
+    void ShowTint();
     void SetPriceText();
     engine::Handle<engine::Camera> camera2;
+    engine::Color tint_{1.0f};
+    float flash_ = 0.0f;  // how red the sign is, 0..1
 };

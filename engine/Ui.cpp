@@ -125,7 +125,9 @@ void TopmostButton(const Ui& ui, Node& node, Vec2 point, Button*& hit) {
     if (!node.ActiveInHierarchy() || node.IsDestroyed()) return;
     if (auto* button = node.GetComponent<Button>(); button && ui.IsPressable(*button)) {
         const auto* rect = node.GetComponent<RectTransform>();
-        if (ui.ScreenRect(*rect).Contains(point)) hit = button;  // later in drawing order is on top
+        const Rect r = ui.ScreenRect(*rect);
+        // A button shrunk to nothing takes no press; later in drawing order is on top.
+        if (r.Size().x > 0.0f && r.Size().y > 0.0f && r.Contains(point)) hit = button;
     }
     for (std::size_t i = 0; i < node.ChildCount(); ++i) TopmostButton(ui, *node.Child(i), point, hit);
 }

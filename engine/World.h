@@ -82,6 +82,15 @@ public:
     void Settle() { settling.Invoke(); }
 
     Vec2 screenSize{1080.0f, 1920.0f};  // pixels
+    // The screen as the player's eye measures it, for layouts that must stay readable: how many
+    // pixels make one point (a CSS pixel on the web, the window's content scale on the desktop),
+    // and the size in points of the whole window or page the game's picture sits in (zero: the
+    // picture is all of it). The apps keep both up to date; the headless runner leaves the defaults.
+    float pixelsPerPoint = 1.0f;
+    Vec2 viewportPoints{0.0f};
+    // The game's picture and its surroundings, in points.
+    Vec2 ScreenPoints() const { return screenSize / (pixelsPerPoint > 0.0f ? pixelsPerPoint : 1.0f); }
+    Vec2 ViewportPoints() const { return viewportPoints.x > 0.0f && viewportPoints.y > 0.0f ? viewportPoints : ScreenPoints(); }
     std::function<void()> renderHook;    // step 6 of the frame; empty when nothing draws
 
     // Services. Declared in dependency order: later ones may use earlier ones.

@@ -132,6 +132,10 @@ GLuint GpuResources::TextureFor(const engine::TextureRef& texture) {
     for (int y = 0; y < texture->height; ++y)
         std::copy_n(texture->Pixels().begin() + static_cast<std::ptrdiff_t>(row * y), row,
                     flipped.begin() + static_cast<std::ptrdiff_t>(row * (texture->height - 1 - y)));
+    // A picture is uploaded while a batch of quads may wait on the picture bound before it: that
+    // binding is put back afterwards.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, gpu.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -141,7 +145,7 @@ GLuint GpuResources::TextureFor(const engine::TextureRef& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     return gpu.id;
 }
 

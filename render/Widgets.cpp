@@ -75,20 +75,33 @@ void WidgetPainter::PaintNode(const Node& node, float alpha, const Space& space,
     if (!node.ActiveSelf() || node.IsDestroyed()) return;
     if (const auto* group = node.GetComponent<engine::CanvasGroup>(); group && group->enabled) alpha *= group->alpha;
     if (alpha <= 0.0f) return;
-    if (const auto* rect = node.GetComponent<engine::RectTransform>()) {
+    const auto* rect = node.GetComponent<engine::RectTransform>();
+    // A turned widget (a spinning gear) turns about its pivot, with everything under it. The root
+    // of a world canvas is turned by its placement already.
+    const bool turned = rect && node.Parent() && node.localRotation != engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    Space turnedSpace;
+    if (turned) {
         const Rect r = RectOf(*rect, space);
+        const Vec3 pivot(r.min + r.Size() * rect->pivot, 0.0f);
+        turnedSpace = space;
+        turnedSpace.toPass = space.toPass * glm::translate(Mat4(1.0f), pivot) * glm::mat4_cast(node.localRotation) *
+                             glm::translate(Mat4(1.0f), -pivot);
+    }
+    const Space& here = turned ? turnedSpace : space;
+    if (rect) {
+        const Rect r = RectOf(*rect, here);
         const float scale = space.unitsPerCanvasUnit * WidgetScale(node, !space.screen);
         for (const auto& component : node.Components()) {
             if (!component->enabled || component->IsDestroyed()) continue;
             if (const auto* image = dynamic_cast<const engine::Image*>(component.get()))
-                PaintImage(*image, r, scale, alpha, space, batch);
+                PaintImage(*image, r, scale, alpha, here, batch);
             else if (const auto* text = dynamic_cast<const engine::Text*>(component.get()))
-                PaintText(*text, r, scale, alpha, space, batch);
+                PaintText(*text, r, scale, alpha, here, batch);
             else if (const auto* bar = dynamic_cast<const engine::ProgressBar*>(component.get()))
-                PaintBar(*bar, r, alpha, space, batch);
+                PaintBar(*bar, r, alpha, here, batch);
         }
     }
-    for (std::size_t i = 0; i < node.ChildCount(); ++i) PaintNode(*node.Child(i), alpha, space, batch);
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) PaintNode(*node.Child(i), alpha, here, batch);
 }
 
 void WidgetPainter::Emit(Quad quad, const Mat4& toPass, QuadBatch& batch) const {

@@ -10,7 +10,10 @@
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
 #include "customers/LockController.h"
+#include "state/DataManager.h"
 #include "state/GameManager.h"
+#include "ui/SettingsPanel.h"
+#include "ui/TutorialManager.h"
 #include "ui/UIManager.h"
 
 namespace automation {
@@ -51,7 +54,124 @@ const char* TintName(const engine::Color& c) {
     return "other";
 }
 
+// The controls the runner can press, by their names.
+engine::Button* ButtonNamed(engine::World& world, const std::string& name) {
+    auto* ui = KestoTemplate::UIManager::instance.Get();
+    auto buttonOn = [](const auto* widget) -> engine::Button* {
+        return widget ? widget->node().template GetComponent<engine::Button>() : nullptr;
+    };
+    FoodManager2* board = FoodManager2::Instance();
+    if (name == "deal") return board ? buttonOn(board->button.Get()) : nullptr;
+    if (name == "restart") return ui && ui->gamePanel ? ui->gamePanel->restartButton() : nullptr;
+    if (name == "end-restart") return ui && ui->endPanel ? buttonOn(ui->endPanel->ActivePanel().continueButton.Get()) : nullptr;
+    if (name == "continue") return board && board->continueButton ? board->continueButton->GetComponent<engine::Button>() : nullptr;
+    auto* settings = world.scene.FindComponent<KestoTemplate::SettingsPanel>();
+    if (!settings) return nullptr;
+    if (name == "settings") return buttonOn(settings->settingsButton.Get());
+    if (name == "sound") return buttonOn(settings->soundButton.Get());
+    if (name == "vibration") return buttonOn(settings->vibrationButton.Get());
+    return nullptr;
+}
+
+const char* const kButtonNames[] = {"deal", "restart", "end-restart", "continue", "settings", "sound", "vibration"};
+
+// The kind a picture of the board's food pictures stands for: picture k is the kind of the food
+// template k + 2.
+const char* KindOfPicture(const engine::TextureRef& picture) {
+    FoodManager2* board = FoodManager2::Instance();
+    if (!board || !picture) return nullptr;
+    for (std::size_t k = 0; k < board->foodImages.size(); ++k)
+        if (board->foodImages[k] == picture && k + 2 < board->foodPrefabs.size() && board->foodPrefabs[k + 2])
+            return board->foodPrefabs[k + 2]->name.c_str();
+    return nullptr;
+}
+
+void StringOrNull(JsonWriter& json, const char* text) {
+    if (text)
+        json.String(text);
+    else
+        json.Null();
+}
+
+void WriteInterface(engine::World& world, JsonWriter& json) {
+    auto* ui = KestoTemplate::UIManager::instance.Get();
+    if (!ui) return;
+    auto shown = [](const auto& handle) { return handle && handle->node().ActiveInHierarchy(); };
+    json.Key("ui").BeginObject();
+    json.Key("panels").BeginObject();
+    json.Key("main").Bool(shown(ui->mainPanel));
+    json.Key("game").Bool(shown(ui->gamePanel));
+    json.Key("end");
+    const KestoTemplate::EndPanel* end = ui->endPanel.Get();
+    if (end && end->node().ActiveInHierarchy() && shown(end->ActivePanel().self))
+        json.String(end->ActivePanel().self == end->success.self ? "success" : "fail");
+    else
+        json.Null();
+    json.Key("tutorial").Bool(shown(ui->tutorialPanel));
+    json.EndObject();
+    if (KestoTemplate::GamePanel* game = ui->gamePanel.Get()) {
+        if (const engine::Text* money = game->moneyText()) json.Key("moneyText").String(money->text);
+        if (game->levelText) json.Key("levelText").String(game->levelText->text);
+    }
+    json.Key("dealButton").Bool(ui->dealButton && ui->dealButton->ActiveInHierarchy());
+    json.Key("coinPlusText");
+    if (shown(ui->coinPlusText))
+        json.String(ui->coinPlusText->text);
+    else
+        json.Null();
+    FoodManager2* board = FoodManager2::Instance();
+    const bool reveal = board && board->popUpImage && board->popUpImage->ActiveInHierarchy();
+    json.Key("reveal").Bool(reveal);
+    json.Key("revealKind");
+    StringOrNull(json, reveal && board->foodImagePlacement ? KindOfPicture(board->foodImagePlacement->sprite) : nullptr);
+    json.Key("nextFood");
+    StringOrNull(json, board && board->foodImage ? KindOfPicture(board->foodImage->sprite) : nullptr);
+    if (TutorialManager* tutorial = TutorialManager::Instance()) {
+        json.Key("tutorial").BeginObject();
+        json.Key("closed").Bool(tutorial->wannaCloseTutorial);
+        json.Key("texts").BeginArray();
+        for (int k = 1; k <= 5; ++k)
+            if (Node* text = tutorial->Text(k); text && text->ActiveInHierarchy()) json.Int(k);
+        json.EndArray();
+        json.Key("hands").BeginArray();
+        for (int k = 1; k <= 5; ++k)
+            if (Node* hand = tutorial->Hand(k); hand && hand->ActiveInHierarchy()) json.Int(k);
+        json.EndArray();
+        json.EndObject();
+    }
+    if (auto* settings = world.scene.FindComponent<KestoTemplate::SettingsPanel>()) {
+        const auto* data = KestoTemplate::DataManager::instance.Get();
+        json.Key("settings").BeginObject();
+        json.Key("open").Bool(settings->IsOpen());
+        json.Key("sound").Bool(!data || data->sound);
+        json.Key("vibration").Bool(!data || data->vibration);
+        json.EndObject();
+    }
+    json.EndObject();
+}
+
 }  // namespace
+
+std::optional<Vec2> MarketGame::ButtonPoint(engine::World& world, const std::string& name, std::string& error) {
+    bool known = false;
+    for (const char* n : kButtonNames) known = known || name == n;
+    if (!known) {
+        error = "there is no button " + name + " (the buttons: deal, restart, end-restart, continue, settings, sound, vibration)";
+        return std::nullopt;
+    }
+    engine::Button* button = ButtonNamed(world, name);
+    auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
+    const engine::Rect r = rect ? world.ui.ScreenRect(*rect) : engine::Rect{};
+    if (!button || !rect || !world.ui.IsPressable(*button) || r.Size().x <= 0.0f || r.Size().y <= 0.0f) {
+        error = "button:" + name + " is not shown (hidden, at zero scale or resting)";
+        return std::nullopt;
+    }
+    if (world.ui.ButtonAt(r.Center()) != button) {
+        error = "button:" + name + " is covered by another control";
+        return std::nullopt;
+    }
+    return r.Center();
+}
 
 void MarketGame::Install(engine::World& world) { content::InstallMarket(world); }
 
@@ -105,19 +225,7 @@ std::optional<Vec2> MarketGame::TargetPoint(engine::World& world, const std::str
         error = kind == "customer" ? "there is no customer " + argument : "no customer stands at or walks to place " + argument;
         return std::nullopt;
     }
-    if (kind == "button") {
-        if (argument == "deal" && board && board->button) {
-            auto* button = board->button->GetComponent<engine::Button>();
-            const engine::Rect rect = world.ui.ScreenRect(*board->button);
-            if (!button || !world.ui.IsPressable(*button) || rect.Size().x <= 0.0f || rect.Size().y <= 0.0f) {
-                error = "button:deal is not shown (hidden, at zero scale or resting)";
-                return std::nullopt;
-            }
-            return world.ui.ScreenRect(*board->button).Center();
-        }
-        error = "there is no button " + argument + " in the game yet";
-        return std::nullopt;
-    }
+    if (kind == "button") return ButtonPoint(world, argument, error);
     error = "there are no " + kind + " targets in the game yet";
     return std::nullopt;
 }
@@ -224,6 +332,7 @@ void MarketGame::WriteState(engine::World& world, JsonWriter& json) {
         json.Key("idle").Int(coins->Idle());
         json.EndObject();
     }
+    WriteInterface(world, json);
 }
 
 std::vector<CustomerMove*> MarketGame::Customers(engine::World& /*world*/) {

@@ -19,6 +19,8 @@ public:
     void Restart(engine::World& world) override;
 
 private:
+    // The centre of a named control that a press there would reach; on failure, why.
+    static std::optional<engine::Vec2> ButtonPoint(engine::World& world, const std::string& name, std::string& error);
     // The runner's number of a customer: from 1 in creation order, never given twice while the
     // runner runs (across relaunches too).
     int CustomerNumber(const CustomerMove& customer);

@@ -1,0 +1,399 @@
+#include "content/Interface.h"
+
+#include <array>
+#include <string>
+
+#include "content/Art.h"
+#include "content/InterfaceArt.h"
+#include "customers/CoinManager.h"
+#include "customers/LockController.h"
+#include "ui/Panel.h"
+#include "ui/PointingHand.h"
+#include "ui/SettingsPanel.h"
+#include "ui/TutorialManager.h"
+#include "ui/UprightCard.h"
+
+namespace content {
+
+using engine::Color;
+using engine::Handle;
+using engine::Node;
+using engine::RectTransform;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+
+const char* const kTutorialTexts[5] = {
+    "Tap a shelf to pick up fruit",
+    "Tap another shelf to move it",
+    "Now pick them up again",
+    "Tap the customer to sell them",
+    "Tap DEAL for more fruit",
+};
+
+namespace {
+
+// The look of the interface.
+const Color kPill{0.10f, 0.08f, 0.07f, 0.55f};
+const Color kInkOutline{0.14f, 0.10f, 0.07f, 1.0f};
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const Color kCard{0.99f, 0.96f, 0.88f, 1.0f};
+const Color kGreenButton{0.36f, 0.74f, 0.30f, 1.0f};
+const Color kGreenOutline{0.16f, 0.40f, 0.12f, 1.0f};
+const Color kShade{0.0f, 0.0f, 0.0f, 0.6f};
+const Color kBonusYellow{1.0f, 1.0f, 0.0f, 1.0f};
+const Color kFoodFill{0.96f, 0.72f, 0.25f, 1.0f};
+const Color kCustomerFill{0.42f, 0.70f, 0.95f, 1.0f};
+const Color kBarBack{0.16f, 0.13f, 0.10f, 0.7f};
+
+const Vec2 kTop{0.5f, 1.0f};
+const Vec2 kTopLeft{0.0f, 1.0f};
+const Vec2 kTopRight{1.0f, 1.0f};
+const Vec2 kBottom{0.5f, 0.0f};
+const Vec2 kMiddle{0.5f, 0.5f};
+
+Node& Widget(World& world, const std::string& name, Node& parent, Vec2 anchor, Vec2 position, Vec2 size,
+             Vec2 pivot = {0.5f, 0.5f}) {
+    Node& node = world.scene.CreateNode(name, &parent);
+    node.AddComponent<RectTransform>().Place(anchor, position, size, pivot);
+    return node;
+}
+
+Node& FullScreen(World& world, const std::string& name, Node& parent) {
+    Node& node = world.scene.CreateNode(name, &parent);
+    node.AddComponent<RectTransform>().Stretch();
+    return node;
+}
+
+engine::Image& Picture(Node& node, const engine::TextureRef& sprite, const Color& color = kWhite) {
+    auto& image = node.AddComponent<engine::Image>();
+    image.sprite = sprite;
+    image.color = color;
+    image.preserveAspect = true;
+    return image;
+}
+
+engine::Image& Plate(Node& node, const Color& color, float radius) {
+    auto& image = node.AddComponent<engine::Image>();
+    image.color = color;
+    image.cornerRadius = radius;
+    return image;
+}
+
+engine::Text& Words(Node& node, const std::string& words, float size, const Color& color = kWhite,
+                    const Color& outline = kInkOutline) {
+    auto& text = node.AddComponent<engine::Text>();
+    text.text = words;
+    text.fontSize = size;
+    text.color = color;
+    text.outlineColor = outline;
+    return text;
+}
+
+Node& Canvas(World& world, const std::string& name, int order) {
+    Node& node = world.scene.CreateNode(name);
+    node.AddComponent<engine::Canvas>().sortingOrder = order;
+    node.AddComponent<RectTransform>().Stretch();
+    return node;
+}
+
+// A shade over the whole screen that takes every tap, so that nothing behind it answers.
+Node& Shade(World& world, const std::string& name, Node& parent, const Color& color) {
+    Node& shade = FullScreen(world, name, parent);
+    shade.AddComponent<engine::Image>().color = color;
+    shade.AddComponent<engine::Button>();
+    return shade;
+}
+
+// A green button with a word on it.
+engine::Button& WordButton(World& world, const std::string& name, Node& parent, Vec2 position, const std::string& word) {
+    Node& node = Widget(world, name, parent, kMiddle, position, {520.0f, 150.0f});
+    Plate(node, kGreenButton, 48.0f);
+    auto& button = node.AddComponent<engine::Button>();
+    Words(FullScreen(world, "Label", node), word, 66.0f, kWhite, kGreenOutline);
+    return button;
+}
+
+// A round dark button with an icon.
+Node& RoundButton(World& world, const std::string& name, Node& parent, Vec2 anchor, Vec2 position, float size,
+                  const engine::TextureRef& icon) {
+    Node& node = Widget(world, name, parent, anchor, position, {size, size});
+    Plate(node, kPill, size * 0.5f);
+    node.AddComponent<engine::Button>();
+    Picture(Widget(world, "Icon", node, kMiddle, {0.0f, 0.0f}, {size * 0.68f, size * 0.68f}), icon);
+    return node;
+}
+
+engine::ProgressBar& Bar(World& world, const std::string& name, Node& parent, Vec2 position, const Color& fill) {
+    Node& node = Widget(world, name, parent, kBottom, position, {600.0f, 44.0f});
+    auto& bar = node.AddComponent<engine::ProgressBar>();
+    bar.backColor = kBarBack;
+    bar.fillColor = fill;
+    return bar;
+}
+
+void BuildMainPanel(World& world, Node& canvas, KestoTemplate::UIManager& manager) {
+    Node& node = FullScreen(world, "MainPanel", canvas);
+    node.AddComponent<engine::CanvasGroup>();
+    Plate(FullScreen(world, "Backdrop", node), {0.17f, 0.36f, 0.22f, 0.88f}, 0.0f);
+    auto& panel = node.AddComponent<KestoTemplate::MainPanel>();
+    panel.levelText = &Words(Widget(world, "Level", node, kMiddle, {0.0f, 140.0f}, {900.0f, 160.0f}), "", 130.0f);
+    Picture(Widget(world, "Coin", node, kMiddle, {-120.0f, -40.0f}, {110.0f, 110.0f}), MarketArt().coinPicture);
+    auto& money = Words(Widget(world, "Money", node, kMiddle, {60.0f, -40.0f}, {260.0f, 120.0f}), "", 96.0f);
+    money.align = engine::TextAlign::Left;
+    panel.moneyText = &money;
+    manager.mainPanel = &panel;
+}
+
+Node& BuildGamePanel(World& world, Node& canvas, KestoTemplate::UIManager& manager, InterfaceParts& parts) {
+    const InterfaceArt& art = InterfacePictures();
+    Node& node = FullScreen(world, "GamePanel", canvas);
+    node.AddComponent<engine::CanvasGroup>();
+    auto& panel = node.AddComponent<KestoTemplate::GamePanel>();
+
+    // The money counter: its coin first, then the amount, whose text is its first child.
+    Node& counter = Widget(world, "MoneyCounter", node, kTopLeft, {28.0f, -26.0f}, {330.0f, 100.0f}, {0.0f, 1.0f});
+    Plate(counter, kPill, 50.0f);
+    Node& coin = Widget(world, "Coin", counter, {0.0f, 0.5f}, {52.0f, 0.0f}, {86.0f, 86.0f});
+    Picture(coin, MarketArt().coinPicture);
+    coin.AddComponent<CoinPanelObserver>();
+    Node& amount = Widget(world, "Amount", counter, {0.0f, 0.5f}, {108.0f, 0.0f}, {210.0f, 100.0f}, {0.0f, 0.5f});
+    auto& money = Words(FullScreen(world, "Text", amount), "0", 68.0f);
+    money.align = engine::TextAlign::Left;
+    panel.coinPanelRect = counter.GetComponent<RectTransform>();
+    parts.moneyCounter = coin.GetComponent<RectTransform>();
+
+    panel.levelText = &Words(Widget(world, "Level", node, kTop, {0.0f, -76.0f}, {380.0f, 90.0f}), "", 62.0f);
+
+    Node& restart = RoundButton(world, "RestartButton", node, kTopRight, {-78.0f, -76.0f}, 100.0f, art.restart);
+    panel.restartButtonRect = restart.GetComponent<RectTransform>();
+
+    // The bars at the foot of the screen, on a plate of their own: the food bar with the kind to
+    // come, the customer bar.
+    Plate(Widget(world, "Footer", node, kBottom, {-10.0f, 106.0f}, {800.0f, 192.0f}), kPill, 44.0f);
+    manager.foodSlider = &Bar(world, "FoodSlider", node, {56.0f, 150.0f}, kFoodFill);
+    Node& badge = Widget(world, "NextFood", node, kBottom, {-316.0f, 150.0f}, {104.0f, 104.0f});
+    Plate(badge, {0.99f, 0.96f, 0.88f, 0.95f}, 52.0f);
+    parts.foodImage = &Picture(Widget(world, "Picture", badge, kMiddle, {0.0f, 0.0f}, {84.0f, 84.0f}), nullptr);
+    manager.customerSlider = &Bar(world, "CustomerSlider", node, {56.0f, 62.0f}, kCustomerFill);
+    Picture(Widget(world, "CustomerIcon", node, kBottom, {-316.0f, 62.0f}, {66.0f, 66.0f}), art.customer, kCustomerFill);
+
+    manager.gamePanel = &panel;
+    return node;
+}
+
+void BuildDealButton(World& world, Node& canvas, const Tuning& t, KestoTemplate::UIManager& manager,
+                     InterfaceParts& parts) {
+    Node& deal = Widget(world, "DealButton", canvas, kBottom, {0.0f, t.dealButtonY}, t.dealButtonSize, {0.5f, 0.0f});
+    Plate(deal, kGreenButton, 40.0f);
+    auto& button = deal.AddComponent<engine::Button>();
+    Node& label = FullScreen(world, "Label", deal);
+    Words(label, "DEAL", 72.0f, kWhite, kGreenOutline);
+    parts.dealRect = deal.GetComponent<RectTransform>();
+    parts.dealButton = &button;
+    manager.dealButton = &deal;
+    manager.dealButtonImage = &label;
+}
+
+void BuildSettings(World& world, Node& canvas) {
+    const InterfaceArt& art = InterfacePictures();
+    // The toggles come out of the gear and go back into it: all three share the gear's place.
+    Node& holder = Widget(world, "Settings", canvas, kTopRight, {-196.0f, -76.0f}, {100.0f, 100.0f});
+    auto& settings = holder.AddComponent<KestoTemplate::SettingsPanel>();
+    Node& sound = RoundButton(world, "SoundButton", holder, kMiddle, {0.0f, -126.0f}, 92.0f, art.soundOn);
+    Node& vibration = RoundButton(world, "VibrationButton", holder, kMiddle, {0.0f, -234.0f}, 92.0f, art.vibrationOn);
+    Node& gear = RoundButton(world, "SettingsButton", holder, kMiddle, {0.0f, 0.0f}, 100.0f, art.gear);
+    settings.settingsButton = gear.GetComponent<RectTransform>();
+    settings.settingsIcon = gear.FindChild("Icon")->GetComponent<RectTransform>();
+    settings.soundButton = sound.GetComponent<RectTransform>();
+    settings.vibrationButton = vibration.GetComponent<RectTransform>();
+    settings.soundImg = sound.FindChild("Icon")->GetComponent<engine::Image>();
+    settings.vibrationImg = vibration.FindChild("Icon")->GetComponent<engine::Image>();
+    settings.soundSprites = {art.soundOn, art.soundOff};
+    settings.vibrationSprites = {art.vibrationOn, art.vibrationOff};
+    Handle<KestoTemplate::SettingsPanel> self(&settings);
+    gear.GetComponent<engine::Button>()->AddListener(settings, [self] {
+        if (self) self->OnPressSettingsButton();
+    });
+    sound.GetComponent<engine::Button>()->AddListener(settings, [self] {
+        if (self) self->OnPressSoundButton();
+    });
+    vibration.GetComponent<engine::Button>()->AddListener(settings, [self] {
+        if (self) self->OnPressVibrationButton();
+    });
+}
+
+void BuildBonusText(World& world, Node& canvas, KestoTemplate::UIManager& manager) {
+    Node& text = Widget(world, "CoinPlusText", canvas, kTopLeft, {230.0f, -250.0f}, {360.0f, 110.0f});
+    Words(text, "", 76.0f, kBonusYellow, kInkOutline);
+    text.localScale = Vec3(0.0f);
+    text.SetActive(false);
+    Node& marker = Widget(world, "CoinPlusTextEnd", canvas, kTopLeft, {230.0f, -110.0f}, {10.0f, 10.0f});
+    manager.coinPlusText = text.GetComponent<engine::Text>();
+    manager.coinPlusTextEndPos = marker.GetComponent<RectTransform>();
+}
+
+void BuildTutorialPanel(World& world, Node& canvas, KestoTemplate::UIManager& manager) {
+    Node& node = FullScreen(world, "TutorialPanel", canvas);
+    node.AddComponent<engine::CanvasGroup>();
+    auto& panel = node.AddComponent<KestoTemplate::TutorialPanel>();
+    panel.instruction = &Words(Widget(world, "Instruction", node, kMiddle, {0.0f, 0.0f}, {900.0f, 120.0f}), "", 64.0f);
+    panel.hand = &Picture(Widget(world, "Hand", node, kMiddle, {0.0f, 0.0f}, {200.0f, 200.0f}), InterfacePictures().hand);
+    manager.tutorialPanel = &panel;
+}
+
+// One of the end panel's two looks: a card with its title, a face and the button that plays on.
+KestoTemplate::EndPanelContainer EndContainer(World& world, Node& panel, KestoTemplate::EndPanel& end, bool success) {
+    const InterfaceArt& art = InterfacePictures();
+    KestoTemplate::EndPanelContainer c;
+    Node& card = Widget(world, success ? "Success" : "Fail", panel, kMiddle, {0.0f, 40.0f}, {820.0f, 880.0f});
+    Plate(card, kCard, 60.0f);
+    card.SetActive(false);
+    Node& title = Widget(world, "Title", card, kTop, {0.0f, 0.0f}, {940.0f, 294.0f});
+    auto& ribbon = Picture(title, art.ribbon, success ? Color(0.36f, 0.74f, 0.30f, 0.0f) : Color(0.86f, 0.30f, 0.25f, 0.0f));
+    Words(Widget(world, "Words", title, kMiddle, {0.0f, 12.0f}, {700.0f, 120.0f}), success ? "WELL DONE!" : "OH NO!", 84.0f);
+    Node& face = Widget(world, "Face", card, kMiddle, {0.0f, 40.0f}, {380.0f, 380.0f});
+    const auto& faces = success ? art.happyFaces : art.sadFaces;
+    c.emojies.assign(std::begin(faces), std::end(faces));
+    c.mainEmoji = &Picture(face, faces[0]);
+    engine::Button& button = WordButton(world, "Button", card, {0.0f, -300.0f}, success ? "NEXT LEVEL" : "TRY AGAIN");
+    c.self = card.GetComponent<RectTransform>();
+    c.title = &ribbon;
+    c.continueButton = button.GetComponent<RectTransform>();
+    Handle<KestoTemplate::EndPanel> self(&end);
+    button.AddListener(end, [self] {
+        if (self) self->OnPressRestart();
+    });
+    return c;
+}
+
+void BuildEndPanel(World& world, Node& canvas, KestoTemplate::UIManager& manager) {
+    Node& node = FullScreen(world, "EndPanel", canvas);
+    node.AddComponent<engine::CanvasGroup>();
+    Shade(world, "Shade", node, kShade);
+    auto& end = node.AddComponent<KestoTemplate::EndPanel>();
+    end.success = EndContainer(world, node, end, true);
+    end.fail = EndContainer(world, node, end, false);
+    manager.endPanel = &end;
+}
+
+void BuildPopUp(World& world, Node& canvas, KestoTemplate::UIManager& manager, InterfaceParts& parts) {
+    Node& shade = Shade(world, "PopUpShade", canvas, kShade);
+    shade.SetActive(false);
+    manager.popUpShade = &shade;
+    Node& card = Widget(world, "NewFoodPopUp", canvas, kMiddle, {0.0f, 60.0f}, {820.0f, 1000.0f});
+    Plate(card, kCard, 60.0f);
+    card.SetActive(false);
+    Node& sun = Widget(world, "Sunshine", card, kMiddle, {0.0f, 40.0f}, {780.0f, 780.0f});
+    parts.sunShine = &Picture(sun, InterfacePictures().sunshine);
+    sun.SetActive(false);
+    Node& food = Widget(world, "Food", card, kMiddle, {0.0f, 40.0f}, {360.0f, 360.0f});
+    parts.popUpFood = &Picture(food, nullptr);
+    food.SetActive(false);
+    Node& caption = Widget(world, "Caption", card, kTop, {0.0f, -110.0f}, {780.0f, 140.0f});
+    Words(caption, "NEW FOOD!", 104.0f, {1.0f, 0.62f, 0.16f, 1.0f}, kInkOutline);
+    caption.SetActive(false);
+    engine::Button& button = WordButton(world, "Continue", card, {0.0f, -380.0f}, "CONTINUE");
+    button.node().SetActive(false);
+    Handle<KestoTemplate::UIManager> self(&manager);
+    button.AddListener(manager, [self] {
+        if (self) self->ContinueButton();
+    });
+    parts.popUp = &card;
+    parts.caption = &caption;
+    parts.continueButton = &button.node();
+}
+
+void BuildUprightCard(World& world) {
+    Node& canvas = Canvas(world, "TurnUpright", 30);
+    auto& upright = canvas.AddComponent<UprightCard>();
+    Node& card = Shade(world, "Card", canvas, {0.17f, 0.36f, 0.22f, 1.0f});
+    Picture(Widget(world, "Phone", card, kMiddle, {0.0f, 130.0f}, {420.0f, 420.0f}), InterfacePictures().turnPhone);
+    Words(Widget(world, "Words", card, kMiddle, {0.0f, -210.0f}, {1000.0f, 200.0f}), "Turn your phone upright to play", 68.0f);
+    card.SetActive(false);
+    upright.card = &card;
+}
+
+}  // namespace
+
+InterfaceParts BuildInterface(World& world, const Tuning& t) {
+    InterfaceParts parts;
+    Node& hud = Canvas(world, "Canvas", 0);
+    // The manager first: it takes the bars as it is made, and registers before any panel starts.
+    // The manager first, so that it starts (and subscribes to the level's start) before the panels.
+    // Its creation step, which hands the bars to the game manager, runs once the scene is built.
+    auto& manager = world.scene.CreateNode("UIManager").AddComponent<KestoTemplate::UIManager>();
+    parts.manager = &manager;
+    BuildGamePanel(world, hud, manager, parts);
+    BuildDealButton(world, hud, t, manager, parts);
+    BuildSettings(world, hud);
+    BuildBonusText(world, hud, manager);
+    BuildTutorialPanel(world, hud, manager);
+    BuildMainPanel(world, hud, manager);
+    Node& overlay = Canvas(world, "Overlay", 5);
+    BuildPopUp(world, overlay, manager, parts);
+    BuildEndPanel(world, overlay, manager);
+    BuildUprightCard(world);
+    return parts;
+}
+
+void ConnectInterface(World& world, const InterfaceParts& parts, FoodManager2& board, const Tuning& t) {
+    board.button = parts.dealRect;
+    board.foodImage = parts.foodImage;
+    board.popUpImage = parts.popUp;
+    board.foodImagePlacement = parts.popUpFood;
+    board.sunShine = parts.sunShine;
+    board.text = parts.caption;
+    board.continueButton = parts.continueButton;
+    // Entry k shows the kind that comes when the food index reaches k + 1: the template k + 2.
+    board.foodImages.clear();
+    for (std::size_t k = 0; k < 6 && k + 2 < t.foods.size(); ++k)
+        board.foodImages.push_back(MarketArt().foodPictures[static_cast<int>(t.foods[k + 2].kind)]);
+    if (KestoTemplate::UIManager* manager = parts.manager.Get()) {
+        std::vector<LockController*> locks;
+        world.scene.FindComponents(locks);
+        manager->lockList.clear();
+        for (LockController* lock : locks) manager->lockList.emplace_back(lock);
+    }
+}
+
+void BuildTutorial(World& world, const InterfaceParts& /*parts*/) {
+    Node& canvas = Canvas(world, "Tutorial", 1);
+    auto& tutorial = canvas.AddComponent<TutorialManager>();
+    // The first four texts stand where the deal button is, hidden until the last step; the fifth
+    // under the button.
+    std::array<Handle<Node>, 5> texts;
+    for (int k = 0; k < 5; ++k) {
+        const float y = k < 4 ? 404.0f : 262.0f;
+        Node& text = Widget(world, "Text " + std::to_string(k + 1), canvas, kBottom, {0.0f, y}, {1000.0f, 110.0f});
+        Words(text, kTutorialTexts[k], 48.0f);
+        text.SetActive(false);
+        texts[static_cast<std::size_t>(k)] = &text;
+    }
+    tutorial.tutorial1Text = texts[0];
+    tutorial.tutorial2Text = texts[1];
+    tutorial.tutorial3Text = texts[2];
+    tutorial.tutorial4Text = texts[3];
+    tutorial.tutorial5Text = texts[4];
+
+    using Aim = PointingHand::Aim;
+    const Aim aims[5] = {Aim::FullestShelf, Aim::AnotherShelf, Aim::FullestShelf, Aim::Customer, Aim::DealButton};
+    std::array<Handle<Node>, 5> hands;
+    for (int k = 0; k < 5; ++k) {
+        Node& hand = Widget(world, "Hand " + std::to_string(k + 1), canvas, {0.0f, 0.0f}, {0.0f, 0.0f}, {10.0f, 10.0f});
+        auto& pointer = hand.AddComponent<PointingHand>();
+        pointer.aim = aims[k];
+        // The fingertip on the point; the last hand points down at the button from above it.
+        Node& picture = Widget(world, "Picture", hand, kMiddle, {0.0f, 0.0f}, {190.0f, 190.0f}, {kHandTipX, kHandTipY});
+        Picture(picture, InterfacePictures().hand);
+        picture.SetLocalEulerAngles({0.0f, 0.0f, k == 4 ? 160.0f : 20.0f});
+        world.tweens.Scale(picture, Vec3(0.86f), 0.45f).SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo);
+        pointer.picture = &picture;
+        hand.SetActive(false);
+        hands[static_cast<std::size_t>(k)] = &hand;
+    }
+    tutorial.SetHands(hands);
+    tutorial.TutorialList.assign(texts.begin(), texts.end());
+}
+
+}  // namespace content

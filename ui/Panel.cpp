@@ -1,0 +1,148 @@
+#include "ui/Panel.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "state/GameManager.h"
+#include "state/LevelManager.h"
+#include "ui/WidgetTweens.h"
+
+namespace KestoTemplate {
+
+using engine::Handle;
+using engine::Vec3;
+
+void Panel::Active(bool isActive) {
+    if (engine::CanvasGroup* g = group()) g->alpha = isActive ? 1.0f : 0.0f;
+    node().SetActive(isActive);
+}
+
+void Panel::ActiveSmooth(bool isActive, float duration, std::function<void()> onComplete) {
+    engine::CanvasGroup* g = group();
+    if (isActive) node().SetActive(true);
+    if (!g) {
+        // Nothing to fade: the end state at once.
+        if (!isActive) node().SetActive(false);
+        if (onComplete) onComplete();
+        return;
+    }
+    Handle<Panel> self(this);
+    FadeGroup(world(), *g, isActive ? 1.0f : 0.0f, duration).OnComplete([self, isActive, onComplete] {
+        if (!self) return;
+        if (!isActive) self->node().SetActive(false);
+        if (onComplete) onComplete();
+    });
+}
+
+void MainPanel::Start() {
+    const GameManager* game = GameManager::instance.Get();
+    if (engine::Text* text = levelText.Get()) text->text = "LEVEL " + std::to_string(game ? game->level : 1);
+    if (engine::Text* text = moneyText.Get()) text->text = std::to_string(game ? game->money : 0);
+}
+
+engine::Text* GamePanel::moneyText() const {
+    engine::RectTransform* panel = coinPanelRect.Get();
+    engine::Node* amount = panel ? panel->node().Child(1) : nullptr;
+    engine::Node* text = amount ? amount->Child(0) : nullptr;
+    return text ? text->GetComponent<engine::Text>() : nullptr;
+}
+
+engine::Button* GamePanel::restartButton() const {
+    engine::RectTransform* rect = restartButtonRect.Get();
+    return rect ? rect->GetComponent<engine::Button>() : nullptr;
+}
+
+void GamePanel::Start() {
+    Handle<GamePanel> self(this);
+    if (engine::Button* button = restartButton())
+        button->AddListener(*this, [self] {
+            if (self) self->OnClickRestartButton();
+        });
+    const GameManager* game = GameManager::instance.Get();
+    if (engine::Text* text = levelText.Get()) text->text = "Level " + std::to_string(game ? game->level : 1);
+}
+
+void GamePanel::Update() {
+    // A running count writes the text itself; the plain refresh waits until it has ended.
+    const GameManager* game = GameManager::instance.Get();
+    if (engine::Text* text = moneyText(); text && game && !tween.IsActive()) text->text = std::to_string(game->money);
+    if (world().input.KeyWentDown("H")) {
+        if (LevelManager* level = LevelManager::instance.Get()) level->Fail();
+    }
+}
+
+int GamePanel::ShownMoney() const {
+    const engine::Text* text = moneyText();
+    return text ? static_cast<int>(std::strtol(text->text.c_str(), nullptr, 10)) : 0;
+}
+
+void GamePanel::SetMoney(float to, float duration) {
+    tween.Kill();
+    engine::TweenManager& tweens = world().tweens;
+    if (engine::RectTransform* panel = coinPanelRect.Get())
+        tweens.Scale(panel->node(), Vec3(1.2f), duration * 0.5f).SetEase(engine::Ease::Linear).SetLoops(2, engine::LoopType::Yoyo);
+    const float from = static_cast<float>(ShownMoney());
+    Handle<GamePanel> self(this);
+    auto value = std::make_shared<float>(from);
+    const auto write = [self](float amount) {
+        if (!self) return;
+        if (engine::Text* text = self->moneyText()) text->text = std::to_string(static_cast<int>(amount));
+    };
+    tween = tweens
+                .To(
+                    Id(), [value] { return *value; },
+                    [value, write](float amount) {
+                        *value = amount;
+                        write(amount);
+                    },
+                    to, duration)
+                .OnComplete([write, to] { write(to); });
+}
+
+void GamePanel::AddMoney(int amount) {
+    inGameCurrency = ShownMoney();
+    SetMoney(static_cast<float>(inGameCurrency + amount), 0.3f);
+}
+
+void GamePanel::OnClickRestartButton() {
+    if (GameManager* game = GameManager::instance.Get()) game->RestartScene();
+}
+
+void EndPanel::Success() {
+    activePanel = success;
+    Appear(0.5f);
+}
+
+void EndPanel::Fail() {
+    activePanel = fail;
+    Appear(0.5f);
+}
+
+void EndPanel::Appear(float duration) {
+    engine::World& w = world();
+    const int drawn = w.random.Range(0, 4);
+    if (engine::Image* face = activePanel.mainEmoji.Get())
+        if (drawn < static_cast<int>(activePanel.emojies.size())) face->sprite = activePanel.emojies[static_cast<std::size_t>(drawn)];
+    if (engine::Image* title = activePanel.title.Get()) FadeImage(w, *title, 1.0f, duration);
+    engine::RectTransform* button = activePanel.continueButton.Get();
+    if (button) button->node().localScale = Vec3(0.0f);
+    if (engine::RectTransform* self = activePanel.self.Get()) self->node().SetActive(true);
+    if (button) w.tweens.Scale(button->node(), Vec3(1.0f), duration).SetEase(engine::Ease::OutBack);
+}
+
+void EndPanel::OnPressRestart() {
+    if (GameManager* game = GameManager::instance.Get()) game->RestartScene();
+}
+
+void BlinkText::Start() {
+    engine::TweenManager& tweens = world().tweens;
+    if (fadeOut) {
+        if (engine::Text* text = GetComponent<engine::Text>())
+            FadeText(world(), *text, 0.3f, 1.0f).SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Yoyo);
+        return;
+    }
+    if (auto* rect = GetComponent<engine::RectTransform>()) rect->pivot = {0.5f, 0.5f};
+    tweens.Scale(node(), Vec3(1.2f), 1.0f).SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Yoyo);
+}
+
+}  // namespace KestoTemplate

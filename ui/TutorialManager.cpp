@@ -1,0 +1,113 @@
+#include "ui/TutorialManager.h"
+
+#include "state/GameManager.h"
+#include "ui/UIManager.h"
+
+using engine::Node;
+
+namespace {
+
+void ShowDealButton(bool shown) {
+    if (auto* ui = KestoTemplate::UIManager::instance.Get()) ui->ShowDealButton(shown);
+}
+
+}  // namespace
+
+void TutorialManager::SetSingletonMono() {
+    SingletonDestroyMono<TutorialManager>::SetSingletonMono();
+    Tutorial::Register(*this);
+}
+
+void TutorialManager::SetHands(const std::array<engine::Handle<Node>, 5>& hands) {
+    hand1 = hands[0];
+    hand2 = hands[1];
+    hand3 = hands[2];
+    hand4 = hands[3];
+    hand5 = hands[4];
+}
+
+Node* TutorialManager::Text(int k) const {
+    switch (k) {
+        case 1: return tutorial1Text.Get();
+        case 2: return tutorial2Text.Get();
+        case 3: return tutorial3Text.Get();
+        case 4: return tutorial4Text.Get();
+        case 5: return tutorial5Text.Get();
+        default: return nullptr;
+    }
+}
+
+Node* TutorialManager::Hand(int k) const {
+    switch (k) {
+        case 1: return hand1.Get();
+        case 2: return hand2.Get();
+        case 3: return hand3.Get();
+        case 4: return hand4.Get();
+        case 5: return hand5.Get();
+        default: return nullptr;
+    }
+}
+
+void TutorialManager::Start() {
+    if (!wannaCloseTutorial) NextPhase(0);
+    ShowDealButton(wannaCloseTutorial);
+}
+
+void TutorialManager::Show(int k) {
+    if (Node* text = Text(k)) {
+        text->SetActive(true);
+        world().tweens.Scale(*text, engine::Vec3(1.3f), 1.0f).SetLoops(-1, engine::LoopType::Yoyo);
+    }
+    if (Node* hand = Hand(k)) hand->SetActive(true);
+}
+
+void TutorialManager::Hide(int k) {
+    if (Node* text = Text(k)) text->SetActive(false);
+    if (Node* hand = Hand(k)) hand->SetActive(false);
+}
+
+void TutorialManager::NextPhase(int phaseNumber) {
+    const KestoTemplate::GameManager* game = KestoTemplate::GameManager::instance.Get();
+    if (game && game->money != 0) {
+        CloseAllTutorialObjects();
+        return;
+    }
+    switch (phaseNumber) {
+        case 0: Show(1); break;
+        case 1:
+            if (tutorialIndex <= 0) {
+                tutorialIndex += 1;
+                Hide(1);
+                Show(2);
+            } else if (tutorialIndex == 1) {
+                tutorialIndex = 2;
+                Hide(3);
+                Show(4);
+            }
+            break;
+        case 2:
+            Hide(2);
+            Show(3);
+            break;
+        case 3:
+            Hide(3);
+            Show(4);
+            break;
+        case 4:
+            ShowDealButton(true);
+            Hide(4);
+            Show(5);
+            break;
+        default: break;
+    }
+}
+
+void TutorialManager::CloseAllTutorialObjects() {
+    wannaCloseTutorial = true;
+    for (int k = 1; k <= 5; ++k)
+        if (Node* hand = Hand(k)) hand->SetActive(false);
+    for (int k = 1; k <= 5; ++k)
+        if (Node* text = Text(k)) text->SetActive(false);
+    for (int k = 1; k <= 5; ++k)
+        if (Node* text = Text(k)) text->localScale = engine::Vec3(1.0f);
+}
