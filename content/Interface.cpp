@@ -240,6 +240,7 @@ void BuildTutorialPanel(World& world, Node& canvas, KestoTemplate::UIManager& ma
     panel.instruction = &Words(Widget(world, "Instruction", node, kMiddle, {0.0f, 0.0f}, {900.0f, 120.0f}), "", 64.0f);
     panel.hand = &Picture(Widget(world, "Hand", node, kMiddle, {0.0f, 0.0f}, {200.0f, 200.0f}), InterfacePictures().hand);
     manager.tutorialPanel = &panel;
+    panel.Active(false);
 }
 
 // One of the end panel's two looks: a card with its title, a face and the button that plays on.
@@ -275,6 +276,7 @@ void BuildEndPanel(World& world, Node& canvas, KestoTemplate::UIManager& manager
     end.success = EndContainer(world, node, end, true);
     end.fail = EndContainer(world, node, end, false);
     manager.endPanel = &end;
+    end.Active(false);  // authored hidden, so its shade takes no tap of the first frame
 }
 
 void BuildPopUp(World& world, Node& canvas, KestoTemplate::UIManager& manager, InterfaceParts& parts) {

@@ -285,7 +285,9 @@ protected:
 };
 
 TEST_F(DealTest, TheDealButtonDealsTheLargerDealAndRestsForAMoment) {
+    store.SetInt("money", 10);  // past the first game, whose tutorial hides the deal button
     LaunchAndFill();
+    SetSlots(1, std::vector<FoodTypes>(8, FoodTypes::Banana));
     TapPlatform(1);
     std::vector<engine::Handle<engine::Node>> before;
     for (std::size_t i = 0; i < 8; ++i) before.emplace_back(FoodAt(1, i));

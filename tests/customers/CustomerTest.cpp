@@ -257,6 +257,10 @@ TEST_F(CustomerTest, TenPaidCustomersFillTheFoodBarAndFourTheCustomerBar) {
     EXPECT_EQ(store.Durable().at("createFoodIndex"), engine::StoreValue::Int(1));
     EXPECT_EQ(store.Durable().at("createCustomerIndex"), engine::StoreValue::Int(2));
     EXPECT_EQ(Game().money, 10 + 10 * 16);
+    // The new kind's reveal holds the deal button back until it is closed.
+    Wait(1.5);
+    Tap("button:continue");
+    Wait(1.1);
     // Later deals draw from the first three templates: the third kind joins.
     std::set<std::string> dealt;
     for (int deal = 0; deal < 30 && !dealt.count(Board().foodPrefabs[2]->name); ++deal) {

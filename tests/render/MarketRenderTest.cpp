@@ -39,7 +39,11 @@ protected:
         world->screenSize = RenderTest::window->FramebufferSize();
         RenderTest::renderer->Attach(*world);
         RenderTest::renderer->lighting = render::Lighting();
-        Wait(0.4);
+        // Past the main panel's fade; the first start's tutorial hands would cover the foods, so
+        // its layer is put away (these tests read the board, the interface has its own).
+        Wait(0.6);
+        if (engine::Node* tutorial = world->scene.FindNode("Tutorial")) tutorial->SetActive(false);
+        Frame();
     }
     Color Pixel(Vec2 p) const {
         return RenderTest::renderer->ReadPixel(static_cast<int>(p.x), static_cast<int>(p.y));
