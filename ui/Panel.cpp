@@ -79,8 +79,12 @@ int GamePanel::ShownMoney() const {
 void GamePanel::SetMoney(float to, float duration) {
     tween.Kill();
     engine::TweenManager& tweens = world().tweens;
-    if (engine::RectTransform* panel = coinPanelRect.Get())
+    if (engine::RectTransform* panel = coinPanelRect.Get()) {
+        // An earlier pulse ends first, back at rest: a pulse that began mid-pulse would otherwise
+        // come back to that larger size, and coins landing 0.1 s apart would leave the panel big.
+        tweens.Complete(panel->node().Id());
         tweens.Scale(panel->node(), Vec3(1.2f), duration * 0.5f).SetEase(engine::Ease::Linear).SetLoops(2, engine::LoopType::Yoyo);
+    }
     const float from = static_cast<float>(ShownMoney());
     Handle<GamePanel> self(this);
     auto value = std::make_shared<float>(from);

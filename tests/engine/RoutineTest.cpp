@@ -76,3 +76,25 @@ TEST_F(RoutineTest, WaitFramesCountsFramesAndARoutineStartedInAStepRunsFromTheNe
 }
 
 }  // namespace
+
+// A paused game: frames run, but no game time passes in them, so waits and tweens stand still and
+// go on from where they stood when time runs again.
+TEST_F(RoutineTest, APausedClockHoldsRoutinesAndTweensWhereTheyAre) {
+    Node& mover = world.scene.CreateNode("mover");
+    world.tweens.Move(mover, {1.0f, 0.0f, 0.0f}, 0.5f).SetEase(Ease::Linear);
+    world.routines.Start(&owner, Routine().Wait(0.25).Then([this] { Mark(); }));
+    world.Advance(0.1);  // 6 frames
+    world.clock.timeScale = 0.0f;
+    const float x = mover.Position().x;
+    EXPECT_NEAR(x, 0.2f, 1e-5f);
+    for (int i = 0; i < 120; ++i) world.Step();
+    EXPECT_EQ(world.clock.Time(), 0.1) << "frames ran, time stood";
+    EXPECT_EQ(world.clock.DeltaTime(), 0.0f);
+    EXPECT_EQ(mover.Position().x, x);
+    EXPECT_LT(resumedAt, 0);
+    world.clock.timeScale = 1.0f;
+    world.Advance(0.15);
+    EXPECT_EQ(resumedAt, world.clock.Frame()) << "the wait's last 0.15 s ran after the pause";
+    EXPECT_NEAR(mover.Position().x, 0.5f, 1e-5f);
+    EXPECT_EQ(world.clock.Time(), 0.25) << "fixed-step time stays exact across the pause";
+}

@@ -120,6 +120,21 @@ TEST_F(UiTest, HiddenUnpressableOrTransparentButtonsTakeNoPress) {
     }
 }
 
+// A control shrunk to nothing (a closed settings toggle) sits where it was, with no size: a press on
+// that point goes to what is there, not to it.
+TEST_F(UiTest, AButtonScaledToNothingTakesNoPressEvenAtItsOwnCentre) {
+    int behind = 0;
+    int shrunk = 0;
+    AddButton("behind", {0.5f, 0.5f}, {0, 0}, {200, 200}, &behind);
+    Button& closed = AddButton("closed", {0.5f, 0.5f}, {0, 0}, {100, 100}, &shrunk);
+    closed.node().localScale = Vec3(0.0f);
+    const Vec2 centre = world.ui.ScreenRect(*closed.GetComponent<RectTransform>()).Center();
+    world.input.QueuePointer(true, centre);
+    world.Step();
+    EXPECT_EQ(shrunk, 0);
+    EXPECT_EQ(behind, 1);
+}
+
 TEST_F(UiTest, TheTopmostButtonWins) {
     int behind = 0;
     int front = 0;
