@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "InterfaceFixture.h"
+#include "support/InterfaceFixture.h"
 #include "content/InterfaceArt.h"
 #include "state/LevelManager.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "InterfaceFixture.h"
+#include "support/InterfaceFixture.h"
 #include "content/InterfaceArt.h"
 #include "state/DataManager.h"
 

@@ -2,7 +2,7 @@
 // asks for the phone upright and the game stands still until it is.
 #include <gtest/gtest.h>
 
-#include "InterfaceFixture.h"
+#include "support/InterfaceFixture.h"
 #include "ui/UprightCard.h"
 
 namespace uitest {

@@ -1,0 +1,202 @@
+// The interface as the player sees it. In the renderer: a turned widget turns about its pivot with
+// its children, and a picture drawn for the first time in the middle of a pass leaves the pictures
+// before it as they are. On the real market: every part of the HUD, the tutorial, the reveal, the
+// end panel, the settings and the sideways card is drawn where its rectangle is.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RenderFixture.h"
+#include "content/InterfaceArt.h"
+#include "support/InterfaceFixture.h"
+#include "support/TempDir.h"
+#include "ui/UprightCard.h"
+
+namespace rendertest {
+namespace {
+
+using engine::Color;
+using engine::Node;
+using engine::Rect;
+using engine::Vec2;
+using engine::Vec3;
+
+const Color kBackground{0.1f, 0.12f, 0.3f, 1.0f};
+
+class TurnedWidgetRender : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (IsSkipped()) return;
+        AddCamera(kBackground);
+        canvas = &world->scene.CreateNode("canvas");
+        canvas->AddComponent<engine::Canvas>();
+        canvas->AddComponent<engine::RectTransform>();
+    }
+    engine::Image& AddImage(Node& parent, Vec2 anchor, Vec2 position, Vec2 size, const Color& color) {
+        Node& node = world->scene.CreateNode("widget", &parent);
+        node.AddComponent<engine::RectTransform>().Place(anchor, position, size);
+        auto& image = node.AddComponent<engine::Image>();
+        image.color = color;
+        return image;
+    }
+    static std::shared_ptr<engine::Texture> Plain(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        auto t = std::make_shared<engine::Texture>();
+        t->width = t->height = 2;
+        for (int i = 0; i < 4; ++i) t->rgba.insert(t->rgba.end(), {r, g, b, 255});
+        return t;
+    }
+    Node* canvas = nullptr;
+};
+
+TEST_F(TurnedWidgetRender, AWidgetTurnsAboutItsPivotAndTakesItsChildrenAlong) {
+    const Color bar{0.9f, 0.1f, 0.8f, 1.0f};
+    const Color tip{0.1f, 0.9f, 0.2f, 1.0f};
+    engine::Image& image = AddImage(*canvas, {0.5f, 0.5f}, {0, 0}, {600, 100}, bar);
+    AddImage(image.node(), {1.0f, 0.5f}, {-50, 0}, {100, 100}, tip);  // at its right end
+    const float unit = world->ui.ScaleFactor();
+    const Vec2 centre = world->ui.ScreenRect(*image.GetComponent<engine::RectTransform>()).Center();
+    Frame();
+    EXPECT_TRUE(Near(PixelAtScreen(centre + Vec2(250 * unit, 0)), tip, 0.02f)) << "unturned, the tip on the right";
+    image.node().SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
+    Frame();
+    EXPECT_TRUE(Near(PixelAtScreen(centre + Vec2(0, 250 * unit)), tip, 0.02f)) << "a quarter turn puts it on top";
+    EXPECT_TRUE(Near(PixelAtScreen(centre + Vec2(0, -150 * unit)), bar, 0.02f));
+    EXPECT_TRUE(Near(PixelAtScreen(centre + Vec2(250 * unit, 0)), kBackground, 0.02f));
+    EXPECT_TRUE(Near(PixelAtScreen(centre), bar, 0.02f)) << "the pivot stays";
+}
+
+TEST_F(TurnedWidgetRender, APictureFirstDrawnInTheMiddleOfAPassLeavesTheOnesBeforeItDrawn) {
+    engine::Image& first = AddImage(*canvas, {0.5f, 0.5f}, {-200, 0}, {200, 200}, Color(1.0f));
+    first.sprite = Plain(40, 200, 60);
+    Frame();
+    const Vec2 a = world->ui.ScreenRect(*first.GetComponent<engine::RectTransform>()).Center();
+    ASSERT_TRUE(Near(PixelAtScreen(a), Color(40 / 255.0f, 200 / 255.0f, 60 / 255.0f, 1), 0.02f));
+    // A new picture after it in the same pass, uploaded while the first one's quads wait.
+    engine::Image& second = AddImage(*canvas, {0.5f, 0.5f}, {200, 0}, {200, 200}, Color(1.0f));
+    second.sprite = Plain(220, 40, 30);
+    Frame();
+    EXPECT_TRUE(Near(PixelAtScreen(a), Color(40 / 255.0f, 200 / 255.0f, 60 / 255.0f, 1), 0.02f)) << Describe(PixelAtScreen(a));
+    const Vec2 b = world->ui.ScreenRect(*second.GetComponent<engine::RectTransform>()).Center();
+    EXPECT_TRUE(Near(PixelAtScreen(b), Color(220 / 255.0f, 40 / 255.0f, 30 / 255.0f, 1), 0.02f));
+}
+
+// The real market with its interface, drawn into the test window.
+class MarketInterfaceRender : public uitest::InterfaceTest {
+protected:
+    static void SetUpTestSuite() { RenderTest::SetUpTestSuite(); }
+    void SetUp() override {
+        if (!RenderTest::window) GTEST_SKIP() << RenderTest::skipReason;
+    }
+    void TearDown() override {
+        if (world && RenderTest::renderer) RenderTest::renderer->Detach(*world);
+    }
+    void StartDrawn(int money) {
+        store.SetInt("money", money);
+        Launch();
+        world->screenSize = RenderTest::window->FramebufferSize();
+        RenderTest::renderer->Attach(*world);
+        Wait(1.2);
+    }
+    // The current picture, top row first.
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;
+        Color At(int x, int y) const {  // y from the bottom, like screen points
+            const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+            return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, 1.0f};
+        }
+    };
+    Picture Grab() {
+        const std::string path = (folder.Path() / ("frame" + std::to_string(grabs++) + ".png")).string();
+        EXPECT_TRUE(RenderTest::renderer->Screenshot(path));
+        Picture p;
+        p.rgba = ReadPng(path, p.width, p.height);
+        return p;
+    }
+    // The share of a rectangle's pixels that differ between two pictures.
+    static float Changed(const Picture& a, const Picture& b, const Rect& r) {
+        int changed = 0, all = 0;
+        for (int y = std::max(0, static_cast<int>(r.min.y)); y < std::min(a.height, static_cast<int>(r.max.y)); ++y)
+            for (int x = std::max(0, static_cast<int>(r.min.x)); x < std::min(a.width, static_cast<int>(r.max.x)); ++x) {
+                ++all;
+                if (glm::distance(Vec3(a.At(x, y)), Vec3(b.At(x, y))) > 0.1f) ++changed;
+            }
+        return all ? static_cast<float>(changed) / static_cast<float>(all) : 0.0f;
+    }
+    // The picture with and without the interface's canvases (the coins' too): the share of each
+    // widget's rectangle that the interface changes.
+    void ExpectDrawn(const std::vector<const Node*>& widgets) {
+        const Picture with = Grab();
+        std::vector<Node*> canvases;
+        for (const char* name : {"Canvas", "Overlay", "Tutorial", "TurnUpright", "Coins"})
+            if (Node* n = world->scene.FindNode(name); n && n->ActiveSelf()) canvases.push_back(n);
+        for (Node* n : canvases) n->SetActive(false);
+        RenderTest::renderer->Draw(*world);
+        const Picture without = Grab();
+        for (Node* n : canvases) n->SetActive(true);
+        for (const Node* w : widgets) EXPECT_GT(Changed(with, without, ScreenRect(*w)), 0.08f) << w->name << " is drawn";
+    }
+    // A node by its path from a root: "Canvas/GamePanel/Level".
+    const Node& Named(const std::string& path) {
+        const auto slash = path.find('/');
+        Node* root = world->scene.FindNode(path.substr(0, slash));
+        Node* n = root ? root->Find(path.substr(slash + 1)) : nullptr;
+        EXPECT_NE(n, nullptr) << path;
+        return n ? *n : *root;
+    }
+
+    testsupport::TempDir folder;
+    int grabs = 0;
+};
+
+TEST_F(MarketInterfaceRender, AFirstStartDrawsTheHudTheBarsAndTheFirstInstruction) {
+    StartDrawn(0);
+    ExpectDrawn({&Named("Canvas/GamePanel/MoneyCounter/Coin"), &Named("Canvas/GamePanel/MoneyCounter/Amount/Text"),
+                 &Named("Canvas/GamePanel/Level"), &Named("Canvas/GamePanel/RestartButton"),
+                 &Named("Canvas/Settings/SettingsButton"), &Named("Canvas/GamePanel/FoodSlider"),
+                 &Named("Canvas/GamePanel/NextFood"), &Named("Canvas/GamePanel/CustomerIcon"), Tutorial().Text(1),
+                 &Named("Tutorial/Hand 1/Picture")});
+}
+
+TEST_F(MarketInterfaceRender, TheRevealTheEndPanelAndTheOpenSettingsAreDrawn) {
+    store.SetFloat("succeedAmountFood", 0.95f);
+    StartDrawn(10);
+    ExpectDrawn({Ui().dealButton.Get()});
+    Tap("button:settings");
+    Wait(0.4);
+    ExpectDrawn({&Settings().soundButton->node(), &Settings().vibrationButton->node()});
+    Tap("button:settings");
+    ServeOne();
+    Wait(1.8);
+    ExpectDrawn({Board().popUpImage.Get(), &Board().foodImagePlacement->node(), &Board().sunShine->node(), Board().text.Get(),
+                 Board().continueButton.Get()});
+    Tap("button:continue");
+    Wait(1.2);
+    world->input.QueueKey("H");
+    Wait(0.8);
+    const auto& fail = Ui().endPanel->fail;
+    ExpectDrawn({&fail.self->node(), &fail.mainEmoji->node(), &fail.title->node(), &fail.continueButton->node()});
+}
+
+TEST_F(MarketInterfaceRender, ASidewaysPhoneSeesOnlyTheCard) {
+    StartDrawn(10);
+    world->pixelsPerPoint = 2.0f;
+    world->viewportPoints = {844, 390};
+    Wait(0.1);
+    ASSERT_TRUE(world->scene.FindComponent<UprightCard>()->Shown());
+    const Picture p = Grab();
+    // The card's own green everywhere but where its picture and words are.
+    const Color green{0.17f, 0.36f, 0.22f, 1.0f};
+    int cardColoured = 0;
+    for (int y = 0; y < p.height; y += 8)
+        for (int x = 0; x < p.width; x += 8)
+            if (Near(p.At(x, y), green, 0.03f)) ++cardColoured;
+    EXPECT_GT(cardColoured, (p.width / 8) * (p.height / 8) * 7 / 10);
+    ExpectDrawn({&Named("TurnUpright/Card/Phone"), &Named("TurnUpright/Card/Words")});
+}
+
+}  // namespace
+}  // namespace rendertest
