@@ -71,6 +71,8 @@ int RunDesktop(const Options& options) {
         engine::World& world = session.world();
         window->PollEvents(world.input);
         world.screenSize = window->FramebufferSize();
+        // The window is the whole of the game's picture; how large a point is, the system says.
+        world.pixelsPerPoint = window->ContentScale();
         world.Step(step);
         // The game sets its own frame cap (60 frames a second).
         window->SetFrameCap(world.clock.targetFrameRate > 0 ? world.clock.targetFrameRate : windowOptions.frameCap);

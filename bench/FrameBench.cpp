@@ -28,7 +28,10 @@ constexpr int kFramesPerSecond = 60;
 
 class HeadlessMarket {
 public:
-    HeadlessMarket() : world_(std::make_unique<engine::World>(engine::Backends{&store_})) {
+    HeadlessMarket() {
+        // A player past the first game: the guide, which hides the deal button, is over.
+        store_.SetInt("money", 100);
+        world_ = std::make_unique<engine::World>(engine::Backends{&store_});
         market_.Install(*world_);
         world_->Advance(5.0);  // the board dealt, the first customer come in and waiting
     }

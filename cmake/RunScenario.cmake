@@ -1,6 +1,7 @@
 # Plays one scenario through the headless runner and fails when any of its lines answered with an
 # error (a failed expect among them); the errors name the scenario's file and line. The seed is 1
-# unless the scenario's first line is "# seed N".
+# unless the scenario's first line is "# seed N"; the screen is the runner's own unless a line of
+# the scenario's head says "# screen WxH".
 #
 #   cmake -DRUNNER=path/to/greengrocer -DSCENARIO=path/to/story.txt -P RunScenario.cmake
 if(NOT RUNNER OR NOT SCENARIO)
@@ -16,8 +17,13 @@ if(head MATCHES "^#[ \t]*seed[ \t]+([0-9]+)[ \t]*\r?(\n|$)")
   set(seed "${CMAKE_MATCH_1}")
 endif()
 
+set(screen "")
+if(head MATCHES "(^|\n)#[ \t]*screen[ \t]+([0-9]+x[0-9]+)[ \t]*\r?(\n|$)")
+  set(screen --screen "${CMAKE_MATCH_2}")
+endif()
+
 execute_process(
-  COMMAND "${RUNNER}" --headless --seed ${seed} --script "${SCENARIO}"
+  COMMAND "${RUNNER}" --headless --seed ${seed} ${screen} --script "${SCENARIO}"
   RESULT_VARIABLE status
   OUTPUT_VARIABLE replies
   ERROR_VARIABLE log)
@@ -29,5 +35,5 @@ if(NOT status EQUAL 0)
   # Printed as they are: a fatal message would wrap the lines.
   message("${log}")
   message("${errors}")
-  message(FATAL_ERROR "${SCENARIO} (seed ${seed}) failed: the runner ended with ${status}")
+  message(FATAL_ERROR "${SCENARIO} (seed ${seed} ${screen}) failed: the runner ended with ${status}")
 endif()

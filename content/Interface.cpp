@@ -35,6 +35,7 @@ namespace {
 
 // The look of the interface.
 const Color kPill{0.10f, 0.08f, 0.07f, 0.55f};
+const Color kRoundButton{0.10f, 0.08f, 0.07f, 0.72f};
 const Color kInkOutline{0.14f, 0.10f, 0.07f, 1.0f};
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kCard{0.99f, 0.96f, 0.88f, 1.0f};
@@ -118,7 +119,7 @@ engine::Button& WordButton(World& world, const std::string& name, Node& parent, 
 Node& RoundButton(World& world, const std::string& name, Node& parent, Vec2 anchor, Vec2 position, float size,
                   const engine::TextureRef& icon) {
     Node& node = Widget(world, name, parent, anchor, position, {size, size});
-    Plate(node, kPill, size * 0.5f);
+    Plate(node, kRoundButton, size * 0.5f);
     node.AddComponent<engine::Button>();
     Picture(Widget(world, "Icon", node, kMiddle, {0.0f, 0.0f}, {size * 0.68f, size * 0.68f}), icon);
     return node;
@@ -152,20 +153,20 @@ Node& BuildGamePanel(World& world, Node& canvas, KestoTemplate::UIManager& manag
     auto& panel = node.AddComponent<KestoTemplate::GamePanel>();
 
     // The money counter: its coin first, then the amount, whose text is its first child.
-    Node& counter = Widget(world, "MoneyCounter", node, kTopLeft, {28.0f, -26.0f}, {330.0f, 100.0f}, {0.0f, 1.0f});
-    Plate(counter, kPill, 50.0f);
-    Node& coin = Widget(world, "Coin", counter, {0.0f, 0.5f}, {52.0f, 0.0f}, {86.0f, 86.0f});
+    Node& counter = Widget(world, "MoneyCounter", node, kTopLeft, {24.0f, -24.0f}, {340.0f, 112.0f}, {0.0f, 1.0f});
+    Plate(counter, kPill, 56.0f);
+    Node& coin = Widget(world, "Coin", counter, {0.0f, 0.5f}, {58.0f, 0.0f}, {96.0f, 96.0f});
     Picture(coin, MarketArt().coinPicture);
     coin.AddComponent<CoinPanelObserver>();
-    Node& amount = Widget(world, "Amount", counter, {0.0f, 0.5f}, {108.0f, 0.0f}, {210.0f, 100.0f}, {0.0f, 0.5f});
-    auto& money = Words(FullScreen(world, "Text", amount), "0", 68.0f);
+    Node& amount = Widget(world, "Amount", counter, {0.0f, 0.5f}, {118.0f, 0.0f}, {210.0f, 112.0f}, {0.0f, 0.5f});
+    auto& money = Words(FullScreen(world, "Text", amount), "0", 72.0f);
     money.align = engine::TextAlign::Left;
     panel.coinPanelRect = counter.GetComponent<RectTransform>();
     parts.moneyCounter = coin.GetComponent<RectTransform>();
 
-    panel.levelText = &Words(Widget(world, "Level", node, kTop, {0.0f, -76.0f}, {380.0f, 90.0f}), "", 62.0f);
+    panel.levelText = &Words(Widget(world, "Level", node, kTop, {0.0f, -80.0f}, {380.0f, 90.0f}), "", 64.0f);
 
-    Node& restart = RoundButton(world, "RestartButton", node, kTopRight, {-78.0f, -76.0f}, 100.0f, art.restart);
+    Node& restart = RoundButton(world, "RestartButton", node, kTopRight, {-86.0f, -84.0f}, 120.0f, art.restart);
     panel.restartButtonRect = restart.GetComponent<RectTransform>();
 
     // The bars at the foot of the screen, on a plate of their own: the food bar with the kind to
@@ -198,11 +199,11 @@ void BuildDealButton(World& world, Node& canvas, const Tuning& t, KestoTemplate:
 void BuildSettings(World& world, Node& canvas) {
     const InterfaceArt& art = InterfacePictures();
     // The toggles come out of the gear and go back into it: all three share the gear's place.
-    Node& holder = Widget(world, "Settings", canvas, kTopRight, {-196.0f, -76.0f}, {100.0f, 100.0f});
+    Node& holder = Widget(world, "Settings", canvas, kTopRight, {-222.0f, -84.0f}, {120.0f, 120.0f});
     auto& settings = holder.AddComponent<KestoTemplate::SettingsPanel>();
-    Node& sound = RoundButton(world, "SoundButton", holder, kMiddle, {0.0f, -126.0f}, 92.0f, art.soundOn);
-    Node& vibration = RoundButton(world, "VibrationButton", holder, kMiddle, {0.0f, -234.0f}, 92.0f, art.vibrationOn);
-    Node& gear = RoundButton(world, "SettingsButton", holder, kMiddle, {0.0f, 0.0f}, 100.0f, art.gear);
+    Node& sound = RoundButton(world, "SoundButton", holder, kMiddle, {0.0f, -146.0f}, 112.0f, art.soundOn);
+    Node& vibration = RoundButton(world, "VibrationButton", holder, kMiddle, {0.0f, -276.0f}, 112.0f, art.vibrationOn);
+    Node& gear = RoundButton(world, "SettingsButton", holder, kMiddle, {0.0f, 0.0f}, 120.0f, art.gear);
     settings.settingsButton = gear.GetComponent<RectTransform>();
     settings.settingsIcon = gear.FindChild("Icon")->GetComponent<RectTransform>();
     settings.soundButton = sound.GetComponent<RectTransform>();

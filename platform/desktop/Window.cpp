@@ -121,6 +121,13 @@ engine::Vec2 Window::FramebufferSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+float Window::ContentScale() const {
+    float x = 1.0f;
+    float y = 1.0f;
+    glfwGetWindowContentScale(handle_, &x, &y);
+    return x > 0.0f ? x : 1.0f;
+}
+
 engine::Vec2 Window::WindowSize() const {
     int w = 0, h = 0;
     glfwGetWindowSize(handle_, &w, &h);

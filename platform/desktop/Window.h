@@ -55,6 +55,8 @@ public:
 
     engine::Vec2 FramebufferSize() const;  // pixels: the world's screenSize
     engine::Vec2 WindowSize() const;       // screen coordinates
+    // Framebuffer pixels a point is meant to have on this screen (the system's display scale).
+    float ContentScale() const;
     int Samples() const { return samples_; }
     int FrameCap() const { return frameCap_; }
     void SetFrameCap(int framesPerSecond) { frameCap_ = framesPerSecond; }

@@ -248,6 +248,38 @@ TEST_F(MarketRunnerTest, TargetsThatAreNotShownAnswerWithAnError) {
     EXPECT_TRUE(Contains(Run("state"), "\"frame\":12,")) << "an error runs no frame";
 }
 
+// A control that a press would not reach is not a target: hidden, shrunk to nothing, resting or
+// under a full-screen panel. Each step below changes what can be pressed.
+TEST_F(MarketRunnerTest, ControlsAPressWouldNotReachAnswerWithAnError) {
+    struct Step {
+        const char* line;  // what the player does first ("" for nothing)
+        std::vector<std::pair<const char*, const char*>> refused;  // button, the error's words
+        std::vector<const char*> pressable;
+    };
+    const std::vector<Step> steps = {
+        {"wait 1",
+         {{"deal", "is not shown"}, {"continue", "is not shown"}, {"end-restart", "is not shown"},
+          {"sound", "is not shown"}, {"vibration", "is not shown"}, {"tutorial", "there is no button tutorial"}},
+         {"restart", "settings"}},
+        {"tap button:settings", {{"deal", "is not shown"}}, {"sound", "vibration"}},
+        {"key H", {{"settings", "is covered by another control"}, {"restart", "is not shown"}}, {"end-restart"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        EXPECT_EQ(Run(step.line), "");
+        Run("wait 0.6");
+        for (const auto& [button, words] : step.refused) {
+            const std::string reply = Run(std::string("tap button:") + button);
+            EXPECT_TRUE(Contains(reply, "{\"error\":\"")) << button << " -> " << reply;
+            EXPECT_TRUE(Contains(reply, words)) << button << " -> " << reply;
+        }
+        for (const char* button : step.pressable) {
+            std::string error;
+            EXPECT_TRUE(game.TargetPoint(session->world(), "button", button, error)) << button << ": " << error;
+        }
+    }
+}
+
 TEST_F(MarketRunnerTest, TheStateReadsBackAsItself) {
     Run("wait 0.2");
     Run("tap platform:1");

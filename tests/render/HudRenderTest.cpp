@@ -45,7 +45,13 @@ protected:
     static std::shared_ptr<engine::Texture> Plain(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         auto t = std::make_shared<engine::Texture>();
         t->width = t->height = 2;
-        for (int i = 0; i < 4; ++i) t->rgba.insert(t->rgba.end(), {r, g, b, 255});
+        t->rgba.resize(16);
+        for (std::size_t i = 0; i < 16; i += 4) {
+            t->rgba[i] = r;
+            t->rgba[i + 1] = g;
+            t->rgba[i + 2] = b;
+            t->rgba[i + 3] = 255;
+        }
         return t;
     }
     Node* canvas = nullptr;
