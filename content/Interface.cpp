@@ -98,11 +98,13 @@ Node& Canvas(World& world, const std::string& name, int order) {
     return node;
 }
 
-// A shade over the whole screen that takes every tap, so that nothing behind it answers.
+// A shade over the whole screen that takes every tap, so that nothing behind it answers: a
+// rectangle that draws nothing with a button that does nothing, dimmed by its own colour.
 Node& Shade(World& world, const std::string& name, Node& parent, const Color& color) {
     Node& shade = FullScreen(world, name, parent);
-    shade.AddComponent<engine::Image>().color = color;
+    shade.AddComponent<KestoTemplate::NonDrawingGraphic>();
     shade.AddComponent<engine::Button>();
+    shade.AddComponent<engine::Image>().color = color;
     return shade;
 }
 
@@ -259,6 +261,7 @@ KestoTemplate::EndPanelContainer EndContainer(World& world, Node& panel, KestoTe
     c.emojies.assign(std::begin(faces), std::end(faces));
     c.mainEmoji = &Picture(face, faces[0]);
     engine::Button& button = WordButton(world, "Button", card, {0.0f, -300.0f}, success ? "NEXT LEVEL" : "TRY AGAIN");
+    button.node().FindChild("Label")->AddComponent<KestoTemplate::BlinkText>();  // the way on, breathing
     c.self = card.GetComponent<RectTransform>();
     c.title = &ribbon;
     c.continueButton = button.GetComponent<RectTransform>();

@@ -96,17 +96,14 @@ protected:
     void SetUp() override {
         if (!RenderTest::window) GTEST_SKIP() << RenderTest::skipReason;
     }
-    void TearDown() override {
-        if (world && RenderTest::renderer) RenderTest::renderer->Detach(*world);
-    }
+    // The game runs undrawn (software drawing is slow); each picture is drawn when it is taken.
     void StartDrawn(int money) {
         store.SetInt("money", money);
         Launch();
         world->screenSize = RenderTest::window->FramebufferSize();
-        RenderTest::renderer->Attach(*world);
         Wait(1.2);
     }
-    // The current picture, top row first.
+    // The world as it is now, drawn; top row first.
     struct Picture {
         int width = 0, height = 0;
         std::vector<std::uint8_t> rgba;
@@ -116,6 +113,7 @@ protected:
         }
     };
     Picture Grab() {
+        RenderTest::renderer->Draw(*world);
         const std::string path = (folder.Path() / ("frame" + std::to_string(grabs++) + ".png")).string();
         EXPECT_TRUE(RenderTest::renderer->Screenshot(path));
         Picture p;
@@ -140,7 +138,6 @@ protected:
         for (const char* name : {"Canvas", "Overlay", "Tutorial", "TurnUpright", "Coins"})
             if (Node* n = world->scene.FindNode(name); n && n->ActiveSelf()) canvases.push_back(n);
         for (Node* n : canvases) n->SetActive(false);
-        RenderTest::renderer->Draw(*world);
         const Picture without = Grab();
         for (Node* n : canvases) n->SetActive(true);
         for (const Node* w : widgets) EXPECT_GT(Changed(with, without, ScreenRect(*w)), 0.08f) << w->name << " is drawn";

@@ -179,3 +179,40 @@ TEST_F(PanelsTest, AFullScreenPanelKeepsTapsFromTheBoardBehindIt) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// A caption that pulses as long as it exists: its opacity down to 0.3 and back, or its size up to
+// 1.2 about its centre and back, a second each way.
+TEST(BlinkTextTest, ACaptionBreathesItsOpacityOrItsSizeEverySecond) {
+    for (const bool fadeOut : {true, false}) {
+        SCOPED_TRACE(fadeOut ? "fading" : "growing");
+        engine::World world;
+        engine::Node& canvas = world.scene.CreateNode("canvas");
+        canvas.AddComponent<engine::Canvas>();
+        canvas.AddComponent<engine::RectTransform>().Stretch();
+        engine::Node& node = world.scene.CreateNode("caption", &canvas);
+        auto& rect = node.AddComponent<engine::RectTransform>();
+        rect.Place({0.5f, 0.5f}, {0, 0}, {400, 100}, {0.0f, 1.0f});
+        auto& text = node.AddComponent<engine::Text>();
+        node.AddComponent<KestoTemplate::BlinkText>().fadeOut = fadeOut;
+        world.Advance(1.0);
+        if (fadeOut) {
+            EXPECT_NEAR(text.color.a, 0.3f, 0.02f);
+            EXPECT_EQ(node.localScale, engine::Vec3(1.0f));
+        } else {
+            EXPECT_EQ(rect.pivot, engine::Vec2(0.5f)) << "it grows about its centre";
+            EXPECT_NEAR(node.localScale.x, 1.2f, 0.01f);
+            EXPECT_EQ(text.color.a, 1.0f);
+        }
+        world.Advance(1.0);
+        EXPECT_NEAR(text.color.a, 1.0f, 0.02f);
+        EXPECT_NEAR(node.localScale.x, 1.0f, 0.01f);
+        world.Advance(1.0);
+        EXPECT_NEAR(fadeOut ? text.color.a : node.localScale.x, fadeOut ? 0.3f : 1.2f, 0.02f) << "and again";
+    }
+}
+
+}  // namespace
+}  // namespace uitest
