@@ -1,5 +1,6 @@
 #include "content/Market.h"
 
+#include "audio/SoundLibrary.h"
 #include "audio/SoundManager.h"
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
@@ -61,6 +62,16 @@ void BuildManagers(World& world, const Tuning& t) {
     game.cameraSizeList = t.cameraSizeList;
     game.opendPlatformIndex = t.opendPlatformIndex;
     Child(world, "DelayManager", nullptr).AddComponent<KestoTemplate::DelayManager>();
+
+    // The named sounds (after the data manager: they read the sound setting): the market's music.
+    auto& library = Child(world, "SoundLibrary", nullptr).AddComponent<KestoTemplate::SoundManager>();
+    KestoTemplate::Sound music;
+    music.name = "music";
+    music.clip = MusicClip();
+    music.volume = t.musicVolume;
+    music.loop = true;
+    music.playOnAwake = true;
+    library.sounds.push_back(music);
 
     Node& soundNode = Child(world, "SoundManager", nullptr);
     auto source = [&](const char* clip) {

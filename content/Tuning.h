@@ -66,6 +66,9 @@ struct Tuning {
     };
     std::vector<CustomerPlace> customerPlaces;  // bought in this order, at enterPoints[3], [4]...
     unsigned coinPoolSize = 8;                  // coins made before the first payment
+
+    // The music, quiet under the effects.
+    float musicVolume = 0.3f;
     std::vector<engine::Vec3> exitPoints;
     engine::Vec3 purchasingPoint{0.0f};
     engine::Vec3 customerCase{0.0f};

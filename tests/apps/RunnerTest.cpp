@@ -314,7 +314,8 @@ TEST_F(MarketRunnerTest, ExpectAndExpectEventReadTheEventsWithoutClearingThem) {
         std::string line;
         bool holds;
     } launch[] = {
-        {"expect events [[\"analytics\",\"LevelStarted\",1]]", true},
+        {"expect events [[\"sound\",\"music\"],[\"analytics\",\"LevelStarted\",1]]", true},
+        {"expect-event sound music", true},
         {"expect-event analytics LevelStarted 1", true},
         {"expect-event analytics LevelStarted 1.000001", true},
         {"expect-event analytics LevelStarted", true},
@@ -323,15 +324,15 @@ TEST_F(MarketRunnerTest, ExpectAndExpectEventReadTheEventsWithoutClearingThem) {
         {"expect-event analytics LevelStarted 2", false},
         {"expect-event analytics LevelStarted 1 more", false},
         {"expect-event LevelStarted", false},
-        {"expect-event sound", false},
+        {"expect-event sound select", false},
     };
     for (const auto& [line, holds] : launch) EXPECT_EQ(Run(line).empty(), holds) << line;
     EXPECT_EQ(Run("expect-event sound select"),
               automation::ErrorReply("expect-event sound select: wanted an event starting [\"sound\",\"select\"], got "
-                                     "[[\"analytics\",\"LevelStarted\",1]]"));
+                                     "[[\"sound\",\"music\"],[\"analytics\",\"LevelStarted\",1]]"));
     EXPECT_TRUE(Contains(Run("expect-event"), "{\"error\":\"expect-event takes"));
     // Still there for state, which then clears them.
-    EXPECT_TRUE(Contains(Run("state"), "\"events\":[[\"analytics\",\"LevelStarted\",1]]"));
+    EXPECT_TRUE(Contains(Run("state"), "\"events\":[[\"sound\",\"music\"],[\"analytics\",\"LevelStarted\",1]]"));
     EXPECT_EQ(Run("expect events []"), "");
     EXPECT_NE(Run("expect-event analytics"), "");
 
