@@ -1,5 +1,6 @@
 // The headless runner: the real game without a window or a sound device, driven line by line.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,8 @@
 namespace app {
 
 namespace {
+
+constexpr std::chrono::milliseconds kQuitWait{1000};
 
 // A store file of its own for a runner started without --store, removed when the runner ends.
 class TemporaryFolder {
@@ -45,10 +48,16 @@ int RunHeadless(const Options& options) {
     sessionOptions.seed = options.seed;
     sessionOptions.screen = {static_cast<float>(options.width > 0 ? options.width : 1080),
                              static_cast<float>(options.height > 0 ? options.height : 1920)};
-    sessionOptions.openStore = [storePath](engine::Log& log) {
+    // The store is opened before the game starts, so that one another copy holds ends the run
+    // with its one line; the first launch takes it, every later launch opens the file anew.
+    std::unique_ptr<platform::SqliteStore> first;
+    sessionOptions.openStore = [storePath, &first](engine::Log& log) -> std::unique_ptr<engine::Store> {
+        if (first) return std::move(first);
         return std::make_unique<platform::SqliteStore>(storePath, log);
     };
     automation::Session session(sessionOptions, *game);
+    first = std::make_unique<platform::SqliteStore>(storePath, session.log());
+    if (first->Held()) return 1;
     session.Launch();
     automation::Automation runner(session);
 
@@ -68,6 +77,9 @@ int RunHeadless(const Options& options) {
         const std::string reply = runner.Execute(line, options.script.empty() ? 0 : ++lineNumber);
         if (!reply.empty()) std::cout << reply << '\n' << std::flush;
     }
+    // The last flush may wait a little for a busy file: no frame is waiting for it.
+    if (session.Running())
+        if (auto* sqlite = dynamic_cast<platform::SqliteStore*>(&session.store())) sqlite->SetFlushWait(kQuitWait);
     session.Quit();
     return !options.script.empty() && runner.HadError() ? 1 : 0;
 }
