@@ -396,6 +396,60 @@ Check("in two tabs one plays; the other takes over with the shelf bought and the
   await context.close();
 });
 
+Check("a customer is served with real taps and pays in coins", async ({ browser, url }) => {
+  const context = await browser.newContext(phone);
+  const page = await OpenGame(context, url);
+  await WaitForState(page, "the deal to fill the open shelves", BoardFilled);
+  const waiting = (s) => s.customers.some((c) => c.id === 1 && c.phase === "waiting" && c.tappable);
+  await WaitForState(page, "the first customer waiting", waiting);
+  const tap = async (target) => {
+    const point = await TargetPoint(page, target);
+    await page.touchscreen.tap(point.x, point.y);
+  };
+  // Two shelves of eight: the basket holds sixteen.
+  await tap("platform:1");
+  await WaitForState(page, "platform 1 selected", (s) => s.selected?.platform === 1);
+  await tap("customer:1");
+  let state = await WaitForState(page, "the first run in the basket", (s) => waiting(s) && s.customers[0].basket.filter(Boolean).length === 8);
+  assert.equal(state.customers[0].bar, 0.5);
+  await tap("platform:2");
+  await WaitForState(page, "platform 2 selected", (s) => s.selected?.platform === 2);
+  await tap("customer:1");
+  state = await WaitForState(page, "the customer served", (s) => s.customers.some((c) => c.id === 1 && c.phase !== "waiting"));
+  state = await WaitForState(page, "the four coins landed", (s) => s.money > 0 && s.coins.flying === 0, 15000);
+  assert.equal(state.money, 16, "sixteen Bananas at 1 each");
+  assert.equal(state.store.money, 16, "saved as the coins landed");
+  assert.equal(state.foodSlider, 0.1);
+  assert.equal(state.customerSlider, 0.25);
+  await WaitForState(page, "the next customer walking in", (s) => s.customers.some((c) => c.id === 2));
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+Check("a shelf bought just before the page is hidden and closed is whole when it comes back", async ({ browser, url }) => {
+  const context = await browser.newContext(phone);
+  let page = await OpenGame(context, url);
+  await Run(page, "pref int money 100");
+  await Run(page, "relaunch");
+  await WaitForState(page, "the deal to fill the open shelves", BoardFilled);
+  const lock = await TargetPoint(page, "lock:4");
+  await page.touchscreen.tap(lock.x, lock.y);
+  // Hidden in the lock's shrink, then closed, as a phone does with a tab in the background.
+  await WaitForState(page, "shelf 4 bought in play", (s) => Platform(s, 4).locked === false);
+  await SetHidden(page, true);
+  const saved = JSON.parse(await StoredText(page));
+  assert.equal(saved.ints.isLocked4, 0, "the purchase is saved at once");
+  assert.equal(saved.ints.money, 60, "with its price");
+  await page.close();
+  page = await OpenGame(context, url);
+  const back = await State(page);
+  assert.equal(back.money, 60);
+  assert.equal(back.store.isLocked4, 0);
+  assert.equal(Platform(back, 4).locked, false);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 Check("without WebGL 2 the page says so plainly", async ({ browser, url }) => {
   const context = await browser.newContext(phone);
   await context.addInitScript(() => {
