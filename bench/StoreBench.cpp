@@ -18,6 +18,7 @@
 
 #include "bench/Summary.h"
 #include "platform/desktop/SqliteStore.h"
+#include "state/StoreKeys.h"
 
 namespace {
 
@@ -88,14 +89,14 @@ void BM_FlushWhileTheFileIsBusy(benchmark::State& state) {
     log.ClearSinks();
     {
         platform::SqliteStore store(path, log);
-        store.SetInt("money", 0);
+        store.SetInt(keys::kMoney, 0);
         store.Flush();
         Locker locker(path);
         std::vector<double> busy;
         std::vector<double> free;
         std::vector<double> ratios;
         auto timedFlush = [&](int value) {
-            store.SetInt("money", value);
+            store.SetInt(keys::kMoney, value);
             const auto start = std::chrono::steady_clock::now();
             store.Flush();
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

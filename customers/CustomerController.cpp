@@ -6,6 +6,7 @@
 #include "customers/CustomerMove.h"
 #include "customers/LockController.h"
 #include "state/GameManager.h"
+#include "state/StoreKeys.h"
 
 using engine::Handle;
 using engine::Node;
@@ -24,7 +25,7 @@ void CustomerController::Start() {
                           std::to_string(places) + " customer places; reading it as " + std::to_string(mended));
         count = mended;
         game->customerSpawnCount = mended;
-        world().store.SetInt("customerSpawnCount", mended);
+        world().store.SetInt(keys::kCustomerSpawnCount, mended);
         world().store.Flush();
     }
     // Places are bought in order: only the next one's lock is offered.

@@ -6,6 +6,7 @@
 // as the nearest value that does, said in one error line, and stored as corrected.
 
 #include <climits>
+#include <string>
 
 namespace keys {
 
@@ -23,6 +24,15 @@ inline constexpr const char* kCreateCustomerIndex = "createCustomerIndex";
 inline constexpr const char* kIsOpened = "isOpened";
 inline constexpr const char* kIsLocked = "isLocked";
 inline constexpr const char* kCustomerOpened = "customerOpened";
+// Present while a level's start has been reported and the level has not ended yet.
+inline constexpr const char* kLevelStarted = "Tavora";
+// How often the tutorial panel of that name has been shown to the end.
+inline constexpr const char* kTutorialSample = "tutorial-sample";
+
+// The family keys of one platform or lock.
+inline std::string IsOpened(int platformId) { return kIsOpened + std::to_string(platformId); }
+inline std::string IsLocked(int platformId) { return kIsLocked + std::to_string(platformId); }
+inline std::string CustomerOpened(int lockId) { return kCustomerOpened + std::to_string(lockId); }
 
 // A stored value's rule: its type and the range it must lie in. `fallback` is what a value that
 // gives no number (a float that is not a number) is read as; a family has no value of its own to
