@@ -1,4 +1,5 @@
-// The headless runner: the real game without a window or a sound device, driven line by line.
+// The headless runner: the real game without a window or a sound device, driven line by line, or
+// played by the built-in bot.
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "apps/Games.h"
 #include "apps/Options.h"
 #include "apps/automation/Automation.h"
+#include "apps/automation/Bot.h"
 #include "apps/automation/Session.h"
 #include "platform/desktop/SqliteStore.h"
 
@@ -51,6 +53,13 @@ int RunHeadless(const Options& options) {
     automation::Session session(sessionOptions, *game);
     session.Launch();
     automation::Automation runner(session);
+
+    if (options.bot) {
+        automation::Bot bot(runner);
+        std::cout << bot.Play(options.minutes) << '\n' << std::flush;
+        session.Quit();
+        return 0;
+    }
 
     std::ifstream file;
     if (!options.script.empty()) {
