@@ -174,11 +174,11 @@ void Bot::Turn(const View& view) {
 }
 
 bool Bot::Buy(const View& view) {
+    std::erase_if(blockedLocks_, [&](const auto& blocked) { return view.time >= blocked.second; });
     std::vector<Lock> affordable;
     for (const Lock& lock : view.locks) {
-        const bool blocked = std::any_of(blockedLocks_.begin(), blockedLocks_.end(), [&](const auto& b) {
-            return b.first == lock.id && view.time < b.second;
-        });
+        const bool blocked = std::any_of(blockedLocks_.begin(), blockedLocks_.end(),
+                                         [&](const auto& b) { return b.first == lock.id; });
         if (lock.active && lock.cost <= view.money && !blocked) affordable.push_back(lock);
     }
     std::stable_sort(affordable.begin(), affordable.end(), [](const Lock& a, const Lock& b) { return a.cost < b.cost; });
