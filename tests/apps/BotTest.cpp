@@ -11,8 +11,10 @@
 #include "apps/automation/Bot.h"
 #include "apps/automation/Json.h"
 #include "apps/automation/MarketGame.h"
+#include "platform/desktop/SqliteStore.h"
 #include "support/Program.h"
 #include "support/StrictJson.h"
+#include "support/TempDir.h"
 
 using automation::Automation;
 using automation::Bot;
@@ -34,16 +36,18 @@ double Number(const JsonValue& object, const std::string& key) {
     return member ? member->number : 0;
 }
 
-// The market on a fresh memory store, with the bot at its runner.
+// The market on a fresh store file, as the program plays it, with the bot at its runner.
 struct BotOnTheMarket {
     explicit BotOnTheMarket(std::uint32_t seed) {
         options.seed = seed;
         options.echoLog = false;
+        options.openStore = [this](engine::Log& log) { return std::make_unique<platform::SqliteStore>(dir / "store.sqlite", log); };
         session = std::make_unique<Session>(options, market);
         session->Launch();
         runner = std::make_unique<Automation>(*session);
         bot = std::make_unique<Bot>(*runner);
     }
+    testsupport::TempDir dir;
     automation::MarketGame market;
     automation::SessionOptions options;
     std::unique_ptr<Session> session;
@@ -101,6 +105,41 @@ TEST(BotTest, FromAFreshStartWithSeedOneItEarnsAndBuysShelfFourAndACustomerPlace
     EXPECT_GE(spent, 40 + 60) << "shelf 4 and the first place were paid for";
     EXPECT_GT(money + spent, 0) << "money earned";
     EXPECT_TRUE(refused.empty()) << refused.size() << " refused, first: " << refused.front();
+}
+
+TEST(BotTest, FromASaveWithMoneyToSpareItBuysTheCheapestLockEachTime) {
+    BotOnTheMarket game(1);
+    game.runner->Execute("pref int money 700");
+    game.runner->Execute("relaunch");
+    JsonValue seen;  // the last state the bot read
+    struct Bought {
+        int lock;
+        int cost;
+        int cheapest;  // of the locks offered then
+        double money;
+    };
+    std::vector<Bought> bought;
+    game.bot->onCommand = [&](const std::string& command, const std::string& reply) {
+        if (command == "state") seen = Parse(reply);
+        if (command.rfind("tap lock:", 0) != 0) return;
+        const int id = std::stoi(command.substr(9));
+        Bought b{id, -1, 1 << 30, Number(seen, "money")};
+        for (const JsonValue& lock : seen.Member("locks")->items) {
+            const int cost = static_cast<int>(lock.Member("cost")->number);
+            if (lock.Member("active")->boolean) b.cheapest = std::min(b.cheapest, cost);
+            if (lock.Member("id")->number == id) b.cost = cost;
+        }
+        bought.push_back(b);
+    };
+    const JsonValue end = Parse(game.bot->Play(0.25));
+    ASSERT_GE(bought.size(), 3u) << "700 buys shelf 4, the first place and shelf 5 at least";
+    for (const Bought& b : bought) {
+        EXPECT_EQ(b.cost, b.cheapest) << "lock " << b.lock;
+        EXPECT_LE(b.cost, b.money) << "lock " << b.lock;
+    }
+    EXPECT_FALSE(end.Member("platforms")->items.at(3).Member("locked")->boolean);
+    EXPECT_GT(Number(end, "customerSpawnCount"), 1);
+    EXPECT_GE(Number(end, "money"), 0);
 }
 
 TEST(BotTest, TheSameSeedPlaysTheSameGame) {
