@@ -1,4 +1,5 @@
-// The headless runner: the real game without a window or a sound device, driven line by line.
+// The headless runner: the real game without a window or a sound device, driven line by line, or
+// played by the built-in bot.
 
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "apps/Games.h"
 #include "apps/Options.h"
 #include "apps/automation/Automation.h"
+#include "apps/automation/Bot.h"
 #include "apps/automation/Session.h"
 #include "platform/desktop/SqliteStore.h"
 
@@ -60,6 +62,13 @@ int RunHeadless(const Options& options) {
     if (first->Held()) return 1;
     session.Launch();
     automation::Automation runner(session);
+
+    if (options.bot) {
+        automation::Bot bot(runner);
+        std::cout << bot.Play(options.minutes) << '\n' << std::flush;
+        session.Quit();
+        return 0;
+    }
 
     std::ifstream file;
     if (!options.script.empty()) {
