@@ -114,7 +114,7 @@ void Scene::RunStarts() {
 void Scene::RunUpdates() {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (!c->IsAlive() || !c->started_ || c->destroyPending_ || !c->IsActiveAndEnabled()) continue;
+        if (!c->updates_ || !c->IsAlive() || !c->started_ || c->destroyPending_ || !c->IsActiveAndEnabled()) continue;
         c->Update();
     }
 }
