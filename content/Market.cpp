@@ -46,8 +46,8 @@ void BuildManagers(World& world, const Tuning& t) {
     Node& camera = Child(world, "Main Camera", nullptr, t.cameraTierList[0]);
     camera.localRotation = engine::FromEuler(t.cameraEuler);
     auto& cam = camera.AddComponent<engine::Camera>();
-    cam.orthographicSize = t.cameraSizeList[0];
     cam.minimumHalfWidth = t.minimumHalfWidth;
+    cam.SetOrthographicSize(t.cameraSizeList[0]);
     cam.backgroundColor = {0.55f, 0.78f, 0.92f, 1};
 
     Child(world, "DataManager", nullptr).AddComponent<KestoTemplate::DataManager>();
