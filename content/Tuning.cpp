@@ -72,10 +72,11 @@ Tuning MarketTuning() {
     };
 
     // Customers come in from the right, wait beyond the first row facing the player, pay at the
-    // checkout on the left and leave to the left.
+    // checkout on the left and leave to the left. They come in behind the line of those waiting,
+    // to its middle, and step forward to their place from there, passing nobody who waits.
     const float wait = t.shelfSize.y + 1.5f;
-    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {3.0f, 0, wait + 0.4f}, {0.0f, 0, wait},
-                     {1.5f, 0, wait},        {-1.5f, 0, wait},       {3.0f, 0, wait}};
+    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {0.75f, 0, wait + 1.5f}, {0.0f, 0, wait},
+                     {1.5f, 0, wait},        {-1.5f, 0, wait},        {3.0f, 0, wait}};
     // The second place comes within a few customers, the third after the second row of shelves,
     // the fourth after the third.
     t.customerPlaces = {{60, 13}, {300, 14}, {900, 15}};
