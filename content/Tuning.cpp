@@ -75,15 +75,17 @@ Tuning MarketTuning() {
     // checkout on the left and leave to the left. They come in behind the line of those waiting,
     // to its middle, and step forward to their place from there, passing nobody who waits.
     const float wait = t.shelfSize.y + 1.5f;
-    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {0.75f, 0, wait + 1.5f}, {0.0f, 0, wait},
-                     {1.5f, 0, wait},        {-1.5f, 0, wait},        {3.0f, 0, wait}};
+    // The line leaves room on its left for the checkout's counter, which would hide the feet and
+    // the price sign of a customer closer to it.
+    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {0.95f, 0, wait + 1.5f}, {0.25f, 0, wait},
+                     {1.6f, 0, wait},        {-1.05f, 0, wait},       {2.95f, 0, wait}};
     // The second place comes within a few customers, the third after the second row of shelves,
     // the fourth after the third.
     t.customerPlaces = {{60, 13}, {300, 14}, {900, 15}};
     t.exitPoints = {{-4.8f, 0, wait + 0.8f}, {-7.5f, 0, wait + 1.5f}};
     // The checkout stands just left of the first row's far end, with the cashier at its left end,
     // close enough in that the narrowest view keeps her.
-    t.purchasingPoint = {-2.7f, 0, wait + 0.3f};
+    t.purchasingPoint = {-2.25f, 0, wait + 0.3f};
     t.customerCase = {-2.4f, 0.9f, wait - 0.9f};
     t.female = {-3.3f, 3.8f, wait - 1.2f};
     t.placeHolder = {0.0f, 2.5f, -3.0f};
