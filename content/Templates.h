@@ -19,9 +19,6 @@ engine::TemplateRef CoinTemplate();
 // food in a basket turns its +z axis to the camera, so there the model takes a half turn about its
 // upright axis and the front faces the camera again, seen the right way round.
 class FrontInBasket : public engine::Component {
-public:
-    bool Turned() const { return turned_; }
-
 protected:
     void Update() override;
 

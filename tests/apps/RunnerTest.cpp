@@ -186,6 +186,33 @@ TEST_F(MarketRunnerTest, TheBoardPlaysThroughTheRunner) {
     EXPECT_TRUE(Contains(Run("state"), "[\"sound\",\"button\"],[\"haptic\",\"medium\"]"));
 }
 
+TEST(MarketRunnerScreens, TheStateTellsTheCameraSizeTheScreenShows) {
+    // Phones of 9:16 and 9:19.5, and a tablet: the size in the state is the one the view uses.
+    std::vector<float> sizes;
+    for (const engine::Vec2 screen : {engine::Vec2(1080, 1920), engine::Vec2(1080, 2340), engine::Vec2(1080, 1440)}) {
+        automation::MarketGame game;
+        automation::SessionOptions options;
+        options.echoLog = false;
+        options.screen = screen;
+        Session session(options, game);
+        session.Launch();
+        Automation runner(session);
+        runner.Execute("wait 0.5");
+        const std::string state = runner.Execute("state");
+        const std::string key = "\"camera\":{\"position\":";
+        const auto at = state.find("\"size\":", state.find(key));
+        ASSERT_NE(at, std::string::npos) << state;
+        const float reported = std::stof(state.substr(at + 7));
+        // The view's half height, measured through the camera's projection.
+        const engine::Camera& camera = *session.world().MainCamera();
+        const float perUnit = camera.WorldToScreenPoint(camera.node().Up()).y - camera.WorldToScreenPoint({0, 0, 0}).y;
+        EXPECT_NEAR(reported, screen.y / (2.0f * perUnit), 1e-3f) << screen.x << "x" << screen.y;
+        sizes.push_back(reported);
+    }
+    EXPECT_GT(sizes[1], sizes[0]) << "the taller phone shows more, not less across";
+    EXPECT_EQ(sizes[2], sizes[0]) << "the tablet shows the tier's own size";
+}
+
 // ---- The real program ----------------------------------------------------------------------
 
 struct Child {
