@@ -4,6 +4,7 @@
 // cashier are in view and clear of the controls, and the stalls at the market's top show.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <tuple>
 
 #include "content/Tuning.h"
@@ -20,6 +21,8 @@ struct Screen {
     const char* name;
     Vec2 size;
 };
+
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 const Screen kScreens[] = {{"Phone", {1080, 1920}},
                            {"TallPhone", {1080, 2340}},
