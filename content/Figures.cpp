@@ -278,6 +278,16 @@ Node* BuildFigure(Scene& scene, Node& model, bool carrying) {
     return carried;
 }
 
+// Every mesh under `node` in one colour, see-through when the colour is.
+void PaintAll(Node& node, const Color& color) {
+    for (const auto& component : node.Components())
+        if (auto* renderer = dynamic_cast<engine::MeshRenderer*>(component.get())) {
+            renderer->material.color = color;
+            renderer->material.transparent = color.a < 1.0f;
+        }
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) PaintAll(*node.Child(i), color);
+}
+
 void Tint(Node* node, const Color& color) {
     if (!node) return;
     if (auto* renderer = node->GetComponent<engine::MeshRenderer>()) renderer->material.color = color;
@@ -379,6 +389,18 @@ engine::TemplateRef CashierTemplate() {
             .GetComponent<engine::MeshRenderer>()
             ->material.color = {0.3f, 0.62f, 0.36f, 1.0f};
         model.AddComponent<IdleSway>();
+        return root;
+    });
+}
+
+engine::TemplateRef AwaitedCustomerTemplate() {
+    return engine::MakeTemplate("Awaited Customer", [](Scene& scene) -> Node& {
+        Node& root = scene.CreateNode("Awaited Customer");
+        Node& model = scene.CreateNode("Model", &root);
+        BuildFigure(scene, model, true);
+        if (Node* hair = model.FindChild("Body")->FindChild("Head")->FindChild("Hair"))
+            hair->AddComponent<engine::MeshRenderer>().mesh = Meshes().hair[1];
+        PaintAll(model, kAwaitedCustomerColor);
         return root;
     });
 }

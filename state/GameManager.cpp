@@ -61,7 +61,7 @@ void GameManager::AdoptSceneCamera() {
     if (cameraTier >= 0 && cameraTier < static_cast<int>(cameraTierList.size()))
         camera->node().SetPosition(cameraTierList[cameraTier]);
     if (cameraTier >= 0 && cameraTier < static_cast<int>(cameraSizeList.size()))
-        camera->orthographicSize = cameraSizeList[cameraTier];
+        camera->SetOrthographicSize(cameraSizeList[cameraTier]);
 }
 
 namespace {
@@ -218,13 +218,13 @@ void GameManager::CameraMove() {
     if (!camera || tier < 1 || tier >= static_cast<int>(cameraSizeList.size()) ||
         tier >= static_cast<int>(cameraTierList.size()))
         return;
-    camera->orthographicSize = cameraSizeList[tier - 1];
+    camera->SetOrthographicSize(cameraSizeList[tier - 1]);
     engine::Handle<engine::Camera> handle(camera);
     world().tweens
         .To(
-            camera->Id(), [handle] { return handle ? handle->orthographicSize : 0.0f; },
+            camera->Id(), [handle] { return handle ? handle->RequestedSize() : 0.0f; },
             [handle](float size) {
-                if (handle) handle->orthographicSize = size;
+                if (handle) handle->SetOrthographicSize(size);
             },
             cameraSizeList[tier], 0.2f)
         .SetEase(engine::Ease::Linear);
