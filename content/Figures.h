@@ -69,8 +69,11 @@ protected:
 
 private:
     float amplitude_ = 0.0f;
+    bool atRest_ = false;  // the rest pose is written; nothing to do until the walk starts again
     float bodyRestY_ = 0.0f;
     float basketRestY_ = 0.0f;
+    engine::Handle<engine::Animator> animator_;
+    engine::Handle<engine::Node> body_, basket_, leftLeg_, rightLeg_, leftArm_, rightArm_;
 };
 
 // Keeps its node turned the way the main camera looks, so a flat widget reads face-on.

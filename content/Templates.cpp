@@ -23,14 +23,13 @@ engine::TemplateRef FoodTemplate(FoodTypes kind, int price) {
         renderer.mesh = MarketArt().foods[static_cast<int>(kind)];
         renderer.castsShadow = true;
         renderer.shadowRadius = MarketArt().foodShadowRadius[static_cast<int>(kind)];
-        model.AddComponent<FrontInBasket>();
+        model.AddComponent<FrontInBasket>().food = &food;
         return root;
     });
 }
 
 void FrontInBasket::Update() {
-    const engine::Node* food = node().Parent();
-    const auto* controller = food ? food->GetComponent<FoodController>() : nullptr;
+    const FoodController* controller = food.Get();
     const bool inBasket = controller && controller->canLookAt;
     if (inBasket == turned_) return;
     turned_ = inBasket;

@@ -2,6 +2,7 @@
 // The templates the market copies at run time: one a food kind, the cloud that marks a food lost
 // to an overflow, and the coin a customer pays with.
 
+#include "board/FoodController.h"
 #include "board/FoodTypes.h"
 #include "engine/World.h"
 
@@ -19,6 +20,9 @@ engine::TemplateRef CoinTemplate();
 // food in a basket turns its +z axis to the camera, so there the model takes a half turn about its
 // upright axis and the front faces the camera again, seen the right way round.
 class FrontInBasket : public engine::Component {
+public:
+    engine::Handle<FoodController> food;  // the food whose model this is, set by the builder
+
 protected:
     void Update() override;
 

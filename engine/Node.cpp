@@ -12,15 +12,19 @@ Node::~Node() = default;
 
 World& Node::world() const { return scene_->world(); }
 
-bool Node::ActiveInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-        if (!n->activeSelf_) return false;
-    return true;
+bool Node::ActiveInHierarchy() const { return activeInHierarchy_; }
+
+void Node::RefreshActive() {
+    const bool active = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (active == activeInHierarchy_) return;  // and so for everything below
+    activeInHierarchy_ = active;
+    for (const auto& child : children_) child->RefreshActive();
 }
 
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    RefreshActive();
     if (active && ActiveInHierarchy()) scene_->OnActivated(*this);
 }
 

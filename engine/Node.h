@@ -106,6 +106,8 @@ private:
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // activeSelf_ here and on every node above; kept up to date
+    void RefreshActive();            // after this node's flag or parent changed: it and below
     bool destroyPending_ = false;
     bool survivesLoads_ = false;
 
