@@ -10,8 +10,6 @@ namespace engine {
 
 using namespace tweendetail;
 
-float Evaluate(Ease ease, float t) { return EaseAt(ease, t); }
-
 Tween::Reach Tween::Resolve() const {
     Reach reach;
     reach.ref = Ref{index_, generation_};

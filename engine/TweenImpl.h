@@ -32,32 +32,6 @@ constexpr std::uint32_t kOffsetMask = (1u << kChunkShift) - 1;
 constexpr std::uint32_t kMaxChunk = 1u << kChunkShift;
 constexpr double kTimeEpsilon = 1e-6;
 
-// The ease curves; Evaluate() is this, kept inline for the step of every tween.
-inline float EaseAt(Ease ease, float t) {
-    if (t <= 0.0f) return 0.0f;
-    if (t >= 1.0f) return 1.0f;
-    constexpr float c1 = 1.70158f;
-    constexpr float c3 = c1 + 1.0f;
-    switch (ease) {
-        case Ease::Linear:
-            return t;
-        case Ease::OutQuad:
-            return 1.0f - (1.0f - t) * (1.0f - t);
-        case Ease::InOutQuad: {
-            if (t < 0.5f) return 2.0f * t * t;
-            const float u = 2.0f - 2.0f * t;
-            return 1.0f - u * u * 0.5f;
-        }
-        case Ease::InBack:
-            return c3 * t * t * t - c1 * t * t;
-        case Ease::OutBack: {
-            const float u = t - 1.0f;
-            return 1.0f + c3 * u * u * u + c1 * u * u;
-        }
-    }
-    return t;
-}
-
 enum class Kind : std::uint8_t { Move, LocalMove, MoveY, Jump, Scale, Rotate, LocalRotate, Shake, Path, Float, Color, Alpha };
 enum class SlotState : std::uint8_t { Free, Live, Dead };
 

@@ -325,7 +325,7 @@ bool TweenManager::Impl::Render(Ref r, TweenSlot& s, double position, bool backw
     double linear = s.duration > 0.0 ? position / s.duration : 1.0;
     if (backward) linear = 1.0 - linear;
     const float f = static_cast<float>(std::clamp(linear, 0.0, 1.0));
-    const float e = EaseAt(s.ease, f);
+    const float e = Evaluate(s.ease, f);
     switch (s.kind) {
         case Kind::Float: {
             auto& access = std::get<FloatAccess>(s.access);

@@ -20,7 +20,7 @@ double SequenceTime(const SequenceSlot& s, int loop, double position) {
     const bool back = s.Backward(loop);
     if (s.ease == Ease::Linear) return back ? d - position : position;
     const double linear = back ? 1.0 - position / d : position / d;
-    return d * static_cast<double>(EaseAt(s.ease, static_cast<float>(linear)));
+    return d * static_cast<double>(Evaluate(s.ease, static_cast<float>(linear)));
 }
 
 }  // namespace
