@@ -6,7 +6,8 @@
 //     would);
 //   - moves and scales at 1 k, 10 k and 64 k tweens, endless yoyo loops with mixed eases, against
 //     tweeny and against a bare struct-of-arrays loop doing the same arithmetic (the same ease and
-//     lerp into the same nodes) with none of the bookkeeping: the floor a tween system can reach.
+//     lerp into the same nodes) with none of the bookkeeping: the floor a tween system can reach;
+//     also against the bare loop writing into an array of its own, which touches no node at all.
 // Also the heap allocations of a warm frame and of making tweens once warm.
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
@@ -42,7 +43,8 @@ Vec3 Spot(int i) { return Vec3(static_cast<float>(i % 10), static_cast<float>(i 
 struct SizeFigures {
     int tweens = 0;
     bench::Ratio overReference;
-    bench::Ratio overBare;
+    bench::Ratio overBare;        // the bare loop writing into the nodes
+    bench::Ratio overBareArrays;  // the bare loop writing into an array of its own
 };
 
 struct Figures {
@@ -435,7 +437,9 @@ private:
 
 // The same arithmetic as ours - time in double, the eased fraction, the lerp that is exact at the
 // end, the yoyo turning at each end - on plain arrays, with no target check, no callbacks, no kinds
-// beyond the two.
+// beyond the two. Into the nodes, it does the work ours must do and nothing more; into an array of
+// its own, it never leaves its arrays, which no tween of a game can do.
+template <bool kIntoNodes>
 class BareMoves {
 public:
     explicit BareMoves(int count) : nodes_(count) {
@@ -449,6 +453,7 @@ public:
             from_.push_back(IsMove(i) ? n.Position() : n.localScale);
             to_.push_back(EndOf(i));
             node_.push_back(&n);
+            value_.push_back(from_.back());
         }
     }
     void Frame() {
@@ -465,7 +470,9 @@ public:
             if (backward_[i]) linear = 1.0 - linear;
             const float e = Evaluate(ease_[i], static_cast<float>(std::clamp(linear, 0.0, 1.0)));
             const Vec3 v = e == 1.0f ? to_[i] : from_[i] + (to_[i] - from_[i]) * e;
-            if (move_[i])
+            if constexpr (!kIntoNodes)
+                value_[i] = v;
+            else if (move_[i])
                 node_[i]->SetPosition(v);
             else
                 node_[i]->localScale = v;
@@ -482,6 +489,7 @@ private:
     std::vector<Vec3> from_;
     std::vector<Vec3> to_;
     std::vector<Node*> node_;
+    std::vector<Vec3> value_;
 };
 
 // ---- Benchmarks -------------------------------------------------------------------------------
@@ -526,19 +534,23 @@ void BM_TweenMovesAndScales(benchmark::State& state) {
     const int frames = std::max(16, 1000000 / count);
     auto ours = std::make_unique<OurMoves>(count);
     auto reference = std::make_unique<ReferenceMoves>(count);
-    auto bare = std::make_unique<BareMoves>(count);
+    auto bare = std::make_unique<BareMoves<true>>(count);
+    auto bareArrays = std::make_unique<BareMoves<false>>(count);
     Warm(*ours);
     Warm(*reference);
     Warm(*bare);
+    Warm(*bareArrays);
     SizeFigures figures;
     figures.tweens = count;
     for (auto _ : state) {
         figures.overReference = bench::InTurns(kRounds, FramesOf(*ours, frames), FramesOf(*reference, frames));
         figures.overBare = bench::InTurns(kRounds, FramesOf(*ours, frames), FramesOf(*bare, frames));
+        figures.overBareArrays = bench::InTurns(kRounds, FramesOf(*ours, frames), FramesOf(*bareArrays, frames));
     }
     state.counters["tweens"] = count;
     Report(state, "ours_over_tweeny", figures.overReference);
     Report(state, "ours_over_bare", figures.overBare);
+    Report(state, "ours_over_bare_arrays", figures.overBareArrays);
     gFigures.sizes.push_back(figures);
 }
 BENCHMARK(BM_TweenMovesAndScales)->Arg(1000)->Arg(10000)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -582,6 +594,7 @@ const bool gSummary = bench::AddSummary([] {
         std::printf("  %d moves and scales\n", f.tweens);
         PrintRatio("ours / tweeny", f.overReference);
         PrintRatio("ours / bare loop", f.overBare);
+        PrintRatio("  (into its own array)", f.overBareArrays);
     }
     if (gFigures.warmFrameAllocations >= 0.0) {
         std::printf("  heap allocations in a warm frame: %.2f\n", gFigures.warmFrameAllocations);

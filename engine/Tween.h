@@ -28,7 +28,7 @@ namespace tweendetail {
 struct Timeline;
 }  // namespace tweendetail
 
-enum class Ease { Linear, OutQuad, InOutQuad, InBack, OutBack };
+enum class Ease : std::uint8_t { Linear, OutQuad, InOutQuad, InBack, OutBack };
 // The ease curve at t in 0..1 (back eases overshoot with 1.70158); inline, for the step of every tween.
 inline float Evaluate(Ease ease, float t) {
     if (t <= 0.0f) return 0.0f;
