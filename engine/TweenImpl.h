@@ -207,7 +207,8 @@ private:
     int capacity_ = 0;
 };
 
-// The hot records in creation order, in chunks that never move; records move only by Compact.
+// The hot records in creation order, in chunks that never move: a record moves only when the
+// manager compacts the list.
 class HotList {
 public:
     std::uint32_t Size() const { return size_; }
@@ -216,6 +217,7 @@ public:
         while (Capacity() < count) AddChunk();
     }
     Hot& At(std::uint32_t i) { return chunks_[i >> kHotChunkShift][i & (kHotChunk - 1)]; }
+    const Hot& At(std::uint32_t i) const { return chunks_[i >> kHotChunkShift][i & (kHotChunk - 1)]; }
     // The first record of the chunk holding record i, for walks that go chunk by chunk.
     Hot* ChunkOf(std::uint32_t i) { return chunks_[i >> kHotChunkShift].get(); }
     std::uint32_t Append() {
@@ -275,6 +277,7 @@ struct TweenManager::Impl {
     Ref NewTween(tweendetail::Kind kind, ObjectId target, float duration);
     TweenSlot& At(Ref r) { return tweens.At(r.Local()); }
     Hot& HotOf(const Timeline& t) { return hot.At(t.hot); }
+    const Hot& HotOf(const Timeline& t) const { return hot.At(t.hot); }
     Hot& HotOf(Ref r) { return HotOf(ColdOf(r.index)); }  // r must be alive
     Timeline& ColdOf(std::uint32_t slot);                 // the cold slot of a live record
     Ref RefOf(const Hot& h);                              // h must be live

@@ -11,7 +11,7 @@ namespace engine {
 using namespace tweendetail;
 
 bool TweenManager::Impl::TargetAlive(const Timeline& t) const {
-    const ObjectId target = const_cast<Impl*>(this)->HotOf(t).target;
+    const ObjectId target = HotOf(t).target;
     return !target || ObjectRegistry::Find(target) != nullptr;
 }
 
