@@ -584,7 +584,9 @@ void PrintRatio(const char* label, const bench::Ratio& r) {
 const bool gSummary = bench::AddSummary([] {
     if (gFigures.marketOverReference.rounds == 0 && gFigures.sizes.empty() && gFigures.warmFrameAllocations < 0.0)
         return;
-    std::printf("\nTweens (time ratios, round by round in turns; lower is better for ours)\n");
+    std::printf("\nTweens\n");
+    if (gFigures.marketOverReference.rounds > 0 || !gFigures.sizes.empty())
+        std::printf("  time ratios, ours over the other side, each the median of rounds timed in turns\n");
     if (gFigures.marketOverReference.rounds > 0) {
         std::printf("  market frame: %d tweens (%d of them in %d sequences), mixed kinds and eases\n", kTweens,
                     2 * kSequences, kSequences);
