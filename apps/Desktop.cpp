@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "apps/Games.h"
 #include "apps/Options.h"
@@ -24,10 +28,36 @@ namespace {
 // A request from the system to end (a logout, `kill`): the game quits as if the window closed,
 // so the store is flushed.
 std::atomic<bool> endRequested{false};
+constexpr std::chrono::milliseconds kQuitWait{1000};
 extern "C" void RequestEnd(int) { endRequested = true; }
 }  // namespace
 
 int RunDesktop(const Options& options) {
+    // The store comes first: one that another copy of the game holds ends the start here, with
+    // its one line, before any window opens. Its lines wait for the session's log, which reports
+    // them with the game's own; on a start that fails before that they are printed here.
+    const std::filesystem::path storePath =
+        options.storePath.empty() ? platform::SqliteStore::DefaultPath() : std::filesystem::path(options.storePath);
+    std::vector<std::pair<engine::LogLevel, std::string>> early;
+    engine::Log* sessionLog = nullptr;
+    engine::Log storeLog;
+    storeLog.ClearSinks();
+    storeLog.AddSink([&](engine::LogLevel level, const std::string& line) {
+        if (sessionLog)
+            sessionLog->Write(level, line);
+        else
+            early.emplace_back(level, line);
+    });
+    auto tellEarly = [&] {
+        for (const auto& [level, line] : early) std::fprintf(stderr, "greengrocer: %s\n", line.c_str());
+        early.clear();
+    };
+    std::unique_ptr<platform::SqliteStore> first = std::make_unique<platform::SqliteStore>(storePath, storeLog);
+    if (first->Held()) {
+        tellEarly();
+        return 1;
+    }
+
     desktop::WindowOptions windowOptions;
     if (options.width > 0) {
         windowOptions.width = options.width;
@@ -36,6 +66,7 @@ int RunDesktop(const Options& options) {
     std::string error;
     auto window = desktop::Window::Open(windowOptions, &error);
     if (!window) {
+        tellEarly();
         std::fprintf(stderr, "greengrocer: %s\n", error.c_str());
         return 1;
     }
@@ -43,6 +74,7 @@ int RunDesktop(const Options& options) {
     if (!font) std::fprintf(stderr, "greengrocer: no font, so no text: %s\n", error.c_str());
     auto renderer = render::Renderer::Create(font, &error);
     if (!renderer) {
+        tellEarly();
         std::fprintf(stderr, "greengrocer: the renderer cannot start: %s\n", error.c_str());
         return 1;
     }
@@ -51,19 +83,28 @@ int RunDesktop(const Options& options) {
     if (!soundNote.empty()) std::fprintf(stderr, "greengrocer: %s\n", soundNote.c_str());
 
     auto game = GameFor(options);
-    const std::filesystem::path storePath =
-        options.storePath.empty() ? platform::SqliteStore::DefaultPath() : std::filesystem::path(options.storePath);
     automation::SessionOptions sessionOptions;
     sessionOptions.seed = options.seed;
     sessionOptions.screen = window->FramebufferSize();
     sessionOptions.audio = audio.get();
-    sessionOptions.openStore = [storePath](engine::Log& log) {
+    // The first launch takes the store opened above; every later one opens the file anew.
+    sessionOptions.openStore = [storePath, &first](engine::Log& log) -> std::unique_ptr<engine::Store> {
+        if (first) return std::move(first);
         return std::make_unique<platform::SqliteStore>(storePath, log);
     };
     render::Renderer* draw = renderer.get();
     sessionOptions.onLaunch = [draw](engine::World& world) { draw->Attach(world); };
     automation::Session session(sessionOptions, *game);
+    sessionLog = &session.log();
+    for (const auto& [level, line] : early) sessionLog->Write(level, line);
+    early.clear();
     session.Launch();
+    // The last flush may wait a little for a busy file: no frame is waiting for it.
+    auto quit = [&] {
+        if (session.Running())
+            if (auto* sqlite = dynamic_cast<platform::SqliteStore*>(&session.store())) sqlite->SetFlushWait(kQuitWait);
+        session.Quit();
+    };
     window->onBackground = [&](bool inBackground) { audio->SetPaused(inBackground); };
 
     // One frame: the system's events, the game's step (which draws), then the picture shown.
@@ -99,7 +140,7 @@ int RunDesktop(const Options& options) {
             const std::string reply = runner.Execute(line, ++lineNumber);
             if (!reply.empty()) std::cout << reply << '\n' << std::flush;
         }
-        session.Quit();
+        quit();
         return runner.HadError() ? 1 : 0;
     }
 
@@ -114,7 +155,7 @@ int RunDesktop(const Options& options) {
         last = now;
         frame(std::min(std::max(elapsed, 1e-4), 0.1));
     }
-    session.Quit();
+    quit();
     return 0;
 }
 

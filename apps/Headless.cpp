@@ -1,5 +1,7 @@
-// The headless runner: the real game without a window or a sound device, driven line by line.
+// The headless runner: the real game without a window or a sound device, driven line by line, or
+// played by the built-in bot.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,12 +11,15 @@
 #include "apps/Games.h"
 #include "apps/Options.h"
 #include "apps/automation/Automation.h"
+#include "apps/automation/Bot.h"
 #include "apps/automation/Session.h"
 #include "platform/desktop/SqliteStore.h"
 
 namespace app {
 
 namespace {
+
+constexpr std::chrono::milliseconds kQuitWait{1000};
 
 // A store file of its own for a runner started without --store, removed when the runner ends.
 class TemporaryFolder {
@@ -45,12 +50,25 @@ int RunHeadless(const Options& options) {
     sessionOptions.seed = options.seed;
     sessionOptions.screen = {static_cast<float>(options.width > 0 ? options.width : 1080),
                              static_cast<float>(options.height > 0 ? options.height : 1920)};
-    sessionOptions.openStore = [storePath](engine::Log& log) {
+    // The store is opened before the game starts, so that one another copy holds ends the run
+    // with its one line; the first launch takes it, every later launch opens the file anew.
+    std::unique_ptr<platform::SqliteStore> first;
+    sessionOptions.openStore = [storePath, &first](engine::Log& log) -> std::unique_ptr<engine::Store> {
+        if (first) return std::move(first);
         return std::make_unique<platform::SqliteStore>(storePath, log);
     };
     automation::Session session(sessionOptions, *game);
+    first = std::make_unique<platform::SqliteStore>(storePath, session.log());
+    if (first->Held()) return 1;
     session.Launch();
     automation::Automation runner(session);
+
+    if (options.bot) {
+        automation::Bot bot(runner);
+        std::cout << bot.Play(options.minutes) << '\n' << std::flush;
+        session.Quit();
+        return 0;
+    }
 
     std::ifstream file;
     if (!options.script.empty()) {
@@ -68,6 +86,9 @@ int RunHeadless(const Options& options) {
         const std::string reply = runner.Execute(line, options.script.empty() ? 0 : ++lineNumber);
         if (!reply.empty()) std::cout << reply << '\n' << std::flush;
     }
+    // The last flush may wait a little for a busy file: no frame is waiting for it.
+    if (session.Running())
+        if (auto* sqlite = dynamic_cast<platform::SqliteStore*>(&session.store())) sqlite->SetFlushWait(kQuitWait);
     session.Quit();
     return !options.script.empty() && runner.HadError() ? 1 : 0;
 }

@@ -13,6 +13,8 @@ struct Options {
     std::uint32_t seed = 1;
     std::string storePath;  // empty: the player's own store (desktop) or a temporary one (headless)
     std::string script;
+    bool bot = false;      // headless: the built-in player plays instead of reading commands
+    double minutes = 10;   // how many game minutes the bot plays
     int width = 0;  // 0: the mode's default screen
     int height = 0;
 };

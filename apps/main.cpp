@@ -3,6 +3,7 @@
 //
 //   greengrocer [--script FILE] [--store PATH] [--screen WxH] [--seed N] [--gallery]
 //   greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]
+//   greengrocer --headless --bot [--minutes M] [--seed N] [--store PATH] [--screen WxH]
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,8 @@ namespace {
     std::fprintf(status ? stderr : stdout,
                  "%s\n"
                  "usage: greengrocer [--script FILE] [--store PATH] [--screen WxH] [--seed N] [--gallery]\n"
-                 "       greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]\n",
+                 "       greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]\n"
+                 "       greengrocer --headless --bot [--minutes M] [--seed N] [--store PATH] [--screen WxH]\n",
                  problem.c_str());
     std::exit(status);
 }
@@ -25,6 +27,7 @@ namespace {
 
 Options Parse(int argc, char** argv) {
     Options o;
+    bool minutesGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -43,6 +46,17 @@ Options Parse(int argc, char** argv) {
             const unsigned long seed = std::strtoul(v.c_str(), &end, 10);
             if (v.empty() || *end || seed > 0xffffffffUL) Usage("--seed takes a whole number");
             o.seed = static_cast<std::uint32_t>(seed);
+        } else if (arg == "--bot") {
+            o.bot = true;
+        } else if (arg == "--minutes") {
+            const std::string v = value();
+            char* end = nullptr;
+            const double minutes = std::strtod(v.c_str(), &end);
+            // A game day at most, like the runner's longest wait.
+            if (v.empty() || *end || !(minutes > 0 && minutes <= 24 * 60))
+                Usage("--minutes takes a number of game minutes above 0, at most 1440");
+            o.minutes = minutes;
+            minutesGiven = true;
         } else if (arg == "--store") {
             o.storePath = value();
         } else if (arg == "--script") {
@@ -58,6 +72,10 @@ Options Parse(int argc, char** argv) {
             Usage("unknown option " + arg);
         }
     }
+    if (o.bot && !o.headless) Usage("--bot plays headless: give --headless too");
+    if (o.bot && (!o.script.empty() || o.demo || o.gallery))
+        Usage("--bot plays the market itself: no --script, --demo or --gallery");
+    if (minutesGiven && !o.bot) Usage("--minutes is for --bot");
     return o;
 }
 

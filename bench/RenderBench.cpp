@@ -17,6 +17,7 @@
 #include "engine/World.h"
 #include "platform/desktop/Window.h"
 #include "render/Renderer.h"
+#include "state/StoreKeys.h"
 
 namespace {
 
@@ -30,13 +31,13 @@ struct Figures {
 // Every shelf bought, the camera at its widest tier, every slot holding a food.
 std::unique_ptr<engine::World> FullMarket(engine::MemoryStore& store) {
     for (int id = 1; id <= 12; ++id) {
-        store.SetInt("isLocked" + std::to_string(id), 0);
-        store.SetInt("isOpened" + std::to_string(id), 1);
+        store.SetInt(keys::IsLocked(id), 0);
+        store.SetInt(keys::IsOpened(id), 1);
     }
-    store.SetInt("cameraTier", 2);
-    store.SetInt("money", 500);
-    store.SetFloat("succeedAmountFood", 0.0f);
-    store.SetInt("createFoodIndex", 9);
+    store.SetInt(keys::kCameraTier, 2);
+    store.SetInt(keys::kMoney, 500);
+    store.SetFloat(keys::kSucceedAmountFood, 0.0f);
+    store.SetInt(keys::kCreateFoodIndex, 9);
     auto world = std::make_unique<engine::World>(engine::Backends{&store});
     automation::MarketGame market;
     market.Install(*world);

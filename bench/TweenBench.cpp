@@ -1,18 +1,27 @@
-// The cost of a frame of tweens: one update of 1000 running tweens of mixed kinds and eases, 250 of
-// them inside 125 sequences, on our tween manager and, as the reference, the same workload on
-// tweeny (its tweens stepping the same values with the same eases; what it lacks - loops,
-// sequences, jumps, paths - is done around it the way a game would). Also the heap allocations of a
-// warm frame and of making tweens once warm.
+// The cost of tweens, ours against two yardsticks, each pair timed round by round in turns in this
+// one process (bench/InTurns.h) and reported as the median ratio with its spread:
+//   - a market frame: 1000 running tweens of mixed kinds and eases, 250 of them inside 125
+//     sequences, against the same workload on tweeny (its tweens stepping the same values with the
+//     same eases; what it lacks - loops, sequences, jumps, paths - is done around it the way a game
+//     would);
+//   - moves and scales at 1 k, 10 k and 64 k tweens, endless yoyo loops with mixed eases, against
+//     tweeny and against a bare struct-of-arrays loop doing the same arithmetic (the same ease and
+//     lerp into the same nodes) with none of the bookkeeping: the floor a tween system can reach;
+//     also against the bare loop writing into an array of its own, which touches no node at all.
+// Also the heap allocations of a warm frame and of making tweens once warm.
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/Allocations.h"
+#include "bench/InTurns.h"
 #include "bench/Summary.h"
 #include "engine/World.h"
 
@@ -31,9 +40,16 @@ float DurationOf(int i) { return 0.5f + 0.25f * static_cast<float>(i % 7); }
 Ease EaseOf(int i) { return kEases[(i + i / kKinds) % 5]; }
 Vec3 Spot(int i) { return Vec3(static_cast<float>(i % 10), static_cast<float>(i % 3), static_cast<float>(i / 10)); }
 
+struct SizeFigures {
+    int tweens = 0;
+    bench::Ratio overReference;
+    bench::Ratio overBare;        // the bare loop writing into the nodes
+    bench::Ratio overBareArrays;  // the bare loop writing into an array of its own
+};
+
 struct Figures {
-    double oursNs = 0.0;
-    double referenceNs = 0.0;
+    bench::Ratio marketOverReference;
+    std::vector<SizeFigures> sizes;
     double warmFrameAllocations = -1.0;
     double creationAllocations = -1.0;
 };
@@ -341,37 +357,203 @@ private:
     int calls_ = 0;
 };
 
+// ---- Moves and scales at size ----------------------------------------------------------------
+
+// Tween i of a size: a move of node i (even i) or a scale of it (odd i), endless yoyo, each ease in
+// turn, lasting 0.5 to 2 s so that the loops turn on different frames.
+bool IsMove(int i) { return i % 2 == 0; }
+Ease SizeEaseOf(int i) { return kEases[i % 5]; }
+Vec3 EndOf(int i) { return IsMove(i) ? Spot(i) + Vec3(1, 1, 1) : Vec3(1.5f); }
+
+// N nodes of one side's own world, laid out as the market's are: made one after another.
+class Nodes {
+public:
+    explicit Nodes(int count) {
+        nodes_.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            Node& n = world_.scene.CreateNode("food");
+            n.localPosition = Spot(i);
+            nodes_.push_back(&n);
+        }
+    }
+    Node& operator[](int i) { return *nodes_[static_cast<std::size_t>(i)]; }
+    World& world() { return world_; }
+
+private:
+    World world_;
+    std::vector<Node*> nodes_;
+};
+
+class OurMoves {
+public:
+    explicit OurMoves(int count) : nodes_(count) {
+        TweenManager& t = nodes_.world().tweens;
+        t.SetCapacity(count, TweenManager::kDefaultSequences);
+        for (int i = 0; i < count; ++i) {
+            Tween made = IsMove(i) ? t.Move(nodes_[i], EndOf(i), DurationOf(i)) : t.Scale(nodes_[i], EndOf(i), DurationOf(i));
+            made.SetEase(SizeEaseOf(i)).SetLoops(-1, LoopType::Yoyo);
+        }
+    }
+    void Frame() { nodes_.world().tweens.Update(kStep); }
+
+private:
+    Nodes nodes_;
+};
+
+class ReferenceMoves {
+public:
+    explicit ReferenceMoves(int count) : nodes_(count) {
+        entries_.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            Node& n = nodes_[i];
+            const Vec3 from = IsMove(i) ? n.Position() : n.localScale;
+            const Vec3 to = EndOf(i);
+            const auto d = static_cast<std::uint32_t>(DurationOf(i) * static_cast<float>(kMicros));
+            Tween3 t = tweeny::from(from.x, from.y, from.z).to(to.x, to.y, to.z).during(d);
+            Eased(t, SizeEaseOf(i));
+            entries_.push_back({std::move(t), &n, IsMove(i)});
+        }
+    }
+    void Frame() {
+        for (auto& e : entries_) {
+            const auto [x, y, z] = e.tween.step(kStepMicros);
+            if (e.move)
+                e.node->SetPosition(Vec3(x, y, z));
+            else
+                e.node->localScale = Vec3(x, y, z);
+            Loop(e.tween, true);
+        }
+    }
+
+private:
+    struct Entry {
+        Tween3 tween;
+        Node* node;
+        bool move;
+    };
+    Nodes nodes_;
+    std::vector<Entry> entries_;
+};
+
+// The same arithmetic as ours - time in double, the eased fraction, the lerp that is exact at the
+// end, the yoyo turning at each end - on plain arrays, with no target check, no callbacks, no kinds
+// beyond the two. Into the nodes, it does the work ours must do and nothing more; into an array of
+// its own, it never leaves its arrays, which no tween of a game can do.
+template <bool kIntoNodes>
+class BareMoves {
+public:
+    explicit BareMoves(int count) : nodes_(count) {
+        for (int i = 0; i < count; ++i) {
+            Node& n = nodes_[i];
+            position_.push_back(0.0);
+            duration_.push_back(DurationOf(i));
+            ease_.push_back(SizeEaseOf(i));
+            backward_.push_back(0);
+            move_.push_back(IsMove(i) ? 1 : 0);
+            from_.push_back(IsMove(i) ? n.Position() : n.localScale);
+            to_.push_back(EndOf(i));
+            node_.push_back(&n);
+            value_.push_back(from_.back());
+        }
+    }
+    void Frame() {
+        const std::size_t n = node_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            double p = position_[i] + kStep;
+            const double d = duration_[i];
+            if (p + 1e-6 >= d) {
+                p = std::max(0.0, p - d);
+                backward_[i] ^= 1;
+            }
+            position_[i] = p;
+            double linear = p / d;
+            if (backward_[i]) linear = 1.0 - linear;
+            const float e = Evaluate(ease_[i], static_cast<float>(std::clamp(linear, 0.0, 1.0)));
+            const Vec3 v = e == 1.0f ? to_[i] : from_[i] + (to_[i] - from_[i]) * e;
+            if constexpr (!kIntoNodes)
+                value_[i] = v;
+            else if (move_[i])
+                node_[i]->SetPosition(v);
+            else
+                node_[i]->localScale = v;
+        }
+    }
+
+private:
+    Nodes nodes_;
+    std::vector<double> position_;
+    std::vector<double> duration_;
+    std::vector<Ease> ease_;
+    std::vector<std::uint8_t> backward_;
+    std::vector<std::uint8_t> move_;
+    std::vector<Vec3> from_;
+    std::vector<Vec3> to_;
+    std::vector<Node*> node_;
+    std::vector<Vec3> value_;
+};
+
 // ---- Benchmarks -------------------------------------------------------------------------------
 
+constexpr int kRounds = 31;
+
 template <class Market>
-double TimeFrames(benchmark::State& state, Market& market) {
-    for (int i = 0; i < 120; ++i) market.Frame();  // warm: every tween started
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        market.Frame();
+auto FramesOf(Market& market, int frames) {
+    return [&market, frames] {
+        for (int i = 0; i < frames; ++i) market.Frame();
         benchmark::ClobberMemory();
-    }
-    const auto end = std::chrono::steady_clock::now();
-    const double ns = std::chrono::duration<double, std::nano>(end - begin).count();
-    const double perTween = ns / static_cast<double>(state.iterations()) / kTweens;
-    state.counters["ns_per_tween"] = perTween;
+    };
+}
+
+template <class Market>
+void Warm(Market& market) {
+    for (int i = 0; i < 120; ++i) market.Frame();  // every tween started, and the caches as play leaves them
+}
+
+void Report(benchmark::State& state, const char* name, const bench::Ratio& r) {
+    state.counters[name] = r.median;
+    state.counters[std::string(name) + "_q1"] = r.lowQuartile;
+    state.counters[std::string(name) + "_q3"] = r.highQuartile;
+}
+
+void BM_TweenFrame(benchmark::State& state) {
+    auto ours = std::make_unique<OurMarket>();
+    auto reference = std::make_unique<ReferenceMarket>();
+    Warm(*ours);
+    Warm(*reference);
+    for (auto _ : state)
+        gFigures.marketOverReference = bench::InTurns(kRounds, FramesOf(*ours, 200), FramesOf(*reference, 200));
     state.counters["tweens"] = kTweens;
     state.counters["sequences"] = kSequences;
-    return perTween;
+    Report(state, "ours_over_reference", gFigures.marketOverReference);
 }
+BENCHMARK(BM_TweenFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_TweenFrame_Ours(benchmark::State& state) {
-    auto market = std::make_unique<OurMarket>();
-    gFigures.oursNs = TimeFrames(state, *market);
+void BM_TweenMovesAndScales(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    // About a million tween steps a side a round, whatever the size.
+    const int frames = std::max(16, 1000000 / count);
+    auto ours = std::make_unique<OurMoves>(count);
+    auto reference = std::make_unique<ReferenceMoves>(count);
+    auto bare = std::make_unique<BareMoves<true>>(count);
+    auto bareArrays = std::make_unique<BareMoves<false>>(count);
+    Warm(*ours);
+    Warm(*reference);
+    Warm(*bare);
+    Warm(*bareArrays);
+    SizeFigures figures;
+    figures.tweens = count;
+    for (auto _ : state) {
+        figures.overReference = bench::InTurns(kRounds, FramesOf(*ours, frames), FramesOf(*reference, frames));
+        figures.overBare = bench::InTurns(kRounds, FramesOf(*ours, frames), FramesOf(*bare, frames));
+        figures.overBareArrays = bench::InTurns(kRounds, FramesOf(*ours, frames), FramesOf(*bareArrays, frames));
+    }
+    state.counters["tweens"] = count;
+    Report(state, "ours_over_tweeny", figures.overReference);
+    Report(state, "ours_over_bare", figures.overBare);
+    Report(state, "ours_over_bare_arrays", figures.overBareArrays);
+    gFigures.sizes.push_back(figures);
 }
-BENCHMARK(BM_TweenFrame_Ours)->Unit(benchmark::kMicrosecond);
-
-void BM_TweenFrame_Reference(benchmark::State& state) {
-    auto market = std::make_unique<ReferenceMarket>();
-    gFigures.referenceNs = TimeFrames(state, *market);
-    if (gFigures.oursNs > 0.0) state.counters["ours_over_reference"] = gFigures.oursNs / gFigures.referenceNs;
-}
-BENCHMARK(BM_TweenFrame_Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenMovesAndScales)->Arg(1000)->Arg(10000)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TweenWarmFrameAllocations(benchmark::State& state) {
     auto market = std::make_unique<OurMarket>();
@@ -394,14 +576,28 @@ void BM_TweenWarmFrameAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenWarmFrameAllocations)->Unit(benchmark::kMicrosecond);
 
+void PrintRatio(const char* label, const bench::Ratio& r) {
+    std::printf("  %-22s median %5.2f  (quartiles %.2f - %.2f, range %.2f - %.2f, %d rounds)\n", label, r.median,
+                r.lowQuartile, r.highQuartile, r.least, r.most, r.rounds);
+}
+
 const bool gSummary = bench::AddSummary([] {
-    if (gFigures.oursNs <= 0.0 && gFigures.warmFrameAllocations < 0.0) return;
-    std::printf("\nTween frame: %d tweens (%d of them in %d sequences), mixed kinds and eases\n", kTweens,
-                2 * kSequences, kSequences);
-    if (gFigures.oursNs > 0.0) std::printf("  ours       %8.1f ns per tween update\n", gFigures.oursNs);
-    if (gFigures.referenceNs > 0.0) std::printf("  reference  %8.1f ns per tween update (tweeny)\n", gFigures.referenceNs);
-    if (gFigures.oursNs > 0.0 && gFigures.referenceNs > 0.0)
-        std::printf("  ratio      %8.2f (ours / reference)\n", gFigures.oursNs / gFigures.referenceNs);
+    if (gFigures.marketOverReference.rounds == 0 && gFigures.sizes.empty() && gFigures.warmFrameAllocations < 0.0)
+        return;
+    std::printf("\nTweens\n");
+    if (gFigures.marketOverReference.rounds > 0 || !gFigures.sizes.empty())
+        std::printf("  time ratios, ours over the other side, each the median of rounds timed in turns\n");
+    if (gFigures.marketOverReference.rounds > 0) {
+        std::printf("  market frame: %d tweens (%d of them in %d sequences), mixed kinds and eases\n", kTweens,
+                    2 * kSequences, kSequences);
+        PrintRatio("ours / tweeny", gFigures.marketOverReference);
+    }
+    for (const SizeFigures& f : gFigures.sizes) {
+        std::printf("  %d moves and scales\n", f.tweens);
+        PrintRatio("ours / tweeny", f.overReference);
+        PrintRatio("ours / bare loop", f.overBare);
+        PrintRatio("  (into its own array)", f.overBareArrays);
+    }
     if (gFigures.warmFrameAllocations >= 0.0) {
         std::printf("  heap allocations in a warm frame: %.2f\n", gFigures.warmFrameAllocations);
         std::printf("  heap allocations making 100 tweens once warm: %.0f\n", gFigures.creationAllocations);

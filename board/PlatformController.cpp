@@ -8,6 +8,7 @@
 #include "board/FoodManager2.h"
 #include "board/Tutorial.h"
 #include "state/GameManager.h"
+#include "state/StoreKeys.h"
 
 using engine::Node;
 
@@ -23,8 +24,8 @@ void PlatformController::Awake() {
             store.Flush();
         }
     };
-    restore("isOpened" + id, isOpened);
-    restore("isLocked" + id, isLocked);
+    restore(keys::IsOpened(platformID), isOpened);
+    restore(keys::IsLocked(platformID), isLocked);
     GetThePlatformInfo();
 }
 

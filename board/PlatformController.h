@@ -2,7 +2,7 @@
 // A platform (a market shelf): a column of slots, bottom first, that holds foods in an unbroken run
 // from the bottom slot up. A platform may be locked; it is then bought with coins before it takes
 // part in play, and until it is offered for sale it is not shown at all. The lock state is kept in
-// the store under "isLocked" and "isOpened" followed by the platform's id.
+// the store under the platform's two family keys (state/StoreKeys.h).
 
 #include <vector>
 

@@ -278,6 +278,16 @@ Node* BuildFigure(Scene& scene, Node& model, bool carrying) {
     return carried;
 }
 
+// Every mesh under `node` in one colour, see-through when the colour is.
+void PaintAll(Node& node, const Color& color) {
+    for (const auto& component : node.Components())
+        if (auto* renderer = dynamic_cast<engine::MeshRenderer*>(component.get())) {
+            renderer->material.color = color;
+            renderer->material.transparent = color.a < 1.0f;
+        }
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) PaintAll(*node.Child(i), color);
+}
+
 void Tint(Node* node, const Color& color) {
     if (!node) return;
     if (auto* renderer = node->GetComponent<engine::MeshRenderer>()) renderer->material.color = color;
@@ -383,30 +393,54 @@ engine::TemplateRef CashierTemplate() {
     });
 }
 
+engine::TemplateRef AwaitedCustomerTemplate() {
+    return engine::MakeTemplate("Awaited Customer", [](Scene& scene) -> Node& {
+        Node& root = scene.CreateNode("Awaited Customer");
+        Node& model = scene.CreateNode("Model", &root);
+        BuildFigure(scene, model, true);
+        if (Node* hair = model.FindChild("Body")->FindChild("Head")->FindChild("Hair"))
+            hair->AddComponent<engine::MeshRenderer>().mesh = Meshes().hair[1];
+        PaintAll(model, kAwaitedCustomerColor);
+        return root;
+    });
+}
+
 void WalkCycle::Start() {
-    if (Node* body = node().FindChild("Body")) bodyRestY_ = body->localPosition.y;
-    if (Node* basket = node().FindChild("Basket")) basketRestY_ = basket->localPosition.y;
+    // The figure's parts, found once by their names in the figure the builder made.
+    animator_ = GetComponent<engine::Animator>();
+    body_ = node().FindChild("Body");
+    basket_ = node().FindChild("Basket");
+    leftLeg_ = node().FindChild("LeftLeg");
+    rightLeg_ = node().FindChild("RightLeg");
+    if (Node* body = body_.Get()) {
+        bodyRestY_ = body->localPosition.y;
+        leftArm_ = body->FindChild("LeftArm");
+        rightArm_ = body->FindChild("RightArm");
+    }
+    if (Node* basket = basket_.Get()) basketRestY_ = basket->localPosition.y;
 }
 
 void WalkCycle::Update() {
-    auto* animator = GetComponent<engine::Animator>();
+    engine::Animator* animator = animator_.Get();
     if (!animator) return;
     const bool walking = animator->GetBool(animator->drivingParameter);
+    if (!walking && atRest_) return;
     const float step = easeSeconds > 0.0f ? world().clock.DeltaTime() / easeSeconds : 1.0f;
     amplitude_ = engine::MoveTowards(amplitude_, walking ? 1.0f : 0.0f, step);
     const float wave = std::sin(2.0f * kPi * animator->Phase());
     const float swing = amplitude_ * legSwingDegrees * wave;
     const float lift = amplitude_ * bob * std::fabs(wave);
-    if (Node* leg = node().FindChild("LeftLeg")) leg->SetLocalEulerAngles({swing, 0, 0});
-    if (Node* leg = node().FindChild("RightLeg")) leg->SetLocalEulerAngles({-swing, 0, 0});
-    if (Node* body = node().FindChild("Body")) {
+    if (Node* leg = leftLeg_.Get()) leg->SetLocalEulerAngles({swing, 0, 0});
+    if (Node* leg = rightLeg_.Get()) leg->SetLocalEulerAngles({-swing, 0, 0});
+    if (Node* body = body_.Get()) {
         body->localPosition.y = bodyRestY_ + lift;
         body->SetLocalEulerAngles({0, 0, amplitude_ * 2.0f * wave});
         const float arms = amplitude_ * armSwingDegrees * wave;
-        if (Node* arm = body->FindChild("LeftArm")) arm->SetLocalEulerAngles({-arms, 0, 0});
-        if (Node* arm = body->FindChild("RightArm")) arm->SetLocalEulerAngles({arms, 0, 0});
+        if (Node* arm = leftArm_.Get()) arm->SetLocalEulerAngles({-arms, 0, 0});
+        if (Node* arm = rightArm_.Get()) arm->SetLocalEulerAngles({arms, 0, 0});
     }
-    if (Node* basket = node().FindChild("Basket")) basket->localPosition.y = basketRestY_ + lift;
+    if (Node* basket = basket_.Get()) basket->localPosition.y = basketRestY_ + lift;
+    atRest_ = !walking && amplitude_ == 0.0f;
 }
 
 void FacingCamera::Face() {

@@ -37,6 +37,10 @@ FigureLook CustomerLookFor(std::uint32_t seed, std::uint32_t copy);
 engine::TemplateRef CustomerTemplate(std::uint32_t seed = 0);
 // The cashier, standing on y = 0 and facing +z, swaying a little while she waits.
 engine::TemplateRef CashierTemplate();
+// A customer still to come, standing on y = 0 and facing +z: a pale see-through figure with its
+// basket, which a customer place's lock shows on the spot where the bought customer will wait.
+engine::TemplateRef AwaitedCustomerTemplate();
+inline const engine::Color kAwaitedCustomerColor{1.0f, 0.98f, 0.92f, 0.55f};
 
 // The figure's colours, applied to its parts' materials (and again whenever Apply is called).
 class CustomerLook : public engine::Component {
@@ -65,8 +69,11 @@ protected:
 
 private:
     float amplitude_ = 0.0f;
+    bool atRest_ = false;  // the rest pose is written; nothing to do until the walk starts again
     float bodyRestY_ = 0.0f;
     float basketRestY_ = 0.0f;
+    engine::Handle<engine::Animator> animator_;
+    engine::Handle<engine::Node> body_, basket_, leftLeg_, rightLeg_, leftArm_, rightArm_;
 };
 
 // Keeps its node turned the way the main camera looks, so a flat widget reads face-on.

@@ -1,5 +1,6 @@
 #include "content/Market.h"
 
+#include "audio/SoundLibrary.h"
 #include "audio/SoundManager.h"
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
@@ -46,8 +47,8 @@ void BuildManagers(World& world, const Tuning& t) {
     Node& camera = Child(world, "Main Camera", nullptr, t.cameraTierList[0]);
     camera.localRotation = engine::FromEuler(t.cameraEuler);
     auto& cam = camera.AddComponent<engine::Camera>();
-    cam.orthographicSize = t.cameraSizeList[0];
     cam.minimumHalfWidth = t.minimumHalfWidth;
+    cam.SetOrthographicSize(t.cameraSizeList[0]);
     cam.backgroundColor = {0.55f, 0.78f, 0.92f, 1};
 
     Child(world, "DataManager", nullptr).AddComponent<KestoTemplate::DataManager>();
@@ -61,6 +62,16 @@ void BuildManagers(World& world, const Tuning& t) {
     game.cameraSizeList = t.cameraSizeList;
     game.opendPlatformIndex = t.opendPlatformIndex;
     Child(world, "DelayManager", nullptr).AddComponent<KestoTemplate::DelayManager>();
+
+    // The named sounds (after the data manager: they read the sound setting): the market's music.
+    auto& library = Child(world, "SoundLibrary", nullptr).AddComponent<KestoTemplate::SoundManager>();
+    KestoTemplate::Sound music;
+    music.name = "music";
+    music.clip = MusicClip();
+    music.volume = t.musicVolume;
+    music.loop = true;
+    music.playOnAwake = true;
+    library.sounds.push_back(music);
 
     Node& soundNode = Child(world, "SoundManager", nullptr);
     auto source = [&](const char* clip) {
@@ -99,17 +110,24 @@ LockController& LockParts(World& world, Node& lockNode, int cost, int id, Vec3 t
 }
 
 // A customer place's lock lies on the floor at the spot where its customer will wait: the sign flat,
-// the padlock and the price standing on it. The lock's node is that customer's waiting place.
+// the padlock and the price standing on it, and the pale figure of the customer to come just
+// behind. The lock's node is that customer's waiting place.
 LockController& BuildPlaceLock(World& world, const Tuning::CustomerPlace& place, Vec3 spot, Node& spawner) {
     Node& lockNode = Child(world, "Place Lock " + std::to_string(place.lockId), &spawner, spot + Vec3(0, 0.03f, 0));
     lockNode.localRotation = engine::FromEuler({90.0f, 0.0f, 0.0f});  // the sign faces up
+    // Over the sign and up to the figure's head (the node's -z is up).
     auto& box = lockNode.AddComponent<engine::BoxCollider>();
-    box.size = {1.4f, 1.4f, 1.8f};
-    box.center = {0.0f, 0.0f, -0.8f};
+    box.size = {1.4f, 1.4f, 2.6f};
+    box.center = {0.0f, 0.0f, -1.2f};
     LockController& lock = LockParts(world, lockNode, place.lockCost, place.lockId, {0, -0.1f, -0.05f}, {0, 0.2f, -0.75f});
     const engine::Quat upright = engine::FromEuler({-90.0f, 0.0f, 0.0f});
     lock.priceText->node().localRotation = engine::FromEuler({-35.0f, 0.0f, 0.0f});
     lock.lockImage->localRotation = upright;
+    // Facing the shelves, as the customer will.
+    Node& awaited = world.Instantiate(*AwaitedCustomerTemplate(), &lockNode);
+    awaited.SetPosition(spot + Vec3(0.0f, 0.0f, 0.45f));
+    awaited.SetRotation(engine::FromEuler({0.0f, 180.0f, 0.0f}));
+    awaited.localScale = Vec3(1.3f);
     return lock;
 }
 

@@ -21,18 +21,19 @@ constexpr float kTwoPi = 2.0f * engine::kPi;
 // out, and one level for the whole clip), so that no effect can click or clip.
 class Synth {
 public:
-    explicit Synth(float seconds) : samples_(static_cast<std::size_t>(seconds * kRate), 0.0f) {}
+    explicit Synth(float seconds, int rate = kRate)
+        : rate_(rate), samples_(static_cast<std::size_t>(seconds * static_cast<float>(rate)), 0.0f) {}
 
     // A voice from `start` for `length` seconds: `wave(t, phase)` where phase counts cycles of the
     // (possibly gliding) frequency, shaped by an attack and an exponential decay.
     void Voice(float start, float length, const std::function<float(float)>& frequency,
                const std::function<float(float t, float phase)>& wave, float volume, float attack, float decay) {
-        const int first = static_cast<int>(start * kRate);
-        const int count = static_cast<int>(length * kRate);
+        const int first = static_cast<int>(start * rate_);
+        const int count = static_cast<int>(length * rate_);
         double phase = 0.0;
         for (int i = 0; i < count && first + i < static_cast<int>(samples_.size()); ++i) {
-            const float t = static_cast<float>(i) / kRate;
-            phase += frequency(t) / kRate;
+            const float t = static_cast<float>(i) / rate_;
+            phase += frequency(t) / rate_;
             const float rise = attack > 0.0f ? std::min(1.0f, t / attack) : 1.0f;
             const float shaped = rise * rise * (3.0f - 2.0f * rise);
             // The tail also fades to nothing by the voice's end, whatever the decay.
@@ -68,10 +69,10 @@ public:
 
     // Noise through a resonant band-pass around `hz`: taps, rustles and the click of a drawer.
     void Noise(float start, float length, float hz, float q, float volume, float attack, float decay) {
-        const int first = static_cast<int>(start * kRate);
-        const int count = static_cast<int>(length * kRate);
+        const int first = static_cast<int>(start * rate_);
+        const int count = static_cast<int>(length * rate_);
         // A biquad band-pass (constant peak gain).
-        const float w = kTwoPi * hz / kRate;
+        const float w = kTwoPi * hz / rate_;
         const float alpha = std::sin(w) / (2.0f * q);
         const float a0 = 1.0f + alpha;
         const float b0 = alpha / a0;
@@ -80,7 +81,7 @@ public:
         const float a2 = (1.0f - alpha) / a0;
         float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
         for (int i = 0; i < count && first + i < static_cast<int>(samples_.size()); ++i) {
-            const float t = static_cast<float>(i) / kRate;
+            const float t = static_cast<float>(i) / rate_;
             const float x = NextNoise();
             const float y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
             x2 = x1;
@@ -93,10 +94,23 @@ public:
         }
     }
 
+    // The first `seconds` as a loop: what rings on past the end is added to the start, so the loop
+    // joins without a click; the loudest sample is set to `peak`.
+    std::vector<float> FinishLoop(float seconds, float peak) {
+        const std::size_t n = std::min(samples_.size(), static_cast<std::size_t>(seconds * static_cast<float>(rate_)));
+        for (std::size_t i = n; i < samples_.size(); ++i) samples_[i % n] += samples_[i];
+        samples_.resize(n);
+        float loudest = 0.0f;
+        for (float v : samples_) loudest = std::max(loudest, std::fabs(v));
+        if (loudest > 0.0f)
+            for (float& v : samples_) v *= peak / loudest;
+        return samples_;
+    }
+
     // Fades the clip's ends and sets its loudest sample to `peak`.
     std::vector<float> Finish(float peak) {
-        const int fadeIn = kRate / 1000;       // 1 ms
-        const int fadeOut = kRate * 12 / 1000;  // 12 ms
+        const int fadeIn = rate_ / 1000;       // 1 ms
+        const int fadeOut = rate_ * 12 / 1000;  // 12 ms
         const int n = static_cast<int>(samples_.size());
         for (int i = 0; i < n; ++i) {
             float g = 1.0f;
@@ -119,6 +133,7 @@ private:
         return static_cast<float>(noise_ % 20001) / 10000.0f - 1.0f;
     }
 
+    int rate_;
     std::vector<float> samples_;
     std::uint32_t noise_ = 0x1234567u;
 };
@@ -202,6 +217,44 @@ std::vector<float> NewFood() {
     return s.Finish(0.62f);
 }
 
+// The market's tune: eight bars at 100 beats a minute over C, A minor, F and G, a soft marimba
+// melody on a bed of held chords, a round bass and a light shaker on the off-beats. It loops.
+constexpr int kMusicRate = 22050;
+constexpr float kBeat = 0.6f;
+constexpr float kMusicSeconds = 8 * 4 * kBeat;
+
+std::vector<float> Music() {
+    Synth s(kMusicSeconds + 2.5f, kMusicRate);  // room for the last notes to ring into the loop
+    const float bass[4] = {130.81f, 110.00f, 87.31f, 98.00f};  // C3 A2 F2 G2
+    const float chords[4][3] = {{261.63f, 329.63f, 392.00f},
+                                {220.00f, 261.63f, 329.63f},
+                                {174.61f, 220.00f, 261.63f},
+                                {196.00f, 246.94f, 293.66f}};
+    // Eighth notes of the melody, bar by bar; 0 is a rest.
+    const float C5 = 523.25f, D5 = 587.33f, E5 = 659.26f, G5 = 783.99f, A5 = 880.00f, G4 = 392.00f, A4 = 440.00f;
+    const float melody[8][8] = {
+        {E5, 0, G5, 0, E5, D5, C5, 0}, {A4, 0, C5, 0, E5, 0, D5, 0}, {C5, 0, A4, 0, C5, D5, C5, 0},
+        {D5, 0, 0, G4, A4, 0, D5, 0},  {E5, 0, G5, 0, A5, G5, E5, 0}, {E5, 0, D5, C5, A4, 0, C5, 0},
+        {A4, 0, C5, 0, D5, 0, E5, 0},  {D5, 0, C5, 0, G4, 0, 0, 0},
+    };
+    for (int bar = 0; bar < 8; ++bar) {
+        const int chord = bar % 4;
+        const float start = static_cast<float>(bar) * 4 * kBeat;
+        for (int beat : {0, 2}) {
+            const float at = start + static_cast<float>(beat) * kBeat;
+            s.Tone(at, 1.1f, bass[chord], 0.5f, 0.01f, 0.45f, {1.0f, 0.35f, 0.1f});
+        }
+        for (float hz : chords[chord]) s.Tone(start, 4 * kBeat + 0.4f, hz, 0.09f, 0.35f, 2.2f, {1.0f, 0.2f});
+        for (int eighth = 0; eighth < 8; ++eighth) {
+            const float at = start + static_cast<float>(eighth) * kBeat * 0.5f;
+            if (melody[bar][eighth] > 0.0f)
+                s.Tone(at, 0.9f, melody[bar][eighth], 0.3f, 0.003f, 0.22f, {1.0f, 0.0f, 0.0f, 0.18f});
+            if (eighth % 2 == 1) s.Noise(at, 0.06f, 7000.0f, 0.9f, 0.05f, 0.002f, 0.018f);
+        }
+    }
+    return s.FinishLoop(kMusicSeconds, 0.5f);
+}
+
 std::shared_ptr<engine::AudioClip> Make(const std::string& name) {
     static const std::map<std::string, std::vector<float> (*)()> kEffects = {
         {"select", Select},         {"transfer", Transfer}, {"wrong", Wrong}, {"button", Button},
@@ -217,6 +270,18 @@ std::shared_ptr<engine::AudioClip> Make(const std::string& name) {
 }
 
 }  // namespace
+
+std::shared_ptr<const engine::AudioClip> MusicClip() {
+    static const std::shared_ptr<const engine::AudioClip> clip = [] {
+        auto made = std::make_shared<engine::AudioClip>();
+        made->name = "music";
+        made->sampleRate = kMusicRate;
+        made->seconds = kMusicSeconds;
+        made->synth = [](std::vector<float>& samples) { samples = Music(); };
+        return made;
+    }();
+    return clip;
+}
 
 std::shared_ptr<const engine::AudioClip> EffectClip(const std::string& name) {
     static std::map<std::string, std::shared_ptr<const engine::AudioClip>> cache;

@@ -12,5 +12,7 @@
 namespace content {
 
 std::shared_ptr<const engine::AudioClip> EffectClip(const std::string& name);
+// The market's tune, "music": a quiet loop of about 19 s, made the first time a device plays it.
+std::shared_ptr<const engine::AudioClip> MusicClip();
 
 }  // namespace content

@@ -23,8 +23,17 @@ engine::TemplateRef FoodTemplate(FoodTypes kind, int price) {
         renderer.mesh = MarketArt().foods[static_cast<int>(kind)];
         renderer.castsShadow = true;
         renderer.shadowRadius = MarketArt().foodShadowRadius[static_cast<int>(kind)];
+        model.AddComponent<FrontInBasket>().food = &food;
         return root;
     });
+}
+
+void FrontInBasket::Update() {
+    const FoodController* controller = food.Get();
+    const bool inBasket = controller && controller->canLookAt;
+    if (inBasket == turned_) return;
+    turned_ = inBasket;
+    node().localRotation = inBasket ? engine::FromEuler({0.0f, 180.0f, 0.0f}) : engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
 engine::TemplateRef CloudTemplate() {

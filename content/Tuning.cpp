@@ -8,22 +8,38 @@ namespace content {
 
 namespace {
 
-// Frames a camera tier: everything from the near end of the nearest row to the customers beyond
-// the first row fits between the deal button (whose top is at a quarter of the screen height) and
-// the money counter (from 94 % up), centred in that band. The camera looks down at the tilt of
-// `pitchDegrees` from 16.4 units up; points on the shelf top count a little farther, as they show.
-void FrameTier(Tuning& t, float nearestZ, float farthestZ, float pitchDegrees) {
+// Frames a camera tier on a portrait screen, looking down at `pitchDegrees` from 16.4 units up.
+// Heights on the screen are measured in the view's upward direction, where a point y over the floor
+// at depth z lies at y cos(pitch) + z sin(pitch). The tops of the nearest row's shelves sit just over
+// the deal button, whose top is highest on the squarest screen the game is played on (3:4); the
+// customers' fill bars stay under the interface at the top of the screen (its top 12 %), and the
+// fronts of the stalls' awnings show below the screen's top edge. The size is the least that
+// keeps all of that, and never narrower than minimumHalfWidth on a 9:16 screen; what a tier gains
+// from that width goes to the top of the view. The same fractions hold on every screen shape, as
+// the camera only grows a view (about its middle) where the screen is narrower still.
+void FrameTier(Tuning& t, float nearestZ, float pitchDegrees) {
     const float s = std::sin(pitchDegrees * engine::kDegToRad);
     const float c = std::cos(pitchDegrees * engine::kDegToRad);
     const float height = 16.4f;
-    const float bandLow = 0.29f;
-    const float bandHigh = 0.94f;
-    const float widthRange = 2.0f * t.minimumHalfWidth / 0.5625f / s;
-    const float range = std::max((farthestZ - nearestZ) / (bandHigh - bandLow), widthRange);
-    const float size = range * s * 0.5f;
-    const float middle = (nearestZ + farthestZ) * 0.5f;
-    const float lookAtZ = middle - ((bandLow + bandHigh) * 0.5f - 0.5f) * range;
-    t.cameraTierList.push_back({0.0f, height, lookAtZ - height / s * c});
+    const auto up = [&](float y, float z) { return y * c + z * s; };
+    // The deal button's top on a 3:4 screen (1080 x 1440, 0.866 screen pixels a canvas unit), and a
+    // little room over it.
+    const float squarestCanvasHeight = 1440.0f / std::sqrt(1440.0f / 1920.0f);
+    const float bandLow = (t.dealButtonY + t.dealButtonSize.y) / squarestCanvasHeight + 0.012f;
+    const float wait = t.enterPoints.size() > 2 ? t.enterPoints[2].z : nearestZ;
+    struct Top {
+        float at;        // height on screen
+        float fraction;  // of the screen's height, from the bottom, that it must stay under
+    };
+    const Top tops[] = {
+        {up(t.customerBarTop, wait), 0.88f},
+        {up(t.stallAwningFront.y, wait + t.stallAwningFront.x), 0.96f},
+    };
+    const float bottom = up(t.slotHeight, nearestZ);
+    float size = t.minimumHalfWidth / (9.0f / 16.0f) + 0.001f;
+    for (const Top& top : tops) size = std::max(size, (top.at - bottom) / (2.0f * (top.fraction - bandLow)));
+    const float middle = bottom + (0.5f - bandLow) * 2.0f * size;
+    t.cameraTierList.push_back({0.0f, height, (middle - height * c) / s});
     t.cameraSizeList.push_back(size);
 }
 
@@ -55,24 +71,29 @@ Tuning MarketTuning() {
         {FoodTypes::Pumpkin, 5}, {FoodTypes::PineApple, 5}, {FoodTypes::WaterMelon, 6},
     };
 
-    t.opendPlatformIndex = {4, 8};
-    const float farthest = t.shelfSize.y + 3.3f;  // the customers' heads beyond the first row
-    for (int tier = 0; tier < 3; ++tier)
-        FrameTier(t, -0.3f - rowStep * static_cast<float>(tier), farthest, t.cameraEuler.x);
-
     // Customers come in from the right, wait beyond the first row facing the player, pay at the
-    // checkout on the left and leave to the left.
+    // checkout on the left and leave to the left. They come in behind the line of those waiting,
+    // to its middle, and step forward to their place from there, passing nobody who waits.
     const float wait = t.shelfSize.y + 1.5f;
-    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {3.0f, 0, wait + 0.4f}, {0.0f, 0, wait},
-                     {1.5f, 0, wait},        {-1.5f, 0, wait},       {3.0f, 0, wait}};
+    // The line leaves room on its left for the checkout's counter, which would hide the feet and
+    // the price sign of a customer closer to it.
+    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {0.95f, 0, wait + 1.5f}, {0.25f, 0, wait},
+                     {1.6f, 0, wait},        {-1.05f, 0, wait},       {2.95f, 0, wait}};
     // The second place comes within a few customers, the third after the second row of shelves,
     // the fourth after the third.
     t.customerPlaces = {{60, 13}, {300, 14}, {900, 15}};
     t.exitPoints = {{-4.8f, 0, wait + 0.8f}, {-7.5f, 0, wait + 1.5f}};
-    t.purchasingPoint = {-3.0f, 0, wait + 0.3f};
-    t.customerCase = {-3.0f, 0.9f, wait - 0.9f};
-    t.female = {-3.9f, 3.8f, wait - 1.2f};
+    // The checkout stands just left of the first row's far end, with the cashier at its left end,
+    // close enough in that the narrowest view keeps her.
+    t.purchasingPoint = {-2.25f, 0, wait + 0.3f};
+    t.customerCase = {-2.4f, 0.9f, wait - 0.9f};
+    t.female = {-3.3f, 3.8f, wait - 1.2f};
     t.placeHolder = {0.0f, 2.5f, -3.0f};
+
+    // Each camera tier brings the next row nearer the player into view, the market's top always in
+    // view with it.
+    t.opendPlatformIndex = {4, 8};
+    for (int tier = 0; tier < 3; ++tier) FrameTier(t, -rowStep * static_cast<float>(tier), t.cameraEuler.x);
     return t;
 }
 

@@ -43,7 +43,7 @@ struct Tuning {
     // Camera tiers: position and orthographic size of each tier, and the number of unlocked shelves
     // at which each tier gives way to the next.
     engine::Vec3 cameraEuler{55.0f, 0.0f, 0.0f};
-    float minimumHalfWidth = 3.1f;  // world units kept in view across, whatever the screen's shape
+    float minimumHalfWidth = 3.75f;  // world units kept in view across, whatever the screen's shape
     std::vector<engine::Vec3> cameraTierList;
     std::vector<float> cameraSizeList;
     std::vector<int> opendPlatformIndex;
@@ -66,10 +66,18 @@ struct Tuning {
     };
     std::vector<CustomerPlace> customerPlaces;  // bought in this order, at enterPoints[3], [4]...
     unsigned coinPoolSize = 8;                  // coins made before the first payment
+
+    // The music, quiet under the effects.
+    float musicVolume = 0.3f;
     std::vector<engine::Vec3> exitPoints;
     engine::Vec3 purchasingPoint{0.0f};
     engine::Vec3 customerCase{0.0f};
     engine::Vec3 female{0.0f};
+    // What every camera tier keeps in view above the shelves: the top of a waiting customer's fill
+    // bar over the floor, and the front edge of the stalls' awnings (beyond the first waiting place,
+    // and its height).
+    float customerBarTop = 3.0f;
+    engine::Vec2 stallAwningFront{2.5f, 2.05f};
 
     // Where the larger deal's foods start from, and the deal button (canvas units from the bottom
     // centre; the press dips it from 329 to 324).

@@ -6,6 +6,7 @@
 #include "customers/CustomerMove.h"
 #include "customers/LockController.h"
 #include "state/GameManager.h"
+#include "state/StoreKeys.h"
 
 using engine::Handle;
 using engine::Node;
@@ -24,7 +25,7 @@ void CustomerController::Start() {
                           std::to_string(places) + " customer places; reading it as " + std::to_string(mended));
         count = mended;
         game->customerSpawnCount = mended;
-        world().store.SetInt("customerSpawnCount", mended);
+        world().store.SetInt(keys::kCustomerSpawnCount, mended);
         world().store.Flush();
     }
     // Places are bought in order: only the next one's lock is offered.
@@ -71,18 +72,26 @@ CustomerMove* CustomerController::SetUpCustomer(Node& lastPoint, bool bought) {
     customer->phase = CustomerPhase::WalkingIn;
 
     Handle<CustomerMove> handle(customer);
-    tweens.Path(copy, {entry, second, lastPoint.Position()}, 0.75f, 10, 0.001f).OnComplete([handle] {
-        CustomerMove* c = handle.Get();
-        if (!c) return;
-        c->Stop();  // a waiting customer stands still
-        c->phase = CustomerPhase::Turning;
-        c->world().tweens.LocalRotate(c->node(), {0.0f, -180.0f, 0.0f}, 0.2f).OnComplete([handle] {
-            if (CustomerMove* waiting = handle.Get()) {
-                waiting->SetTappable(true);
-                waiting->phase = CustomerPhase::Waiting;
-            }
+    const auto keepBarTilt = [handle] {
+        if (handle) handle->KeepBarTilt();
+    };
+    tweens.Path(copy, {entry, second, lastPoint.Position()}, 0.75f, 10, 0.001f)
+        .OnUpdate(keepBarTilt)
+        .OnComplete([handle, keepBarTilt] {
+            CustomerMove* c = handle.Get();
+            if (!c) return;
+            c->Stop();  // a waiting customer stands still
+            c->phase = CustomerPhase::Turning;
+            c->world()
+                .tweens.LocalRotate(c->node(), {0.0f, -180.0f, 0.0f}, 0.2f)
+                .OnUpdate(keepBarTilt)
+                .OnComplete([handle] {
+                    if (CustomerMove* waiting = handle.Get()) {
+                        waiting->SetTappable(true);
+                        waiting->phase = CustomerPhase::Waiting;
+                    }
+                });
         });
-    });
     return customer;
 }
 

@@ -38,7 +38,9 @@ void CustomerMove::Start() {
         for (std::size_t i = 0; i < holder->ChildCount(); ++i) foodPoints.emplace_back(holder->Child(i));
 }
 
-void CustomerMove::Update() {
+void CustomerMove::Update() { KeepBarTilt(); }
+
+void CustomerMove::KeepBarTilt() {
     // The bar keeps one tilt towards the camera whichever way the customer turns.
     if (Node* canvas = barCanvas.Get()) canvas->SetRotation(engine::FromEuler({kBarTiltDegrees, 0.0f, 0.0f}));
 }
@@ -112,9 +114,15 @@ void CustomerMove::Served(int price, PlatformController& source) {
     if (CustomerController* spawner = controller.Get())
         world().routines.Start(&source, spawner->CreateCustomer(lastPointToMove, 1.0f));
     Handle<CustomerMove> self(this);
-    world().tweens.Path(node(), path, 0.75f, 10, 0.001f).SetDelay(0.2f).OnComplete([self, price, earning] {
-        if (self) self->Pay(price, earning);
-    });
+    world()
+        .tweens.Path(node(), path, 0.75f, 10, 0.001f)
+        .SetDelay(0.2f)
+        .OnUpdate([self] {
+            if (self) self->KeepBarTilt();
+        })
+        .OnComplete([self, price, earning] {
+            if (self) self->Pay(price, earning);
+        });
 }
 
 void CustomerMove::Pay(int price, int earning) {
@@ -140,7 +148,14 @@ void CustomerMove::Pay(int price, int earning) {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundPurchase();
     phase = CustomerPhase::Leaving;
     Handle<Node> self(&node());
-    world().tweens.Path(node(), exit, 0.75f, 10, 0.001f).SetDelay(0.2f).OnComplete([self] {
-        if (Node* n = self.Get()) n->world().Destroy(n);
-    });
+    Handle<CustomerMove> customer(this);
+    world()
+        .tweens.Path(node(), exit, 0.75f, 10, 0.001f)
+        .SetDelay(0.2f)
+        .OnUpdate([customer] {
+            if (customer) customer->KeepBarTilt();
+        })
+        .OnComplete([self] {
+            if (Node* n = self.Get()) n->world().Destroy(n);
+        });
 }

@@ -54,6 +54,10 @@ public:
 
     // The fill bar's fixed tilt towards the camera, whatever way the customer faces.
     static constexpr float kBarTiltDegrees = 40.0f;
+    // Sets the bar to that tilt: every frame, and again after every step of the customer's own
+    // motions (which run after the frame's updates), so the bar is drawn at it while the customer
+    // walks and turns too.
+    void KeepBarTilt();
 
 protected:
     void Start() override;

@@ -5,13 +5,14 @@
 #include "board/PlatformController.h"
 #include "customers/CustomerController.h"
 #include "state/GameManager.h"
+#include "state/StoreKeys.h"
 
 using engine::Ease;
 using engine::Vec3;
 
 void LockController::Awake() {
     engine::Store& store = world().store;
-    const std::string key = "customerOpened" + std::to_string(lockID);
+    const std::string key = keys::CustomerOpened(lockID);
     if (store.HasKey(key)) {
         customerOpened = store.GetInt(key) == 1;
     } else {
@@ -62,7 +63,7 @@ void LockController::OpenTheLock(PlatformController& platform) {
         if (!self) return;
         if (auto* owner = KestoTemplate::GameManager::instance.Get()) owner->Keep(promise);
         PlatformController* platform = bought.Get();
-        if (platform) self->world().store.SetInt("isLocked" + std::to_string(platform->platformID), 0);
+        if (platform) self->world().store.SetInt(keys::IsLocked(platform->platformID), 0);
         self->SetMoney(self->lockCost);  // stores the money and flushes both
         if (platform) {
             if (engine::Node* model = platform->platformModel.Get()) {
@@ -94,8 +95,8 @@ void LockController::OpenTheLockCustomer() {
         engine::Store& store = self->world().store;
         auto* owner = KestoTemplate::GameManager::instance.Get();
         if (owner) owner->Keep(promise);
-        store.SetInt("customerOpened" + std::to_string(self->lockID), 1);
-        if (owner) store.SetInt("customerSpawnCount", owner->customerSpawnCount);
+        store.SetInt(keys::CustomerOpened(self->lockID), 1);
+        if (owner) store.SetInt(keys::kCustomerSpawnCount, owner->customerSpawnCount);
         self->SetMoney(self->lockCost);  // stores the money and flushes all three
         self->node().SetActive(false);
         engine::Node* parent = self->node().Parent();
@@ -118,7 +119,7 @@ void LockController::TierUp(PlatformController& /*platform*/) {
     const auto& thresholds = game->opendPlatformIndex;
     if (tier < 0 || tier >= static_cast<int>(thresholds.size()) || thresholds[tier] != unlocked) return;
     game->cameraTier = tier + 1;
-    world().store.SetInt("cameraTier", tier + 1);
+    world().store.SetInt(keys::kCameraTier, tier + 1);
     world().store.Flush();
     game->CameraMove();
     for (const auto& handle : targetPlatforms) {
@@ -131,7 +132,7 @@ void LockController::TierUp(PlatformController& /*platform*/) {
             world().tweens.Scale(*lock, scale, 0.2f).SetEase(Ease::OutBack);
         }
         q->isOpened = true;
-        world().store.SetInt("isOpened" + std::to_string(q->platformID), 1);
+        world().store.SetInt(keys::IsOpened(q->platformID), 1);
         world().store.Flush();
     }
 }

@@ -2,6 +2,7 @@
 // Sound clips and the audio source component. A source plays one clip at a time: playing it again
 // while it sounds restarts it from the beginning.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,25 @@ namespace engine {
 struct AudioClip {
     std::string name;         // the effect's name, reported by recording back ends
     int sampleRate = 44100;
-    std::vector<float> samples;  // mono, -1..1
-    float Length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
+    // Mono, -1..1; read it through Samples().
+    mutable std::vector<float> samples;
+    // A long clip made in code (the music) may be made only when a device that plays it first asks
+    // for its samples: `synth` then fills them, once, and `seconds` gives the length until then.
+    mutable std::function<void(std::vector<float>& samples)> synth;
+    float seconds = 0.0f;
+
+    const std::vector<float>& Samples() const {
+        if (synth) {
+            auto make = std::move(synth);
+            synth = nullptr;
+            make(samples);
+        }
+        return samples;
+    }
+    float Length() const {
+        if (synth) return seconds;
+        return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f;
+    }
 };
 
 class AudioSource : public Component {

@@ -11,10 +11,21 @@ Vec2 Camera::Screen() const {
     return {s.x > 0 ? s.x : 1.0f, s.y > 0 ? s.y : 1.0f};
 }
 
-float Camera::EffectiveSize() const {
+float Camera::SizeFor(float size) const {
     const Vec2 screen = Screen();
     const float aspect = screen.x / screen.y;
-    return std::max(orthographicSize, aspect > 0 ? minimumHalfWidth / aspect : 0.0f);
+    return std::max(size, aspect > 0 ? minimumHalfWidth / aspect : 0.0f);
+}
+
+float Camera::EffectiveSize() const { return SizeFor(orthographicSize); }
+
+void Camera::SetOrthographicSize(float size) {
+    requested_ = size;
+    orthographicSize = SizeFor(size);
+}
+
+void Camera::Update() {
+    if (requested_ >= 0.0f) orthographicSize = SizeFor(requested_);
 }
 
 Ray Camera::ScreenPointToRay(Vec2 screenPoint) const {

@@ -2,6 +2,10 @@
 // An orthographic camera. It looks along its node's forward (+z) axis; `orthographicSize` is half
 // the height of the view in world units, and the width follows the screen's aspect. Screen points
 // are pixels with the origin at the bottom-left.
+//
+// A camera can keep a width in view on every screen shape: a size asked for through
+// SetOrthographicSize is grown on screens too narrow for `minimumHalfWidth`, and `orthographicSize`
+// then tells the size in use, following the screen from frame to frame.
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -18,6 +22,8 @@ public:
     static constexpr Listing kListing = Listing::Camera;
     Camera() : Component(kListing) {}
 
+    // The size in use once one has been asked for; a size written here directly is shown as it is
+    // (grown in the drawing alone when the screen is too narrow).
     float orthographicSize = 5.0f;
     // Half the view width kept in sight whatever the screen's shape: on a narrow screen the view
     // grows taller instead of cutting off the sides. 0: the size alone decides.
@@ -35,8 +41,20 @@ public:
     // Half the view height in world units actually shown on this screen.
     float EffectiveSize() const;
 
+    // Asks for a view `size` high (half the height): the camera shows that, or more where the
+    // screen is too narrow for minimumHalfWidth, and keeps orthographicSize at the size it shows.
+    void SetOrthographicSize(float size);
+    // The size last asked for; orthographicSize when none has been.
+    float RequestedSize() const { return requested_ >= 0.0f ? requested_ : orthographicSize; }
+
+protected:
+    void Update() override;  // follows the screen's shape
+
 private:
     Vec2 Screen() const;
+    float SizeFor(float size) const;
+
+    float requested_ = -1.0f;  // none yet
 };
 
 }  // namespace engine

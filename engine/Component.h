@@ -43,7 +43,8 @@ protected:
 
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // A component without per-frame work keeps this one, which tells the scene to stop calling it.
+    virtual void Update() { updates_ = false; }
     virtual void OnDestroy() {}
 
 private:
@@ -53,6 +54,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool destroyPending_ = false;
+    bool updates_ = true;
     Listing listing_ = Listing::None;
     bool listed_ = false;
     std::uint32_t listSlot_ = 0;  // where it sits in its scene list while listed

@@ -12,15 +12,19 @@ Node::~Node() = default;
 
 World& Node::world() const { return scene_->world(); }
 
-bool Node::ActiveInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-        if (!n->activeSelf_) return false;
-    return true;
+bool Node::ActiveInHierarchy() const { return activeInHierarchy_; }
+
+void Node::RefreshActive() {
+    const bool active = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (active == activeInHierarchy_) return;  // and so for everything below
+    activeInHierarchy_ = active;
+    for (const auto& child : children_) child->RefreshActive();
 }
 
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    RefreshActive();
     if (active && ActiveInHierarchy()) scene_->OnActivated(*this);
 }
 
@@ -83,24 +87,39 @@ Mat4 Node::LocalMatrix() const {
     return glm::scale(m, localScale);
 }
 
-Mat4 Node::WorldMatrix() const {
-    return parent_ ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix();
+const Node::WorldCache& Node::CachedWorld() const {
+    static std::uint64_t computations = 0;
+    const WorldCache* above = parent_ ? &parent_->CachedWorld() : nullptr;
+    const std::uint64_t parentVersion = above ? above->version : 0;
+    WorldCache& c = cache_;
+    if (c.version != 0 && c.parent == parent_ && c.parentVersion == parentVersion && c.position == localPosition &&
+        c.rotation == localRotation && c.scale == localScale)
+        return c;
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+    c.parent = parent_;
+    c.parentVersion = parentVersion;
+    c.world = above ? above->world * LocalMatrix() : LocalMatrix();
+    c.worldRotation = above ? above->worldRotation * localRotation : localRotation;
+    c.version = ++computations;
+    return c;
 }
 
+Mat4 Node::WorldMatrix() const { return CachedWorld().world; }
+
 Vec3 Node::Position() const {
-    return parent_ ? Vec3(parent_->WorldMatrix() * Vec4(localPosition, 1.0f)) : localPosition;
+    return parent_ ? Vec3(parent_->CachedWorld().world * Vec4(localPosition, 1.0f)) : localPosition;
 }
 
 void Node::SetPosition(const Vec3& position) {
-    localPosition = parent_ ? Vec3(glm::inverse(parent_->WorldMatrix()) * Vec4(position, 1.0f)) : position;
+    localPosition = parent_ ? Vec3(glm::inverse(parent_->CachedWorld().world) * Vec4(position, 1.0f)) : position;
 }
 
-Quat Node::Rotation() const {
-    return parent_ ? parent_->Rotation() * localRotation : localRotation;
-}
+Quat Node::Rotation() const { return CachedWorld().worldRotation; }
 
 void Node::SetRotation(const Quat& rotation) {
-    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * rotation) : rotation;
+    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->CachedWorld().worldRotation) * rotation) : rotation;
 }
 
 Vec3 Node::LossyScale() const {

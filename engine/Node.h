@@ -3,6 +3,7 @@
 // local transform and the components attached to it. The scene owns every node; a node owns its
 // children and its components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,10 @@ public:
     Node* FindChild(const std::string& childName) const;  // a direct child by name
     Node* Find(const std::string& path);                   // "a/b/c" below this node
 
-    // World transform, computed on demand from the chain of parents.
+    // World transform, computed on demand from the chain of parents. Each node keeps its last world
+    // matrix and rotation and reuses them while its own local transform and its parent's world
+    // transform are what they were, so a still hierarchy costs a walk of comparisons, not of matrix
+    // products.
     Mat4 LocalMatrix() const;
     Mat4 WorldMatrix() const;
     Vec3 Position() const;
@@ -102,8 +106,24 @@ private:
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // activeSelf_ here and on every node above; kept up to date
+    void RefreshActive();            // after this node's flag or parent changed: it and below
     bool destroyPending_ = false;
     bool survivesLoads_ = false;
+
+    // The world transform as last computed, and what it was computed from.
+    struct WorldCache {
+        Vec3 position{0.0f};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1.0f};
+        const Node* parent = nullptr;
+        std::uint64_t parentVersion = 0;
+        std::uint64_t version = 0;  // 0: never computed; else unique to this computation
+        Mat4 world{1.0f};
+        Quat worldRotation{1, 0, 0, 0};
+    };
+    const WorldCache& CachedWorld() const;
+    mutable WorldCache cache_;
 };
 
 template <class T>

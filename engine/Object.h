@@ -26,10 +26,10 @@ class ObjectRegistry {
 public:
     static ObjectId Register(Object* object);
     static void Unregister(ObjectId id);
+    // One generation compare on the slot table: cheap enough for every tween on every frame.
     static Object* Find(ObjectId id) {
-        auto& slots = Slots();
-        if (id.index == 0 || id.index >= slots.size()) return nullptr;
-        const Slot& slot = slots[id.index];
+        if (id.index == 0 || id.index >= view_.size) return nullptr;
+        const Slot& slot = view_.slots[id.index];
         return slot.generation == id.generation ? slot.object : nullptr;
     }
     static std::size_t LiveCount();
@@ -39,8 +39,14 @@ private:
         Object* object = nullptr;
         std::uint32_t generation = 1;
     };
+    // Where the table is now, renewed whenever it grows: read without a call or a guard.
+    struct View {
+        const Slot* slots;
+        std::size_t size;
+    };
     static std::vector<Slot>& Slots();
     static std::vector<std::uint32_t>& FreeList();
+    static inline View view_{nullptr, 0};
 };
 
 class Object {

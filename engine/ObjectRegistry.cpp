@@ -22,6 +22,7 @@ ObjectId ObjectRegistry::Register(Object* object) {
     } else {
         index = static_cast<std::uint32_t>(slots.size());
         slots.emplace_back();
+        view_ = {slots.data(), slots.size()};
     }
     slots[index].object = object;
     return {index, slots[index].generation};

@@ -23,10 +23,12 @@ Node& Scene::CreateNode(const std::string& name, Node* parent) {
 
 void Scene::Reattach(std::unique_ptr<Node> node, Node* parent) {
     node->parent_ = parent;
+    Node& ref = *node;
     if (parent)
         parent->children_.push_back(std::move(node));
     else
         roots_.push_back(std::move(node));
+    ref.RefreshActive();
 }
 
 void Scene::Detach(Node& node, std::unique_ptr<Node>& out) {
@@ -114,7 +116,7 @@ void Scene::RunStarts() {
 void Scene::RunUpdates() {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (!c->IsAlive() || !c->started_ || c->destroyPending_ || !c->IsActiveAndEnabled()) continue;
+        if (!c->updates_ || !c->IsAlive() || !c->started_ || c->destroyPending_ || !c->IsActiveAndEnabled()) continue;
         c->Update();
     }
 }

@@ -1,12 +1,16 @@
 #include "engine/Store.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
 int MemoryStore::GetInt(const std::string& key, int defaultValue) const {
     auto it = values_.find(key);
-    return it != values_.end() && it->second.type == StoreValue::Type::Int ? it->second.intValue : defaultValue;
+    if (it == values_.end() || it->second.type != StoreValue::Type::Int) return defaultValue;
+    const std::int64_t v = it->second.intValue;
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return defaultValue;
+    return static_cast<int>(v);
 }
 
 float MemoryStore::GetFloat(const std::string& key, float defaultValue) const {

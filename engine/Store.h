@@ -1,8 +1,11 @@
 #pragma once
 // The persisted key-value store: integers and floats under string keys. Writes change the store at
 // once; Flush() makes every change so far durable in one atomic step. A value read with the other
-// type (an int key read as a float) yields the default, as if the key were absent.
+// type (an int key read as a float) yields the default, as if the key were absent. Integers are kept
+// as wide as a store file may hold them, so that a value beyond 32 bits reaches the game as it is
+// stored; GetInt reads such a value as its default, and Entries() shows it whole.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,10 +14,10 @@ namespace engine {
 
 struct StoreValue {
     enum class Type { Int, Float } type = Type::Int;
-    int intValue = 0;
+    std::int64_t intValue = 0;
     float floatValue = 0.0f;
 
-    static StoreValue Int(int v) { return {Type::Int, v, 0.0f}; }
+    static StoreValue Int(std::int64_t v) { return {Type::Int, v, 0.0f}; }
     static StoreValue Float(float v) { return {Type::Float, 0, v}; }
     bool operator==(const StoreValue&) const = default;
 };

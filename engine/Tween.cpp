@@ -10,8 +10,6 @@ namespace engine {
 
 using namespace tweendetail;
 
-float Evaluate(Ease ease, float t) { return EaseAt(ease, t); }
-
 Tween::Reach Tween::Resolve() const {
     Reach reach;
     reach.ref = Ref{index_, generation_};
@@ -25,7 +23,8 @@ bool Tween::IsActive() const { return Resolve().slot != nullptr; }
 bool Tween::IsSequence() const { return manager_ && (index_ & kSequenceBit) != 0; }
 
 Tween& Tween::SetEase(Ease ease) {
-    if (Timeline* t = Resolve().slot) t->ease = ease;
+    const Reach reach = Resolve();
+    if (reach.slot) reach.manager->HotOf(*reach.slot).ease = ease;
     return *this;
 }
 
@@ -36,10 +35,14 @@ Tween& Tween::SetDelay(float seconds) {
 }
 
 Tween& Tween::SetLoops(int loops, LoopType type) {
-    Timeline* t = Resolve().slot;
-    if (t && !t->InSequence()) {
-        t->loops = loops < 0 ? -1 : std::max(1, loops);
-        t->loopType = type;
+    const Reach reach = Resolve();
+    if (reach.slot && !reach.slot->InSequence()) {
+        Hot& h = reach.manager->HotOf(*reach.slot);
+        h.loops = loops < 0 ? -1 : std::max(1, loops);
+        if (type == LoopType::Yoyo)
+            h.flags |= Hot::kYoyo;
+        else
+            h.flags &= static_cast<std::uint8_t>(~Hot::kYoyo);
     }
     return *this;
 }
@@ -50,12 +53,20 @@ Tween& Tween::OnComplete(Callback callback) {
 }
 
 Tween& Tween::OnUpdate(Callback callback) {
-    if (Timeline* t = Resolve().slot) t->onUpdate = std::move(callback);
+    const Reach reach = Resolve();
+    if (reach.slot) {
+        reach.slot->onUpdate = std::move(callback);
+        reach.manager->Classify(reach.ref);
+    }
     return *this;
 }
 
 Tween& Tween::SetTarget(ObjectId target) {
-    if (Timeline* t = Resolve().slot) t->target = target;
+    const Reach reach = Resolve();
+    if (reach.slot) {
+        reach.manager->HotOf(*reach.slot).target = target;
+        reach.manager->Classify(reach.ref);
+    }
     return *this;
 }
 
@@ -72,13 +83,13 @@ void Tween::Kill() {
 }
 
 float Tween::Duration() const {
-    const Timeline* t = Resolve().slot;
-    return t ? static_cast<float>(t->duration) : 0.0f;
+    const Reach reach = Resolve();
+    return reach.slot ? static_cast<float>(reach.manager->HotOf(*reach.slot).duration) : 0.0f;
 }
 
 float Tween::Elapsed() const {
-    const Timeline* t = Resolve().slot;
-    return t ? static_cast<float>(t->position) : 0.0f;
+    const Reach reach = Resolve();
+    return reach.slot ? static_cast<float>(reach.manager->HotOf(*reach.slot).position) : 0.0f;
 }
 
 }  // namespace engine

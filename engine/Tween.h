@@ -28,9 +28,32 @@ namespace tweendetail {
 struct Timeline;
 }  // namespace tweendetail
 
-enum class Ease { Linear, OutQuad, InOutQuad, InBack, OutBack };
-// The ease curve at t in 0..1 (back eases overshoot with 1.70158).
-float Evaluate(Ease ease, float t);
+enum class Ease : std::uint8_t { Linear, OutQuad, InOutQuad, InBack, OutBack };
+// The ease curve at t in 0..1 (back eases overshoot with 1.70158); inline, for the step of every tween.
+inline float Evaluate(Ease ease, float t) {
+    if (t <= 0.0f) return 0.0f;
+    if (t >= 1.0f) return 1.0f;
+    constexpr float c1 = 1.70158f;
+    constexpr float c3 = c1 + 1.0f;
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InOutQuad: {
+            if (t < 0.5f) return 2.0f * t * t;
+            const float u = 2.0f - 2.0f * t;
+            return 1.0f - u * u * 0.5f;
+        }
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack: {
+            const float u = t - 1.0f;
+            return 1.0f + c3 * u * u * u + c1 * u * u;
+        }
+    }
+    return t;
+}
 
 enum class LoopType { Restart, Yoyo };
 

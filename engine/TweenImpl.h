@@ -1,9 +1,22 @@
 #pragma once
-// Inside the tween manager. Tweens and sequences live in two pools made of fixed chunks, so a slot
-// never moves once made: a callback may create tweens, and so grow a pool, while the manager is in
-// the middle of stepping another tween. A slot is addressed by an encoded index (pool, chunk,
+// Inside the tween manager. A tween's storage is split by how often it is read. Its hot record -
+// time, length, loops, ease, start and end values, target and kind - is all that a playing move,
+// local move, vertical move or scale needs for a step that ends no loop; hot records are packed,
+// 64 bytes each, in creation order, so the frame's update walks them straight through memory and
+// checks each target with one generation compare on the object registry's slot table. The rest -
+// the tween's state, delay, callbacks, rotations, colours, what jumps, shakes and paths need, a
+// sequence's items - sits in a cold slot, read only by the tweens that need it: one waiting out
+// its delay, with a callback to run, a loop to end, a kind that needs more than its record, a
+// sequence or a child of one.
+//
+// Cold slots live in two pools made of fixed chunks, so a slot never moves once made; the hot
+// records live in fixed chunks too, and move only when the list is compacted, which happens only
+// when no manager call is on the stack (at the end of an update, or when a new tween needs room):
+// a callback may create tweens, and so grow the pools and the list, while the manager is in the
+// middle of stepping another tween. A cold slot is addressed by an encoded index (pool, chunk,
 // offset) and a generation drawn from one process-wide counter, so a stale handle never matches a
-// newer tween, not even one of a manager made later at the same address.
+// newer tween, not even one of a manager made later at the same address. The slot knows where its
+// hot record is, and the record knows its slot.
 //
 // A killed slot reads as dead at once, but its callbacks and storage are released only when no
 // manager call is on the stack any more: the killed tween's own callback may still be running.
@@ -30,35 +43,16 @@ constexpr std::uint32_t kSequenceBit = 0x80000000u;
 constexpr std::uint32_t kChunkShift = 20;
 constexpr std::uint32_t kOffsetMask = (1u << kChunkShift) - 1;
 constexpr std::uint32_t kMaxChunk = 1u << kChunkShift;
+constexpr std::uint32_t kHotChunkShift = 8;  // 256 records, 16 KB, a chunk
+constexpr std::uint32_t kHotChunk = 1u << kHotChunkShift;
 constexpr double kTimeEpsilon = 1e-6;
 
-// The ease curves; Evaluate() is this, kept inline for the step of every tween.
-inline float EaseAt(Ease ease, float t) {
-    if (t <= 0.0f) return 0.0f;
-    if (t >= 1.0f) return 1.0f;
-    constexpr float c1 = 1.70158f;
-    constexpr float c3 = c1 + 1.0f;
-    switch (ease) {
-        case Ease::Linear:
-            return t;
-        case Ease::OutQuad:
-            return 1.0f - (1.0f - t) * (1.0f - t);
-        case Ease::InOutQuad: {
-            if (t < 0.5f) return 2.0f * t * t;
-            const float u = 2.0f - 2.0f * t;
-            return 1.0f - u * u * 0.5f;
-        }
-        case Ease::InBack:
-            return c3 * t * t * t - c1 * t * t;
-        case Ease::OutBack: {
-            const float u = t - 1.0f;
-            return 1.0f + c3 * u * u * u + c1 * u * u;
-        }
-    }
-    return t;
-}
+// The kinds up to Scale are plain: their hot record is all a step needs.
+enum class Kind : std::uint8_t {
+    Move, LocalMove, MoveY, Scale, Jump, Rotate, LocalRotate, Shake, Path, Float, Color, Alpha, Sequence
+};
+inline bool IsPlain(Kind kind) { return kind <= Kind::Scale; }
 
-enum class Kind : std::uint8_t { Move, LocalMove, MoveY, Jump, Scale, Rotate, LocalRotate, Shake, Path, Float, Color, Alpha };
 enum class SlotState : std::uint8_t { Free, Live, Dead };
 
 // A slot address as handles carry it: encoded index and generation (0 never matches).
@@ -69,44 +63,57 @@ struct Ref {
     std::uint32_t Local() const { return index & ~kSequenceBit; }
 };
 
-// What tweens and sequences share: timing, target and callbacks.
+// What every step reads, for tweens and sequences alike.
+struct alignas(64) Hot {
+    enum Flag : std::uint8_t {
+        kLive = 1,   // cleared the moment the tween ends
+        kChild = 2,  // driven by its sequence, not by the update
+        kYoyo = 4,   // its loops play back and forth
+        kFast = 8,   // playing and plain: a step within a loop needs nothing but this record
+    };
+
+    double position = 0.0;  // time within `loop` at the last render
+    double duration = 0.0;  // one loop
+    Vec3 from{0.0f};        // positions, scales, Euler angles; x alone for numbers, heights, alpha
+    Vec3 to{0.0f};
+    ObjectId target;        // of a fast tween, also the node it moves
+    std::uint32_t slot = 0; // the cold slot: encoded index, sequence bit included
+    std::int32_t loop = 0;  // the loop of the last render
+    std::int32_t loops = 1; // how many it plays in all; -1: endless
+    Kind kind = Kind::Move;
+    Ease ease = Ease::OutQuad;
+    std::uint8_t flags = 0;
+
+    bool Backward(int atLoop) const { return (flags & kYoyo) != 0 && (atLoop & 1) != 0; }
+    bool Backward() const { return Backward(loop); }
+};
+static_assert(sizeof(Hot) == 64, "a hot record is one cache line");
+
+// What tweens and sequences share in their cold slots: state, delay and callbacks.
 struct Timeline {
     std::uint32_t generation = 0;
+    std::uint32_t hot = 0;          // where its hot record is
     SlotState state = SlotState::Free;
-    Ease ease = Ease::OutQuad;
-    LoopType loopType = LoopType::Restart;
     bool playing = false;           // its delay is over
     bool started = false;           // its start values have been read
     bool completing = false;        // its completion is under way
     bool completeRequested = false; // Complete() came while its own step was on the stack
     int busy = 0;                   // its own step is on the stack
-    std::uint32_t firstUpdate = 0;  // the manager update that may step it first
     Ref parent;                     // the sequence that drives it; generation 0 at the top level
-    ObjectId target;
     double delay = 0.0;
-    double duration = 0.0;  // one loop
-    int loops = 1;          // -1: endless
-    int loop = 0;           // the loop of the last render
     double delayElapsed = 0.0;
-    double position = 0.0;  // time within `loop` at the last render
     Callback onComplete;
     Callback onUpdate;
 
-    void ResetTimeline(Ease defaultEase) {
+    void ResetTimeline() {
         state = SlotState::Live;
-        ease = defaultEase;
-        loopType = LoopType::Restart;
         playing = started = completing = completeRequested = false;
         busy = 0;
         parent = {};
-        target = {};
-        delay = duration = delayElapsed = position = 0.0;
-        loops = 1;
-        loop = 0;
+        delay = delayElapsed = 0.0;
     }
     void Prepare() {}  // once, when the pool makes the slot
     bool InSequence() const { return parent.generation != 0; }
-    bool Backward(int atLoop) const { return loopType == LoopType::Yoyo && (atLoop & 1) != 0; }
 };
 
 struct FloatAccess {
@@ -121,11 +128,8 @@ struct ColorAccess {
 };
 
 struct TweenSlot : Timeline {
-    Kind kind = Kind::Move;
     ObjectId nodeId;         // the node a node tween moves (its target may be changed)
     Node* node = nullptr;    // used only once nodeId is confirmed alive
-    Vec3 from{0.0f};         // positions, scales, Euler angles; x alone for numbers and heights
-    Vec3 to{0.0f};
     Quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Quat toRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Color fromColor{0.0f};
@@ -203,6 +207,32 @@ private:
     int capacity_ = 0;
 };
 
+// The hot records in creation order, in chunks that never move: a record moves only when the
+// manager compacts the list.
+class HotList {
+public:
+    std::uint32_t Size() const { return size_; }
+    std::uint32_t Capacity() const { return static_cast<std::uint32_t>(chunks_.size()) << kHotChunkShift; }
+    void Reserve(std::uint32_t count) {
+        while (Capacity() < count) AddChunk();
+    }
+    Hot& At(std::uint32_t i) { return chunks_[i >> kHotChunkShift][i & (kHotChunk - 1)]; }
+    const Hot& At(std::uint32_t i) const { return chunks_[i >> kHotChunkShift][i & (kHotChunk - 1)]; }
+    // The first record of the chunk holding record i, for walks that go chunk by chunk.
+    Hot* ChunkOf(std::uint32_t i) { return chunks_[i >> kHotChunkShift].get(); }
+    std::uint32_t Append() {
+        if (size_ == Capacity()) AddChunk();
+        return size_++;
+    }
+    void Truncate(std::uint32_t size) { size_ = size; }
+
+private:
+    void AddChunk() { chunks_.push_back(std::make_unique<Hot[]>(kHotChunk)); }
+
+    std::vector<std::unique_ptr<Hot[]>> chunks_;
+    std::uint32_t size_ = 0;
+};
+
 }  // namespace tweendetail
 
 // What a handle resolves to (Tween::Resolve).
@@ -217,6 +247,7 @@ struct Tween::Reach {
 
 struct TweenManager::Impl {
     using Ref = tweendetail::Ref;
+    using Hot = tweendetail::Hot;
     using Timeline = tweendetail::Timeline;
     using TweenSlot = tweendetail::TweenSlot;
     using SequenceSlot = tweendetail::SequenceSlot;
@@ -239,17 +270,24 @@ struct TweenManager::Impl {
 
     void Reserve(int tweenCount, int sequenceCount);
 
-    // Slots.
+    // Slots and records.
     Timeline* Find(Ref r);
     TweenSlot* FindTween(Ref r);
     SequenceSlot* FindSequence(Ref r);
     Ref NewTween(tweendetail::Kind kind, ObjectId target, float duration);
     TweenSlot& At(Ref r) { return tweens.At(r.Local()); }
+    Hot& HotOf(const Timeline& t) { return hot.At(t.hot); }
+    const Hot& HotOf(const Timeline& t) const { return hot.At(t.hot); }
+    Hot& HotOf(Ref r) { return HotOf(ColdOf(r.index)); }  // r must be alive
+    Timeline& ColdOf(std::uint32_t slot);                 // the cold slot of a live record
+    Ref RefOf(const Hot& h);                              // h must be live
     Ref NewNodeTween(tweendetail::Kind kind, Node& node, float duration);
     Ref NewSequence();
+    std::uint32_t NewHot(std::uint32_t slot, tweendetail::Kind kind, Ease ease, ObjectId target, float duration);
+    void CompactHot();
     int AcquireBuffer(std::size_t points, std::size_t lengths);
-    void PushOrder(Ref r);
-    void CompactOrder();
+    // Sets or clears the fast flag: whether the update may step the tween from its record alone.
+    void Classify(Ref r);
 
     // Ending.
     bool Kill(Ref r);             // silent; false if it was not alive
@@ -261,6 +299,7 @@ struct TweenManager::Impl {
     int ByTargetIn(Ref r, ObjectId id, bool complete);
 
     // Playing.
+    static bool StepFast(Hot& h, double dt);
     void Step(Ref r, double dt);
     bool Goto(Ref r, int loop, double position);
     bool GotoSequence(Ref r, SequenceSlot& s, int loop, double position);
@@ -274,6 +313,7 @@ struct TweenManager::Impl {
     // The kinds (TweenMotion.cpp).
     bool Begin(Ref r);                                   // reads start values
     bool Render(Ref r, TweenSlot& s, double position, bool backward);  // the value at a point of a loop
+    static void RenderPlain(const Hot& h, Node& node, float eased);
     Node* LiveNode(TweenSlot& s) const;
     void MakeShake(TweenSlot& s);
     void PreparePath(TweenSlot& s);
@@ -287,9 +327,9 @@ struct TweenManager::Impl {
     tweendetail::Pool<SequenceSlot> sequences;
     std::vector<tweendetail::PointBuffer> buffers;
     std::vector<int> freeBuffers;
-    std::vector<Ref> order;           // top-level tweens and sequences, in creation order
+    tweendetail::HotList hot;         // every tween and sequence, in creation order
+    std::uint32_t deadHot = 0;        // records in `hot` of tweens that have ended
     std::vector<Ref> pendingRelease;  // killed while game code was on the stack
-    std::uint32_t updateIndex = 0;
     int depth = 0;
     int silent = 0;  // rewinding or fast-forwarding: no callbacks, however deep
     bool updating = false;

@@ -25,10 +25,10 @@ float JumpHeight(float height, int jumps, float linear) {
     return height * 4.0f * u * (1.0f - u);
 }
 
-Quat RotationAt(const TweenSlot& s, float e) {
+Quat RotationAt(const Hot& h, const TweenSlot& s, float e) {
     if (e == 1.0f) return s.toRotation;
     if (e == 0.0f) return s.fromRotation;
-    if (s.rotateMode == RotateMode::FullTurns) return FromEuler(Mix(s.from, s.to, e));
+    if (s.rotateMode == RotateMode::FullTurns) return FromEuler(Mix(h.from, h.to, e));
     return glm::normalize(glm::slerp(s.fromRotation, s.toRotation, e));
 }
 
@@ -99,26 +99,26 @@ Vec3 PathPoint(const PointBuffer& b, int resolution, float fraction) {
 
 Tween TweenManager::Move(Node& node, const Vec3& end, float duration) {
     const Impl::Ref r = impl_->NewNodeTween(Kind::Move, node, duration);
-    impl_->At(r).to = end;
+    impl_->HotOf(r).to = end;
     return Tween(this, r.index, r.generation);
 }
 
 Tween TweenManager::LocalMove(Node& node, const Vec3& end, float duration) {
     const Impl::Ref r = impl_->NewNodeTween(Kind::LocalMove, node, duration);
-    impl_->At(r).to = end;
+    impl_->HotOf(r).to = end;
     return Tween(this, r.index, r.generation);
 }
 
 Tween TweenManager::MoveY(Node& node, float endY, float duration) {
     const Impl::Ref r = impl_->NewNodeTween(Kind::MoveY, node, duration);
-    impl_->At(r).to.x = endY;
+    impl_->HotOf(r).to.x = endY;
     return Tween(this, r.index, r.generation);
 }
 
 Tween TweenManager::Jump(Node& node, const Vec3& end, float height, int jumps, float duration) {
     const Impl::Ref r = impl_->NewNodeTween(Kind::Jump, node, duration);
     TweenSlot& s = impl_->At(r);
-    s.to = end;
+    impl_->HotOf(r).to = end;
     s.height = height;
     s.count = std::max(1, jumps);
     return Tween(this, r.index, r.generation);
@@ -126,14 +126,14 @@ Tween TweenManager::Jump(Node& node, const Vec3& end, float height, int jumps, f
 
 Tween TweenManager::Scale(Node& node, const Vec3& end, float duration) {
     const Impl::Ref r = impl_->NewNodeTween(Kind::Scale, node, duration);
-    impl_->At(r).to = end;
+    impl_->HotOf(r).to = end;
     return Tween(this, r.index, r.generation);
 }
 
 Tween TweenManager::Rotate(Node& node, const Vec3& endEuler, float duration, RotateMode mode) {
     const Impl::Ref r = impl_->NewNodeTween(Kind::Rotate, node, duration);
     TweenSlot& s = impl_->At(r);
-    s.to = endEuler;
+    impl_->HotOf(r).to = endEuler;
     s.toRotation = FromEuler(endEuler);
     s.rotateMode = mode;
     return Tween(this, r.index, r.generation);
@@ -142,7 +142,7 @@ Tween TweenManager::Rotate(Node& node, const Vec3& endEuler, float duration, Rot
 Tween TweenManager::LocalRotate(Node& node, const Vec3& endEuler, float duration, RotateMode mode) {
     const Impl::Ref r = impl_->NewNodeTween(Kind::LocalRotate, node, duration);
     TweenSlot& s = impl_->At(r);
-    s.to = endEuler;
+    impl_->HotOf(r).to = endEuler;
     s.toRotation = FromEuler(endEuler);
     s.rotateMode = mode;
     return Tween(this, r.index, r.generation);
@@ -177,7 +177,7 @@ Tween TweenManager::Path(Node& node, const std::vector<Vec3>& points, float dura
 Tween TweenManager::To(ObjectId target, FloatGetter getter, FloatSetter setter, float end, float duration) {
     const Impl::Ref r = impl_->NewTween(Kind::Float, target, duration);
     TweenSlot& s = impl_->At(r);
-    s.to.x = end;
+    impl_->HotOf(r).to.x = end;
     s.access.emplace<FloatAccess>(std::move(getter), std::move(setter));
     return Tween(this, r.index, r.generation);
 }
@@ -193,7 +193,7 @@ Tween TweenManager::ToColor(ObjectId target, ColorGetter getter, ColorSetter set
 Tween TweenManager::FadeAlpha(ObjectId target, ColorGetter getter, ColorSetter setter, float endAlpha, float duration) {
     const Impl::Ref r = impl_->NewTween(Kind::Alpha, target, duration);
     TweenSlot& s = impl_->At(r);
-    s.to.x = endAlpha;
+    impl_->HotOf(r).to.x = endAlpha;
     s.access.emplace<ColorAccess>(std::move(getter), std::move(setter));
     return Tween(this, r.index, r.generation);
 }
@@ -229,7 +229,7 @@ void TweenManager::Impl::MakeShake(TweenSlot& s) {
 void TweenManager::Impl::PreparePath(TweenSlot& s) {
     PointBuffer& b = buffers[static_cast<std::size_t>(s.buffer)];
     auto& p = b.points;
-    p[1] = s.from;
+    p[1] = HotOf(s).from;
     // Zero-length segments go: a repeated point, or a first point where the node already is.
     std::size_t last = 1;
     for (std::size_t i = 2; i + 1 < p.size(); ++i) {
@@ -264,18 +264,21 @@ bool TweenManager::Impl::Begin(Ref r) {
     t->started = true;
     if (r.IsSequence()) return true;  // its children read theirs when it reaches them
     auto& s = static_cast<TweenSlot&>(*t);
-    switch (s.kind) {
+    // A getter is game code; the record stays put meanwhile (no compaction under a manager call).
+    Hot& h = HotOf(s);
+    switch (h.kind) {
         case Kind::Float: {
             auto& access = std::get<FloatAccess>(s.access);
-            if (access.get) s.from.x = access.get();
+            if (access.get) h.from.x = access.get();
             return Find(r) != nullptr;
         }
         case Kind::Color:
         case Kind::Alpha: {
             auto& access = std::get<ColorAccess>(s.access);
             if (access.get) s.fromColor = access.get();
-            s.from.x = s.fromColor.w;  // alpha
-            return Find(r) != nullptr;
+            if (!Find(r)) return false;
+            h.from.x = s.fromColor.w;  // alpha
+            return true;
         }
         default:
             break;
@@ -285,34 +288,34 @@ bool TweenManager::Impl::Begin(Ref r) {
         Kill(r);
         return false;
     }
-    switch (s.kind) {
+    switch (h.kind) {
         case Kind::Move:
         case Kind::Jump:
-            s.from = node->Position();
+            h.from = node->Position();
             break;
         case Kind::LocalMove:
-            s.from = node->localPosition;
+            h.from = node->localPosition;
             break;
         case Kind::MoveY:
-            s.from.x = node->Position().y;
+            h.from.x = node->Position().y;
             break;
         case Kind::Scale:
-            s.from = node->localScale;
+            h.from = node->localScale;
             break;
         case Kind::Rotate:
             s.fromRotation = node->Rotation();
-            s.from = ToEuler(s.fromRotation);
+            h.from = ToEuler(s.fromRotation);
             break;
         case Kind::LocalRotate:
             s.fromRotation = node->localRotation;
-            s.from = ToEuler(s.fromRotation);
+            h.from = ToEuler(s.fromRotation);
             break;
         case Kind::Shake:
             s.fromRotation = node->localRotation;
             MakeShake(s);
             break;
         case Kind::Path:
-            s.from = node->Position();
+            h.from = node->Position();
             PreparePath(s);
             break;
         default:
@@ -321,15 +324,39 @@ bool TweenManager::Impl::Begin(Ref r) {
     return true;
 }
 
+void TweenManager::Impl::RenderPlain(const Hot& h, Node& node, float e) {
+    switch (h.kind) {
+        case Kind::Move:
+            node.SetPosition(Mix(h.from, h.to, e));
+            break;
+        case Kind::LocalMove:
+            node.localPosition = Mix(h.from, h.to, e);
+            break;
+        case Kind::MoveY: {
+            Vec3 p = node.Position();
+            p.y = Mix(h.from.x, h.to.x, e);
+            node.SetPosition(p);
+            break;
+        }
+        case Kind::Scale:
+            node.localScale = Mix(h.from, h.to, e);
+            break;
+        default:
+            break;
+    }
+}
+
 bool TweenManager::Impl::Render(Ref r, TweenSlot& s, double position, bool backward) {
-    double linear = s.duration > 0.0 ? position / s.duration : 1.0;
+    // Setters and getters are game code; the record stays put meanwhile, as in Begin.
+    const Hot& h = HotOf(s);
+    double linear = h.duration > 0.0 ? position / h.duration : 1.0;
     if (backward) linear = 1.0 - linear;
     const float f = static_cast<float>(std::clamp(linear, 0.0, 1.0));
-    const float e = EaseAt(s.ease, f);
-    switch (s.kind) {
+    const float e = Evaluate(h.ease, f);
+    switch (h.kind) {
         case Kind::Float: {
             auto& access = std::get<FloatAccess>(s.access);
-            if (access.set) access.set(Mix(s.from.x, s.to.x, e));
+            if (access.set) access.set(Mix(h.from.x, h.to.x, e));
             return Alive(s, r);
         }
         case Kind::Color: {
@@ -342,7 +369,7 @@ bool TweenManager::Impl::Render(Ref r, TweenSlot& s, double position, bool backw
             auto& access = std::get<ColorAccess>(s.access);
             Color c = access.get ? access.get() : s.fromColor;
             if (!Alive(s, r)) return false;
-            c.w = Mix(s.from.x, s.to.x, e);
+            c.w = Mix(h.from.x, h.to.x, e);
             if (access.set) access.set(c);
             return Alive(s, r);
         }
@@ -354,33 +381,24 @@ bool TweenManager::Impl::Render(Ref r, TweenSlot& s, double position, bool backw
         Kill(r);
         return false;
     }
-    switch (s.kind) {
+    switch (h.kind) {
         case Kind::Move:
-            node->SetPosition(Mix(s.from, s.to, e));
-            break;
         case Kind::LocalMove:
-            node->localPosition = Mix(s.from, s.to, e);
+        case Kind::MoveY:
+        case Kind::Scale:
+            RenderPlain(h, *node, e);
             break;
-        case Kind::MoveY: {
-            Vec3 p = node->Position();
-            p.y = Mix(s.from.x, s.to.x, e);
-            node->SetPosition(p);
-            break;
-        }
         case Kind::Jump: {
-            Vec3 p = Mix(s.from, s.to, e);
+            Vec3 p = Mix(h.from, h.to, e);
             p.y += JumpHeight(s.height, s.count, f);
             node->SetPosition(p);
             break;
         }
-        case Kind::Scale:
-            node->localScale = Mix(s.from, s.to, e);
-            break;
         case Kind::Rotate:
-            node->SetRotation(RotationAt(s, e));
+            node->SetRotation(RotationAt(h, s, e));
             break;
         case Kind::LocalRotate:
-            node->localRotation = RotationAt(s, e);
+            node->localRotation = RotationAt(h, s, e);
             break;
         case Kind::Shake: {
             const auto& offsets = buffers[static_cast<std::size_t>(s.buffer)].points;

@@ -11,15 +11,39 @@ namespace engine {
 using namespace tweendetail;
 
 bool TweenManager::Impl::TargetAlive(const Timeline& t) const {
-    return !t.target || ObjectRegistry::Find(t.target) != nullptr;
+    const ObjectId target = HotOf(t).target;
+    return !target || ObjectRegistry::Find(target) != nullptr;
+}
+
+bool TweenManager::Impl::StepFast(Hot& h, double dt) {
+    // Only a step that stays inside the tween: one that ends it, plays through more than a loop or
+    // finds its target gone is left to the full step.
+    const double d = h.duration;
+    double position = h.position + dt;
+    int loop = h.loop;
+    if (position + kTimeEpsilon >= d) {
+        if (h.loops >= 0 && loop + 1 >= h.loops) return false;
+        position = std::max(0.0, position - d);
+        if (position + kTimeEpsilon >= d) return false;
+        ++loop;
+    }
+    Object* target = ObjectRegistry::Find(h.target);
+    if (!target) return false;
+    h.position = position;
+    h.loop = loop;
+    double linear = position / d;
+    if (h.Backward(loop)) linear = 1.0 - linear;
+    RenderPlain(h, static_cast<Node&>(*target), Evaluate(h.ease, static_cast<float>(std::clamp(linear, 0.0, 1.0))));
+    return true;
 }
 
 void TweenManager::Impl::Step(Ref r, double dt) {
     Timeline* t = Find(r);
     if (!t) return;
+    Hot& h = HotOf(*t);
     // A playing node tween aimed at its own node finds out in its render, which looks the node up.
     const bool checkedByRender =
-        t->playing && !r.IsSequence() && t->target == static_cast<const TweenSlot*>(t)->nodeId;
+        t->playing && !r.IsSequence() && h.target == static_cast<const TweenSlot*>(t)->nodeId;
     if (!checkedByRender && !TargetAlive(*t)) {
         Kill(r);
         return;
@@ -37,22 +61,24 @@ void TweenManager::Impl::Step(Ref r, double dt) {
         t->playing = true;
         if (!t->started && !Begin(r)) return;
     }
-    int loop = t->loop;
-    double position = t->position + step;
+    // Begin may have run game code (a getter), which may have made tweens: `h` is still the record,
+    // since records move only when no manager call is on the stack.
+    int loop = h.loop;
+    double position = h.position + step;
     bool finished = false;
-    const double d = t->duration;
+    const double d = h.duration;
     if (d <= kTimeEpsilon) {
         // Without length, an endless one plays a loop a frame and a finite one ends at once.
         position = d;
-        if (t->loops >= 0) {
-            loop = std::max(t->loops, 1) - 1;
+        if (h.loops >= 0) {
+            loop = std::max(h.loops, 1) - 1;
             finished = true;
         } else if (!first) {
             ++loop;
         }
     } else {
         while (position + kTimeEpsilon >= d) {
-            if (t->loops >= 0 && loop + 1 >= t->loops) {
+            if (h.loops >= 0 && loop + 1 >= h.loops) {
                 position = d;
                 finished = true;
                 break;
@@ -63,16 +89,33 @@ void TweenManager::Impl::Step(Ref r, double dt) {
     }
     if (!Goto(r, loop, position)) return;
     --t->busy;
-    if (finished || t->completeRequested) Finish(r, finished);
+    if (finished || t->completeRequested)
+        Finish(r, finished);
+    else
+        Classify(r);
+}
+
+void TweenManager::Impl::Classify(Ref r) {
+    TweenSlot* s = FindTween(r);
+    if (!s) return;
+    Hot& h = HotOf(*s);
+    const bool fast = IsPlain(h.kind) && s->playing && s->started && !s->InSequence() && !s->onUpdate &&
+                      !s->completing && !s->completeRequested && h.duration > kTimeEpsilon && h.target &&
+                      h.target == s->nodeId;
+    if (fast)
+        h.flags |= Hot::kFast;
+    else
+        h.flags &= static_cast<std::uint8_t>(~Hot::kFast);
 }
 
 bool TweenManager::Impl::Goto(Ref r, int loop, double position) {
     Timeline* t = Find(r);
     if (!t) return false;
     if (!r.IsSequence()) {
-        t->loop = loop;
-        t->position = position;
-        return Render(r, static_cast<TweenSlot&>(*t), position, t->Backward(loop)) && CallUpdate(r, *t);
+        Hot& h = HotOf(*t);
+        h.loop = loop;
+        h.position = position;
+        return Render(r, static_cast<TweenSlot&>(*t), position, h.Backward(loop)) && CallUpdate(r, *t);
     }
     return GotoSequence(r, static_cast<SequenceSlot&>(*t), loop, position);
 }
@@ -104,9 +147,10 @@ void TweenManager::Impl::Finish(Ref r, bool atEnd) {
     t->completing = true;
     if (!atEnd) {
         // An endless tween ends at the end of the loop it is in.
-        const int last = t->loops < 0 ? t->loop : std::max(t->loops, 1) - 1;
+        const Hot& h = HotOf(*t);
+        const int last = h.loops < 0 ? h.loop : std::max(h.loops, 1) - 1;
         ++t->busy;
-        if (!Goto(r, last, t->duration)) return;
+        if (!Goto(r, last, h.duration)) return;
         --t->busy;
     }
     Callback done = std::move(t->onComplete);

@@ -1,6 +1,6 @@
-// The tween manager's pools and its frame: making tweens and sequences in their slots, ending
-// them (at once, or once no callback is on the stack any more), the by-target endings and the
-// frame's update over every top-level tween in creation order.
+// The tween manager's pools and its frame: making tweens and sequences in their slots and hot
+// records, ending them (at once, or once no callback is on the stack any more), the by-target
+// endings and the frame's update, one walk over the hot records in creation order.
 #include <algorithm>
 
 #include "engine/TweenImpl.h"
@@ -31,7 +31,7 @@ void TweenManager::Impl::Reserve(int tweenCount, int sequenceCount) {
     tweens.Reserve(tweenCount);
     sequences.Reserve(sequenceCount);
     const auto slots = static_cast<std::size_t>(tweens.Capacity() + sequences.Capacity());
-    order.reserve(slots);
+    hot.Reserve(static_cast<std::uint32_t>(slots));
     pendingRelease.reserve(slots);
     // Room for the shakes and paths among them: one in eight, sixteen points each.
     const auto wanted = static_cast<std::size_t>(std::max(8, tweens.Capacity() / 8));
@@ -66,17 +66,53 @@ TweenManager::Impl::SequenceSlot* TweenManager::Impl::FindSequence(Ref r) {
     return r.IsSequence() ? static_cast<SequenceSlot*>(Find(r)) : nullptr;
 }
 
+TweenManager::Impl::Timeline& TweenManager::Impl::ColdOf(std::uint32_t slot) {
+    const std::uint32_t local = slot & ~kSequenceBit;
+    if ((slot & kSequenceBit) != 0) return sequences.At(local);
+    return tweens.At(local);
+}
+
+TweenManager::Impl::Ref TweenManager::Impl::RefOf(const Hot& h) { return Ref{h.slot, ColdOf(h.slot).generation}; }
+
+std::uint32_t TweenManager::Impl::NewHot(std::uint32_t slot, Kind kind, Ease ease, ObjectId target, float duration) {
+    // Ended records are dropped at the end of an update; between updates, also when out of room.
+    if (hot.Size() == hot.Capacity() && deadHot > 0 && depth == 0 && !updating) CompactHot();
+    const std::uint32_t i = hot.Append();
+    Hot& h = hot.At(i);
+    h = Hot{};
+    h.slot = slot;
+    h.kind = kind;
+    h.ease = ease;
+    h.target = target;
+    h.duration = duration > 0.0f ? duration : 0.0;
+    h.flags = Hot::kLive;
+    return i;
+}
+
+void TweenManager::Impl::CompactHot() {
+    // In order, so that the walk keeps creation order; each record that moves tells its slot.
+    std::uint32_t kept = 0;
+    const std::uint32_t n = hot.Size();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Hot& h = hot.At(i);
+        if ((h.flags & Hot::kLive) == 0) continue;
+        if (kept != i) {
+            hot.At(kept) = h;
+            ColdOf(h.slot).hot = kept;
+        }
+        ++kept;
+    }
+    hot.Truncate(kept);
+    deadHot = 0;
+}
+
 TweenManager::Impl::Ref TweenManager::Impl::NewTween(Kind kind, ObjectId target, float duration) {
     const std::uint32_t local = tweens.Take();
     TweenSlot& s = tweens.At(local);
-    s.ResetTimeline(Ease::OutQuad);
+    s.ResetTimeline();
     s.generation = NextGeneration();
-    s.target = target;
-    s.duration = duration > 0.0f ? duration : 0.0;
-    s.kind = kind;
     s.nodeId = {};
     s.node = nullptr;
-    s.from = s.to = Vec3(0.0f);
     s.fromRotation = s.toRotation = Quat(1.0f, 0.0f, 0.0f, 0.0f);
     s.fromColor = s.toColor = Color(0.0f);
     s.rotateMode = RotateMode::Shortest;
@@ -87,10 +123,9 @@ TweenManager::Impl::Ref TweenManager::Impl::NewTween(Kind kind, ObjectId target,
     s.fadeOut = true;
     s.lookAhead = 0.0f;
     s.buffer = -1;
+    s.hot = NewHot(local, kind, Ease::OutQuad, target, duration);
     ++activeTweens;
-    const Ref r{local, s.generation};
-    PushOrder(r);
-    return r;
+    return Ref{local, s.generation};
 }
 
 TweenManager::Impl::Ref TweenManager::Impl::NewNodeTween(Kind kind, Node& node, float duration) {
@@ -104,15 +139,14 @@ TweenManager::Impl::Ref TweenManager::Impl::NewNodeTween(Kind kind, Node& node, 
 TweenManager::Impl::Ref TweenManager::Impl::NewSequence() {
     const std::uint32_t local = sequences.Take();
     SequenceSlot& s = sequences.At(local);
-    s.ResetTimeline(Ease::Linear);
+    s.ResetTimeline();
     s.generation = NextGeneration();
     s.items.clear();
     s.lastStart = 0.0;
     s.lastTime = -1.0;
+    s.hot = NewHot(local | kSequenceBit, Kind::Sequence, Ease::Linear, {}, 0.0f);
     ++activeSequences;
-    const Ref r{local | kSequenceBit, s.generation};
-    PushOrder(r);
-    return r;
+    return Ref{local | kSequenceBit, s.generation};
 }
 
 int TweenManager::Impl::AcquireBuffer(std::size_t points, std::size_t lengths) {
@@ -134,19 +168,6 @@ int TweenManager::Impl::AcquireBuffer(std::size_t points, std::size_t lengths) {
     return b;
 }
 
-void TweenManager::Impl::PushOrder(Ref r) {
-    // Dead entries are dropped at the end of each update; between updates, only when out of room.
-    if (order.size() == order.capacity() && depth == 0 && !updating) CompactOrder();
-    order.push_back(r);
-}
-
-void TweenManager::Impl::CompactOrder() {
-    std::erase_if(order, [this](Ref r) {
-        const Timeline* t = Find(r);
-        return !t || t->InSequence();
-    });
-}
-
 // ---- Ending -----------------------------------------------------------------------------------
 
 bool TweenManager::Impl::Kill(Ref r) {
@@ -154,6 +175,8 @@ bool TweenManager::Impl::Kill(Ref r) {
     if (!t) return false;
     t->generation = 0;
     t->state = SlotState::Dead;
+    HotOf(*t).flags = 0;
+    ++deadHot;
     if (r.IsSequence()) {
         --activeSequences;
         auto& s = static_cast<SequenceSlot&>(*t);
@@ -205,10 +228,11 @@ int TweenManager::Impl::ByTarget(ObjectId id, bool complete) {
     if (!id) return 0;
     Scope scope(*this);
     int count = 0;
-    const std::size_t n = order.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Timeline* t = Find(order[i]);
-        if (t && !t->InSequence()) count += ByTargetIn(order[i], id, complete);
+    const std::uint32_t n = hot.Size();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Hot& h = hot.At(i);
+        if ((h.flags & (Hot::kLive | Hot::kChild)) != Hot::kLive) continue;
+        if (h.target == id || h.kind == Kind::Sequence) count += ByTargetIn(RefOf(h), id, complete);
     }
     return count;
 }
@@ -216,7 +240,7 @@ int TweenManager::Impl::ByTarget(ObjectId id, bool complete) {
 int TweenManager::Impl::ByTargetIn(Ref r, ObjectId id, bool complete) {
     Timeline* t = Find(r);
     if (!t) return 0;
-    if (t->target == id) return (complete ? Complete(r) : Kill(r)) ? 1 : 0;
+    if (HotOf(*t).target == id) return (complete ? Complete(r) : Kill(r)) ? 1 : 0;
     if (!r.IsSequence()) return 0;
     // A child of a sequence whose target matches ends on its own; the sequence goes on without it.
     int count = 0;
@@ -257,9 +281,12 @@ void TweenManager::KillAll() {
     Impl& m = *impl_;
     {
         Impl::Scope scope(m);
-        for (std::size_t i = 0; i < m.order.size(); ++i) m.Kill(m.order[i]);
+        for (std::uint32_t i = 0; i < m.hot.Size(); ++i) {
+            const Impl::Hot& h = m.hot.At(i);
+            if ((h.flags & (Impl::Hot::kLive | Impl::Hot::kChild)) == Impl::Hot::kLive) m.Kill(m.RefOf(h));
+        }
     }
-    if (m.depth == 0 && !m.updating) m.order.clear();
+    if (m.depth == 0 && !m.updating) m.CompactHot();
 }
 
 void TweenManager::Update(float deltaTime) {
@@ -268,16 +295,27 @@ void TweenManager::Update(float deltaTime) {
     {
         Impl::Scope scope(m);
         m.updating = true;
-        ++m.updateIndex;
-        // Tweens made during this pass are appended past `count`: they take their first step next time.
-        const std::size_t count = m.order.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            const Impl::Ref r = m.order[i];
-            const Impl::Timeline* t = m.Find(r);
-            if (t && !t->InSequence()) m.Step(r, deltaTime);
+        const double dt = deltaTime;
+        // Tweens made during this pass are appended past `count`: they take their first step next
+        // time. The walk goes chunk by chunk; a chunk never moves, even when a callback adds one.
+        const std::uint32_t count = m.hot.Size();
+        for (std::uint32_t begin = 0; begin < count; begin += kHotChunk) {
+            Impl::Hot* chunk = m.hot.ChunkOf(begin);
+            const std::uint32_t end = std::min(count - begin, kHotChunk);
+            for (std::uint32_t k = 0; k < end; ++k) {
+                Impl::Hot& h = chunk[k];
+                const std::uint8_t flags = h.flags;
+                if ((flags & (Impl::Hot::kLive | Impl::Hot::kChild)) != Impl::Hot::kLive) continue;
+                if ((flags & Impl::Hot::kFast) != 0 && Impl::StepFast(h, dt)) continue;
+                m.Step(m.RefOf(h), dt);
+            }
         }
         m.updating = false;
-        if (m.depth == 1) m.CompactOrder();
+        // Ended records cost the walk a glance each: dropped once they are a fifth of the list, or
+        // when the list is nearly full.
+        const std::uint32_t size = m.hot.Size();
+        if (m.depth == 1 && m.deadHot > 0 && (m.deadHot * 5 >= size || size + size / 8 >= m.hot.Capacity()))
+            m.CompactHot();
     }
 }
 

@@ -14,13 +14,13 @@ namespace {
 
 bool SameRef(Ref a, Ref b) { return a.index == b.index && a.generation == b.generation; }
 
-double SequenceTime(const SequenceSlot& s, int loop, double position) {
-    const double d = s.duration;
+double SequenceTime(const Hot& h, int loop, double position) {
+    const double d = h.duration;
     if (d <= 0.0) return 0.0;
-    const bool back = s.Backward(loop);
-    if (s.ease == Ease::Linear) return back ? d - position : position;
+    const bool back = h.Backward(loop);
+    if (h.ease == Ease::Linear) return back ? d - position : position;
     const double linear = back ? 1.0 - position / d : position / d;
-    return d * static_cast<double>(EaseAt(s.ease, static_cast<float>(linear)));
+    return d * static_cast<double>(Evaluate(h.ease, static_cast<float>(linear)));
 }
 
 }  // namespace
@@ -28,13 +28,17 @@ double SequenceTime(const SequenceSlot& s, int loop, double position) {
 // ---- Playing ----------------------------------------------------------------------------------
 
 bool TweenManager::Impl::GotoSequence(Ref r, SequenceSlot& s, int loop, double position) {
-    const double d = s.duration;
+    // The record stays put while game code runs here (records move only when no manager call is
+    // on the stack), and the slot is checked after every call that may run game code.
+    Hot& h = HotOf(s);
+    const double d = h.duration;
+    const bool yoyo = (h.flags & Hot::kYoyo) != 0;
     // Whole loops passed on the way are played through, so their callbacks run.
-    while (s.loop < loop) {
-        const bool back = s.Backward(s.loop);
+    while (h.loop < loop) {
+        const bool back = h.Backward();
         if (!MoveSequence(r, back ? 0.0 : d, true)) return false;
-        ++s.loop;
-        if (s.loopType == LoopType::Restart) {
+        ++h.loop;
+        if (!yoyo) {
             if (!Rewind(r)) return false;
             s.lastTime = -1.0;
         } else {
@@ -42,19 +46,19 @@ bool TweenManager::Impl::GotoSequence(Ref r, SequenceSlot& s, int loop, double p
         }
     }
     // Backwards over loops: only when a parent sequence plays this one in reverse.
-    while (s.loop > loop) {
-        const bool back = s.Backward(s.loop);
+    while (h.loop > loop) {
+        const bool back = h.Backward();
         if (!MoveSequence(r, back ? d : 0.0, true)) return false;
-        --s.loop;
-        if (s.loopType == LoopType::Restart) {
+        --h.loop;
+        if (!yoyo) {
             if (!FastForward(r)) return false;
             s.lastTime = d;
         } else {
             s.lastTime = back ? d : 0.0;
         }
     }
-    s.position = position;
-    return MoveSequence(r, SequenceTime(s, loop, position), true) && CallUpdate(r, s);
+    h.position = position;
+    return MoveSequence(r, SequenceTime(h, loop, position), true) && CallUpdate(r, s);
 }
 
 bool TweenManager::Impl::MoveSequence(Ref r, double time, bool fire) {
@@ -106,8 +110,9 @@ bool TweenManager::Impl::RenderChild(Ref child, double local, bool completes) {
         t->playing = true;
         if (!t->started && !Begin(child)) return false;
     }
-    const int loops = std::max(t->loops, 1);
-    const double d = t->duration;
+    const Hot& h = HotOf(*t);
+    const int loops = std::max(h.loops, 1);
+    const double d = h.duration;
     int loop = 0;
     double position = 0.0;
     if (played + kTimeEpsilon < 0.0) {
@@ -175,7 +180,8 @@ void TweenManager::Impl::AddItem(Ref sequence, Item item) {
     if (!s) return;
     auto at = std::upper_bound(s->items.begin(), s->items.end(), item.start,
                                [](double start, const Item& other) { return start < other.start; });
-    s->duration = std::max(s->duration, item.start + item.span);
+    Hot& h = HotOf(*s);
+    h.duration = std::max(h.duration, item.start + item.span);
     s->items.insert(at, std::move(item));
 }
 
@@ -185,16 +191,18 @@ void TweenManager::Impl::AddChild(Ref sequence, Ref child, double start, bool se
     if (!s || s->playing || s->InSequence() || SameRef(sequence, child)) return;
     Timeline* c = Find(child);
     if (!c || c->InSequence()) return;
-    if (c->loops < 0) c->loops = 1;  // an endless child would never let the sequence end
+    Hot& h = HotOf(*c);
+    if (h.loops < 0) h.loops = 1;  // an endless child would never let the sequence end
     c->playing = false;
     c->delayElapsed = 0.0;
-    c->position = 0.0;
-    c->loop = 0;
+    h.position = 0.0;
+    h.loop = 0;
+    h.flags = static_cast<std::uint8_t>((h.flags | Hot::kChild) & ~Hot::kFast);
     c->parent = sequence;
     Item item;
     item.kind = Item::Kind::Child;
     item.start = std::max(0.0, start);
-    item.span = c->delay + c->duration * c->loops;
+    item.span = c->delay + h.duration * h.loops;
     item.child = child;
     if (setsJoin) s->lastStart = item.start;
     AddItem(sequence, std::move(item));
@@ -208,7 +216,7 @@ Tween TweenManager::Sequence() {
 Tween& Tween::Append(Tween tween) {
     const Reach self = Resolve();
     if (SequenceSlot* s = tween.manager_ == manager_ ? self.Sequence() : nullptr)
-        self.manager->AddChild(self.ref, Ref{tween.index_, tween.generation_}, s->duration, true);
+        self.manager->AddChild(self.ref, Ref{tween.index_, tween.generation_}, self.manager->HotOf(*s).duration, true);
     return *this;
 }
 
@@ -227,8 +235,9 @@ Tween& Tween::Insert(float time, Tween tween) {
 }
 
 Tween& Tween::AppendInterval(float seconds) {
-    SequenceSlot* s = Resolve().Sequence();
-    if (s && !s->playing && !s->InSequence()) s->duration += std::max(0.0f, seconds);
+    const Reach self = Resolve();
+    SequenceSlot* s = self.Sequence();
+    if (s && !s->playing && !s->InSequence()) self.manager->HotOf(*s).duration += std::max(0.0f, seconds);
     return *this;
 }
 
@@ -238,7 +247,7 @@ Tween& Tween::AppendCallback(Callback callback) {
     if (!s || s->playing || s->InSequence()) return *this;
     Item item;
     item.kind = Item::Kind::Call;
-    item.start = s->duration;
+    item.start = self.manager->HotOf(*s).duration;
     item.call = std::move(callback);
     s->lastStart = item.start;
     self.manager->AddItem(self.ref, std::move(item));

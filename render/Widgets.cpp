@@ -76,9 +76,10 @@ void WidgetPainter::PaintNode(const Node& node, float alpha, const Space& space,
     if (const auto* group = node.GetComponent<engine::CanvasGroup>(); group && group->enabled) alpha *= group->alpha;
     if (alpha <= 0.0f) return;
     const auto* rect = node.GetComponent<engine::RectTransform>();
-    // A turned widget (a spinning gear) turns about its pivot, with everything under it. The root
-    // of a world canvas is turned by its placement already.
-    const bool turned = rect && node.Parent() && node.localRotation != engine::Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    // A turned widget (a spinning gear) turns about its pivot, with everything under it. A canvas'
+    // own node, the root of its widgets, is turned by its placement already.
+    const bool turned = rect && node.localRotation != engine::Quat(1.0f, 0.0f, 0.0f, 0.0f) &&
+                        !node.GetComponent<engine::Canvas>();
     Space turnedSpace;
     if (turned) {
         const Rect r = RectOf(*rect, space);

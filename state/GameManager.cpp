@@ -1,9 +1,11 @@
 #include "state/GameManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "state/DataManager.h"
 #include "state/Singleton.h"
+#include "state/StoreKeys.h"
 
 namespace KestoTemplate {
 
@@ -25,12 +27,12 @@ void GameManager::Awake() {
     }
     // In both cases, also for a copy that has just destroyed itself.
     engine::Store& store = world().store;
-    if (!store.HasKey("customerSpawnCount")) {
-        store.SetInt("customerSpawnCount", 1);
-        customerSpawnCount = store.GetInt("customerSpawnCount");
+    if (!store.HasKey(keys::kCustomerSpawnCount)) {
+        store.SetInt(keys::kCustomerSpawnCount, 1);
+        customerSpawnCount = store.GetInt(keys::kCustomerSpawnCount);
         store.Flush();
     } else {
-        customerSpawnCount = store.GetInt("customerSpawnCount");
+        customerSpawnCount = store.GetInt(keys::kCustomerSpawnCount);
     }
 }
 
@@ -43,10 +45,10 @@ engine::Camera* GameManager::MainCamera() {
 
 void GameManager::PlaceCameraForStoredTier() {
     engine::Store& store = world().store;
-    if (store.HasKey("cameraTier")) {
-        cameraTier = store.GetInt("cameraTier");
+    if (store.HasKey(keys::kCameraTier)) {
+        cameraTier = store.GetInt(keys::kCameraTier);
     } else {
-        store.SetInt("cameraTier", 0);
+        store.SetInt(keys::kCameraTier, 0);
         store.Flush();
     }
     AdoptSceneCamera();
@@ -59,11 +61,19 @@ void GameManager::AdoptSceneCamera() {
     if (cameraTier >= 0 && cameraTier < static_cast<int>(cameraTierList.size()))
         camera->node().SetPosition(cameraTierList[cameraTier]);
     if (cameraTier >= 0 && cameraTier < static_cast<int>(cameraSizeList.size()))
-        camera->orthographicSize = cameraSizeList[cameraTier];
+        camera->SetOrthographicSize(cameraSizeList[cameraTier]);
 }
 
+namespace {
+// a + b, held at the ends of int's range rather than wrapping round.
+int SaturatingAdd(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 void GameManager::AddMoney(int amount) {
-    money += amount;
+    money = SaturatingAdd(money, amount);
     if (DataManager* data = DataManager::instance.Get()) data->SetMoney(money);
     moneyChanged.Invoke();
 }
@@ -129,7 +139,7 @@ void GameManager::SettlePromises() {
 }
 
 void GameManager::LevelUp() {
-    level += 1;
+    level = SaturatingAdd(level, 1);
     if (DataManager* data = DataManager::instance.Get()) data->SetLevel(level);
 }
 
@@ -157,20 +167,20 @@ void GameManager::ShowSliders() {
 void GameManager::GetSliderValues() {
     engine::Store& store = world().store;
     slidersRestored_ = true;
-    if (!store.HasKey("succeedAmountFood")) {
-        store.SetFloat("succeedAmountFood", 0.0f);
-        store.SetInt("createFoodIndex", 0);
-        store.SetInt("createCustomerIndex", 0);
+    if (!store.HasKey(keys::kSucceedAmountFood)) {
+        store.SetFloat(keys::kSucceedAmountFood, 0.0f);
+        store.SetInt(keys::kCreateFoodIndex, 0);
+        store.SetInt(keys::kCreateCustomerIndex, 0);
         store.Flush();
         // The bars keep the values the scene gave them.
         foodProgress_ = foodSlider_ ? foodSlider_->Value() : 0.0f;
         customerProgress_ = customerSlider_ ? customerSlider_->Value() : 0.0f;
         return;
     }
-    foodProgress_ = std::clamp(store.GetFloat("succeedAmountFood"), 0.0f, 1.0f);
-    customerProgress_ = std::clamp(store.GetFloat("succeedAmountCustomer", 0.0f), 0.0f, 1.0f);
-    createFoodIndex = store.GetInt("createFoodIndex");
-    createCustomerIndex = store.GetInt("createCustomerIndex");
+    foodProgress_ = std::clamp(store.GetFloat(keys::kSucceedAmountFood), 0.0f, 1.0f);
+    customerProgress_ = std::clamp(store.GetFloat(keys::kSucceedAmountCustomer, 0.0f), 0.0f, 1.0f);
+    createFoodIndex = store.GetInt(keys::kCreateFoodIndex);
+    createCustomerIndex = store.GetInt(keys::kCreateCustomerIndex);
     ShowSliders();
 }
 
@@ -196,10 +206,10 @@ void GameManager::IncreaseSliders() {
 
 void GameManager::SetSliderValues(float succeedAmountFood, float succeedAmountCustomer) {
     engine::Store& store = world().store;
-    store.SetFloat("succeedAmountFood", succeedAmountFood);
-    store.SetFloat("succeedAmountCustomer", succeedAmountCustomer);
-    store.SetInt("createFoodIndex", createFoodIndex);
-    store.SetInt("createCustomerIndex", createCustomerIndex);
+    store.SetFloat(keys::kSucceedAmountFood, succeedAmountFood);
+    store.SetFloat(keys::kSucceedAmountCustomer, succeedAmountCustomer);
+    store.SetInt(keys::kCreateFoodIndex, createFoodIndex);
+    store.SetInt(keys::kCreateCustomerIndex, createCustomerIndex);
 }
 
 void GameManager::CameraMove() {
@@ -208,13 +218,13 @@ void GameManager::CameraMove() {
     if (!camera || tier < 1 || tier >= static_cast<int>(cameraSizeList.size()) ||
         tier >= static_cast<int>(cameraTierList.size()))
         return;
-    camera->orthographicSize = cameraSizeList[tier - 1];
+    camera->SetOrthographicSize(cameraSizeList[tier - 1]);
     engine::Handle<engine::Camera> handle(camera);
     world().tweens
         .To(
-            camera->Id(), [handle] { return handle ? handle->orthographicSize : 0.0f; },
+            camera->Id(), [handle] { return handle ? handle->RequestedSize() : 0.0f; },
             [handle](float size) {
-                if (handle) handle->orthographicSize = size;
+                if (handle) handle->SetOrthographicSize(size);
             },
             cameraSizeList[tier], 0.2f)
         .SetEase(engine::Ease::Linear);

@@ -2,12 +2,9 @@
 
 #include "state/GameManager.h"
 #include "state/Singleton.h"
+#include "state/StoreKeys.h"
 
 namespace KestoTemplate {
-
-namespace {
-constexpr const char* kLevelStartedKey = "Tavora";
-}
 
 void LevelManager::Awake() { RegisterFirst(*this, instance); }
 
@@ -35,15 +32,15 @@ void LevelManager::ConstructLevel() {
             world().log.Error("no level layout at \"" + path + "\"; the level plays without it");
     }
     engine::Store& store = world().store;
-    if (!store.HasKey(kLevelStartedKey)) {
+    if (!store.HasKey(keys::kLevelStarted)) {
         Tavora::LevelStarted(world(), level);
-        store.SetInt(kLevelStartedKey, tavora);
+        store.SetInt(keys::kLevelStarted, tavora);
     }
     startEvent.Invoke();
 }
 
 void LevelManager::Success() {
-    world().store.DeleteKey(kLevelStartedKey);
+    world().store.DeleteKey(keys::kLevelStarted);
     GameManager* game = GameManager::instance.Get();
     Tavora::LevelCompleted(world(), (game ? game->level : 1) - 1);
     if (game) game->LevelUp();
@@ -51,7 +48,7 @@ void LevelManager::Success() {
 }
 
 void LevelManager::Fail() {
-    world().store.DeleteKey(kLevelStartedKey);
+    world().store.DeleteKey(keys::kLevelStarted);
     GameManager* game = GameManager::instance.Get();
     Tavora::LevelFailed(world(), game ? game->level : 1);
     endGameEvent.Invoke(false);

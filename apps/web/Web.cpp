@@ -15,6 +15,13 @@
 // where Module.greengrocerFile(PATH) gives it back. With ?automation in the address the game's
 // clock moves only through commands, so two pages given the same commands are in the same state;
 // ?seed=N chooses the seed (1 by default).
+//
+// One tab plays at a time. The tab that plays holds the page's lock on the store (the Web Locks
+// API); a tab opened while another plays says so, with a button to play there instead. Pressing it
+// asks the playing tab, over a BroadcastChannel, to let go: that tab saves, says that the game
+// moved, and releases the lock, with the text it saved; the new tab then loads the newest store.
+// A tab that waits to play also plays once the other tab closes. Without Web Locks (an old
+// browser, or a page not served from a secure origin) the tab plays at once, as a single tab.
 
 #include <emscripten.h>
 
@@ -83,6 +90,95 @@ EM_JS(void, PageInstallHooks, (), {
     Module["greengrocerSound"] = function() { return ccall("GameSoundState", "string", [], []); };
 });
 
+// Asks for the store; GameStoreClaimed runs once this tab may play (see the top of the file).
+EM_JS(void, PageClaimStore, (const char* key), {
+    var name = UTF8ToString(key);
+    var claimed = function() { ccall("GameStoreClaimed", null, [], []); };
+    if (!navigator.locks) {
+        claimed();
+        return;
+    }
+    var tabs = {holding: false, release: null, waiting: false, handoff: null, expectHandoff: false};
+    var channel = typeof BroadcastChannel !== "undefined" ? new BroadcastChannel(name) : null;
+    var play = function() {
+        tabs.holding = true;
+        tabs.waiting = false;
+        // The text the last tab saved as it let go wins over a copy of the page's storage that has
+        // not caught up with it yet: this tab is the only one to write now.
+        if (tabs.handoff !== null) {
+            try {
+                if (localStorage.getItem(name) !== tabs.handoff) localStorage.setItem(name, tabs.handoff);
+            } catch (e) {
+            }
+        }
+        tabs.handoff = null;
+        tabs.expectHandoff = false;
+        if (Module["onStoreHere"]) Module["onStoreHere"]();
+        claimed();
+    };
+    var granted = function() {
+        return new Promise(function(resolve) {
+            tabs.release = resolve;
+            if (!tabs.expectHandoff || tabs.handoff !== null) return play();
+            // The lock can come before the other tab's last word: wait for it a moment.
+            var until = performance.now() + 1000;
+            var wait = function() {
+                if (tabs.handoff !== null || performance.now() > until) return play();
+                setTimeout(wait, 20);
+            };
+            wait();
+        });
+    };
+    var queue = function() {
+        if (tabs.waiting || tabs.holding) return;
+        tabs.waiting = true;
+        navigator.locks.request(name, granted);
+    };
+    var letGo = function() {
+        if (!tabs.holding) return;
+        var text = ccall("GameStoreRelease", "string", [], []);
+        tabs.holding = false;
+        if (channel) channel.postMessage({type: "released", text: text});
+        var release = tabs.release;
+        tabs.release = null;
+        if (release) release();
+    };
+    if (channel) {
+        channel.onmessage = function(event) {
+            var message = event.data || {};
+            if (message.type === "take" && tabs.holding) {
+                letGo();
+                if (Module["onStoreMoved"]) Module["onStoreMoved"]();
+            } else if (message.type === "released" && !tabs.holding && typeof message.text === "string") {
+                tabs.handoff = message.text;
+            }
+        };
+    }
+    // A closing tab tells the next one what it saved last.
+    window.addEventListener("pagehide", function() {
+        if (!tabs.holding || !channel) return;
+        var text = null;
+        try {
+            text = localStorage.getItem(name);
+        } catch (e) {
+        }
+        if (text !== null) channel.postMessage({type: "released", text: text});
+    });
+    Module["greengrocerPlayHere"] = function() {
+        if (tabs.holding) return;
+        tabs.expectHandoff = true;
+        tabs.handoff = null;
+        if (channel) channel.postMessage({type: "take"});
+        queue();
+    };
+    Module["greengrocerPlaysHere"] = function() { return tabs.holding; };
+    // A reload releases the lock as the old page goes: a moment later this one has it.
+    queue();
+    setTimeout(function() {
+        if (!tabs.holding && Module["onStoreElsewhere"]) Module["onStoreElsewhere"]();
+    }, 500);
+});
+
 // Everything the page plays with; it lives as long as the page.
 struct WebGame {
     web::LocalStorage storage;
@@ -95,6 +191,7 @@ struct WebGame {
     std::unique_ptr<automation::Automation> runner;
 
     bool automationOnly = false;  // ?automation: frames run only through commands
+    bool playsHere = false;       // this tab holds the store
     bool hidden = false;
     bool drawnFirst = false;
     double lastStep = 0.0;  // ms on the page's clock
@@ -176,12 +273,41 @@ WebGame* theGame = nullptr;
 
 void Fail(const std::string& message) { PageFailed(message.c_str()); }
 
+constexpr const char* kPlaysElsewhere =
+    "{\"error\":\"the game is open in another tab; Play here in this tab takes it over\"}";
+
 }  // namespace
 
 extern "C" {
 
+EMSCRIPTEN_KEEPALIVE void GameStoreClaimed() {
+    if (!theGame || theGame->playsHere) return;
+    WebGame& g = *theGame;
+    g.playsHere = true;
+    g.session->Launch();  // reads the store as it is now
+    g.lastStep = g.nextDue = web::Now();
+}
+
+// Saves and ends the game in this tab; the text saved, for the tab that plays next.
+EMSCRIPTEN_KEEPALIVE const char* GameStoreRelease() {
+    static std::string saved;
+    saved.clear();
+    if (!theGame || !theGame->playsHere) return saved.c_str();
+    WebGame& g = *theGame;
+    if (g.session->Running()) {
+        g.session->world().Settle();
+        g.session->store().Flush();
+        saved = web::EncodeStore(g.session->store().Entries());
+        g.session->Quit();
+    }
+    g.playsHere = false;
+    g.StartRunner();
+    return saved.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* GameCommand(const char* line) {
     if (!theGame) return "";
+    if (!theGame->playsHere) return kPlaysElsewhere;
     theGame->reply = theGame->runner->Execute(line ? line : "");
     if (theGame->runner->QuitRequested()) {
         // As a player closing the game: the store is flushed and the picture stays as it was. The
@@ -196,6 +322,10 @@ EMSCRIPTEN_KEEPALIVE int GameTargetPoint(const char* target) {
     if (!theGame) return 0;
     WebGame& g = *theGame;
     const std::string text = target ? target : "";
+    if (!g.playsHere) {
+        g.lastError = "the game is open in another tab";
+        return 0;
+    }
     if (!g.session->Running()) g.session->Launch();
     const auto colon = text.find(':');
     if (colon == std::string::npos) {
@@ -278,7 +408,6 @@ int main() {
     });
 
     g.StartRunner();
-    g.session->Launch();
     g.hidden = web::PageHidden();
     if (g.hidden) g.sound->SetPaused(true);
     web::ListenToPointer(kCanvas, g.pointer, [] {
@@ -291,6 +420,7 @@ int main() {
 
     theGame = game.release();  // lives as long as the page
     PageInstallHooks();
+    PageClaimStore(web::WebStore::kKey);  // the game starts once this tab may play
     emscripten_set_main_loop([] { theGame->Tick(); }, 0, false);
     return 0;
 }

@@ -60,7 +60,7 @@ struct OpenAlAudio::State {
 ALuint OpenAlAudio::State::BufferFor(const engine::AudioClip& clip) {
     Buffer& buffer = buffers[&clip];
     // A clip at the same address with other samples is another clip: upload it again.
-    if (buffer.id && buffer.samples == clip.samples.size() && buffer.sampleRate == clip.sampleRate &&
+    if (buffer.id && buffer.samples == clip.Samples().size() && buffer.sampleRate == clip.sampleRate &&
         buffer.name == clip.name)
         return buffer.id;
     if (buffer.id) {
@@ -76,14 +76,15 @@ ALuint OpenAlAudio::State::BufferFor(const engine::AudioClip& clip) {
         alDeleteBuffers(1, &buffer.id);
         buffer.id = 0;
     }
-    std::vector<std::int16_t> pcm(clip.samples.size());
-    std::transform(clip.samples.begin(), clip.samples.end(), pcm.begin(), [](float s) {
+    const std::vector<float>& samples = clip.Samples();
+    std::vector<std::int16_t> pcm(samples.size());
+    std::transform(samples.begin(), samples.end(), pcm.begin(), [](float s) {
         return static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
     });
     alGenBuffers(1, &buffer.id);
     alBufferData(buffer.id, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
                  clip.sampleRate);
-    buffer.samples = clip.samples.size();
+    buffer.samples = samples.size();
     buffer.sampleRate = clip.sampleRate;
     buffer.name = clip.name;
     return buffer.id;
@@ -189,7 +190,7 @@ OpenAlAudio::~OpenAlAudio() {
 
 engine::VoiceId OpenAlAudio::Play(const engine::AudioClip& clip, float volume, float pitch, bool loop) {
     State& s = *state_;
-    if (clip.samples.empty() || clip.sampleRate <= 0) return 0;
+    if (clip.Samples().empty() || clip.sampleRate <= 0) return 0;
     const ALuint buffer = s.BufferFor(clip);
     State::Voice& v = s.FreeVoice();
     alSourceStop(v.source);

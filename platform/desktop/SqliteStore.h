@@ -1,10 +1,21 @@
 #pragma once
 // The key-value store in an SQLite file. Values live in memory, so writes are visible at once; a
 // flush writes every change since the last one in a single transaction, so it becomes durable as a
-// whole or not at all. A process that is killed loses only what it had not flushed. A file that is
-// corrupt or unreadable is moved aside under a new name, one error line is logged, and the game
-// goes on with an empty store; it never crashes over its save.
+// whole or not at all. A process that is killed loses only what it had not flushed.
+//
+// While a store is open it holds a lock on a companion file (the store's name + ".lock"), so a
+// second copy of the game on the same store finds it taken. What the file turns out to be at start
+// decides the rest, each said in one log line, and the game never crashes over its save:
+// - held by another copy of the game, or locked by another program for longer than a moment: left
+//   alone, nothing read and nothing written (the programs stop there);
+// - not readable for lack of permission: left as it is; nothing is saved;
+// - readable but not writable (a read-only file or folder, another user's file): read, and nothing
+//   is saved; the flushes say nothing more;
+// - damaged, or not this game's store at all: moved aside under a new name, and a fresh store saves.
+// During play a flush that finds the file busy waits a few milliseconds at most; its changes stay
+// pending for the next flush.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -15,30 +26,69 @@ struct sqlite3;
 
 namespace platform {
 
+struct SqliteStoreOptions {
+    // How long the start waits for a store that another process holds.
+    std::chrono::milliseconds holderWait{1000};
+    // How long a flush waits for a file that another program has locked.
+    std::chrono::milliseconds flushWait{3};
+};
+
 class SqliteStore : public engine::MemoryStore {
 public:
-    SqliteStore(std::filesystem::path path, engine::Log& log);
+    enum class Access {
+        Saving,      // read, and every flush writes to it
+        Held,        // in use by another copy of the game or another program: left alone
+        Unreadable,  // no permission to read it: left alone
+        ReadOnly,    // read, but it cannot be written
+        Unusable,    // no store can be opened or made there
+    };
+
+    SqliteStore(std::filesystem::path path, engine::Log& log, SqliteStoreOptions options = {});
     ~SqliteStore() override;  // closes without flushing: only Flush() makes changes durable
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
 
     void Flush() override;
 
+    Access GetAccess() const { return access_; }
+    bool Held() const { return access_ == Access::Held; }
+    // True when flushes reach the file.
+    bool Saves() const { return access_ == Access::Saving; }
+    // A flush at quit may wait longer for a busy file than one during play.
+    void SetFlushWait(std::chrono::milliseconds wait);
+
     const std::filesystem::path& Path() const { return path_; }
-    // Where a corrupt file was moved, if one was.
+    // Where a damaged or foreign file was moved, if one was.
     const std::filesystem::path& MovedAside() const { return movedAside_; }
+    // The companion file whose lock marks the store as in use.
+    std::filesystem::path LockPath() const;
 
     // $XDG_DATA_HOME/greengrocer/store.sqlite, or ~/.local/share/greengrocer/store.sqlite.
     static std::filesystem::path DefaultPath();
 
 private:
-    bool Open(std::string& problem);
-    bool Load(std::string& problem);
+    enum class Outcome { Ours, Held, Unreadable, ReadOnly, Foreign, Unusable };
+
+    Outcome Open(std::chrono::steady_clock::time_point deadline, std::string& problem);
+    bool Claim(std::chrono::steady_clock::time_point deadline);
+    Outcome Inspect(std::string& problem);
+    Outcome Load(std::string& problem);
+    Outcome TryWrite(std::string& problem);
+    int Write(std::string& problem);
     void Close();
+    void Release();
     void MoveAside();
+    void Report(Outcome outcome, const std::string& problem, const std::string& second);
 
     std::filesystem::path path_;
     engine::Log& log_;
+    SqliteStoreOptions options_;
     sqlite3* db_ = nullptr;
+    int claim_ = -1;  // the companion file, locked while the store is open
+    Access access_ = Access::Unusable;
     std::filesystem::path movedAside_;
+    std::string unread_;   // keys whose values are not numbers, left out
+    bool failing_ = false;  // the last flush did not reach the file
 };
 
 }  // namespace platform

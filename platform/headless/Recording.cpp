@@ -19,7 +19,7 @@ int EventLog::Count(const std::string& kind, const std::string& name) const {
 }
 
 engine::VoiceId RecordingAudio::Play(const engine::AudioClip& clip, float volume, float pitch, bool loop) {
-    log_.Add({"sound", clip.name, "", 0, false});
+    if (volume > 0.0f) log_.Add({"sound", clip.name, "", 0, false});  // listed only when heard
     const double length = pitch > 0 ? clip.Length() / pitch : clip.Length();
     const engine::VoiceId forwarded = forward_ ? forward_->Play(clip, volume, pitch, loop) : 0;
     voices_.push_back({next_, clip.name, volume, pitch, loop, Now(), length, false, forwarded});

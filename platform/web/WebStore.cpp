@@ -1,5 +1,6 @@
 #include "platform/web/WebStore.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -54,11 +55,9 @@ public:
             }
             if (field == "ints")
                 return Object([&](const std::string& key) {
+                    // Handed over whole, also beyond 32 bits: what fits the game is the game's to say.
                     long long v = 0;
-                    if (!Integer(v)) return false;
-                    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                        return Fail("the int " + key + " is out of range");
-                    return Put(values, key, engine::StoreValue::Int(static_cast<int>(v)));
+                    return Integer(v) && Put(values, key, engine::StoreValue::Int(v));
                 });
             if (field == "floats")
                 return Object([&](const std::string& key) {
@@ -214,8 +213,9 @@ private:
     bool Integer(long long& out) {
         const std::string number = NumberText();
         if (number.empty() || number.find_first_of(".eE") != std::string::npos) return Fail("expected a whole number");
-        if (number.size() > 12) return Fail("a whole number out of range");
+        errno = 0;
         out = std::strtoll(number.c_str(), nullptr, 10);
+        if (errno == ERANGE) return Fail("a whole number beyond 64 bits");
         return true;
     }
 

@@ -301,8 +301,8 @@ TEST_F(MarketRunnerTest, ExpectComparesOneFieldOfTheState) {
         {"expect money 0", ""},
         {"expect   level   1  ", ""},
         {"expect time 0.2", ""},
-        {"expect camera.size 5.511111", ""},
-        {"expect camera.size 5.511119", ""},  // within 1e-5
+        {"expect camera.size 6.6676664", ""},
+        {"expect camera.size 6.667674", ""},  // within 1e-5
         {"expect selected null", ""},
         {"expect platforms.0.slots.0 \"Banana\"", ""},
         {"expect platforms.0.slots.8 null", ""},
@@ -312,7 +312,7 @@ TEST_F(MarketRunnerTest, ExpectComparesOneFieldOfTheState) {
         {"expect store.isLocked4 1", ""},
         {"expect locks.3 {\"tint\":\"white\",\"id\":4,\"for\":\"platform\",\"platform\":4,\"cost\":40,\"active\":true}", ""},
         {"expect money 1", "expect money: wanted 1, got 0"},
-        {"expect camera.size 5.5112", "expect camera.size: wanted 5.5112, got 5.511111"},
+        {"expect camera.size 6.6677", "expect camera.size: wanted 6.6677, got 6.6676664"},
         {"expect level \"1\"", "expect level: wanted \"1\", got 1"},
         {"expect selected false", "expect selected: wanted false, got null"},
         {"expect screen [1080]", "expect screen: wanted [1080], got [1080,1920]"},
@@ -346,7 +346,8 @@ TEST_F(MarketRunnerTest, ExpectAndExpectEventReadTheEventsWithoutClearingThem) {
         std::string line;
         bool holds;
     } launch[] = {
-        {"expect events [[\"analytics\",\"LevelStarted\",1]]", true},
+        {"expect events [[\"sound\",\"music\"],[\"analytics\",\"LevelStarted\",1]]", true},
+        {"expect-event sound music", true},
         {"expect-event analytics LevelStarted 1", true},
         {"expect-event analytics LevelStarted 1.000001", true},
         {"expect-event analytics LevelStarted", true},
@@ -355,15 +356,15 @@ TEST_F(MarketRunnerTest, ExpectAndExpectEventReadTheEventsWithoutClearingThem) {
         {"expect-event analytics LevelStarted 2", false},
         {"expect-event analytics LevelStarted 1 more", false},
         {"expect-event LevelStarted", false},
-        {"expect-event sound", false},
+        {"expect-event sound select", false},
     };
     for (const auto& [line, holds] : launch) EXPECT_EQ(Run(line).empty(), holds) << line;
     EXPECT_EQ(Run("expect-event sound select"),
               automation::ErrorReply("expect-event sound select: wanted an event starting [\"sound\",\"select\"], got "
-                                     "[[\"analytics\",\"LevelStarted\",1]]"));
+                                     "[[\"sound\",\"music\"],[\"analytics\",\"LevelStarted\",1]]"));
     EXPECT_TRUE(Contains(Run("expect-event"), "{\"error\":\"expect-event takes"));
     // Still there for state, which then clears them.
-    EXPECT_TRUE(Contains(Run("state"), "\"events\":[[\"analytics\",\"LevelStarted\",1]]"));
+    EXPECT_TRUE(Contains(Run("state"), "\"events\":[[\"sound\",\"music\"],[\"analytics\",\"LevelStarted\",1]]"));
     EXPECT_EQ(Run("expect events []"), "");
     EXPECT_NE(Run("expect-event analytics"), "");
 
@@ -382,6 +383,33 @@ TEST_F(MarketRunnerTest, ErrorsFromAScriptNameItsFileAndLine) {
               automation::ErrorReply("expect money: wanted 1, got 0 (at tests/scenarios/story.txt:7)"));
     EXPECT_EQ(runner->Execute("fly", 12), automation::ErrorReply("unknown command \"fly\" (at tests/scenarios/story.txt:12)"));
     EXPECT_EQ(runner->Execute("expect money 0", 13), "");
+}
+
+TEST(MarketRunnerScreens, TheStateTellsTheCameraSizeTheScreenShows) {
+    // Phones of 9:16 and 9:19.5, and a tablet: the size in the state is the one the view uses.
+    std::vector<float> sizes;
+    for (const engine::Vec2 screen : {engine::Vec2(1080, 1920), engine::Vec2(1080, 2340), engine::Vec2(1080, 1440)}) {
+        automation::MarketGame game;
+        automation::SessionOptions options;
+        options.echoLog = false;
+        options.screen = screen;
+        Session session(options, game);
+        session.Launch();
+        Automation runner(session);
+        runner.Execute("wait 0.5");
+        const std::string state = runner.Execute("state");
+        const std::string key = "\"camera\":{\"position\":";
+        const auto at = state.find("\"size\":", state.find(key));
+        ASSERT_NE(at, std::string::npos) << state;
+        const float reported = std::stof(state.substr(at + 7));
+        // The view's half height, measured through the camera's projection.
+        const engine::Camera& camera = *session.world().MainCamera();
+        const float perUnit = camera.WorldToScreenPoint(camera.node().Up()).y - camera.WorldToScreenPoint({0, 0, 0}).y;
+        EXPECT_NEAR(reported, screen.y / (2.0f * perUnit), 1e-3f) << screen.x << "x" << screen.y;
+        sizes.push_back(reported);
+    }
+    EXPECT_GT(sizes[1], sizes[0]) << "the taller phone shows more, not less across";
+    EXPECT_EQ(sizes[2], sizes[0]) << "the tablet shows the tier's own size";
 }
 
 // ---- The real program ----------------------------------------------------------------------

@@ -141,3 +141,29 @@ TEST(Effects, NoTwoSoundAlike) {
 TEST(Effects, AnUnknownNameHasNoClip) { EXPECT_EQ(content::EffectClip("applause"), nullptr); }
 
 }  // namespace
+
+// The market's tune: made only when first played, about 19 s, quiet, sounding all through, and
+// joining its end to its start without a jump.
+TEST(MusicTest, TheTuneIsAQuietSeamlessLoopMadeWhenFirstPlayed) {
+    const auto clip = content::MusicClip();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->name, "music");
+    EXPECT_NEAR(clip->Length(), 19.2f, 0.01f);
+    const std::vector<float>& s = clip->Samples();
+    ASSERT_EQ(s.size(), static_cast<std::size_t>(19.2f * static_cast<float>(clip->sampleRate)));
+    EXPECT_NEAR(clip->Length(), 19.2f, 0.01f) << "the same length once made";
+    float peak = 0.0f;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    EXPECT_LE(peak, 0.5f + 1e-5f);
+    // Every second has sound in it: no gap in the loop.
+    const std::size_t second = static_cast<std::size_t>(clip->sampleRate);
+    for (std::size_t from = 0; from + second <= s.size(); from += second) {
+        double energy = 0.0;
+        for (std::size_t i = from; i < from + second; ++i) energy += s[i] * s[i];
+        EXPECT_GT(std::sqrt(energy / second), 0.02) << "second " << from / second;
+    }
+    // The seam: the step from the last sample to the first is no bigger than steps elsewhere.
+    float largest = 0.0f;
+    for (std::size_t i = 1; i < s.size(); ++i) largest = std::max(largest, std::fabs(s[i] - s[i - 1]));
+    EXPECT_LE(std::fabs(s.front() - s.back()), largest);
+}

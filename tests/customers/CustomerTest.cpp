@@ -209,6 +209,63 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
     EXPECT_EQ(next.phase, CustomerPhase::Waiting);
 }
 
+TEST_F(CustomerTest, TheBarKeepsItsTiltInEveryFrameOfTheWalksAndTheTurn) {
+    // The customer's motions run after the frame's updates: the bar must be at its tilt when the
+    // frame is drawn, also in the frames in which the customer turns on its way.
+    const engine::Quat tilt = engine::FromEuler({CustomerMove::kBarTiltDegrees, 0.0f, 0.0f});
+    auto offBy = [&](const CustomerMove& c) {
+        return glm::degrees(glm::angle(glm::normalize(glm::inverse(tilt) * c.barCanvas->Rotation())));
+    };
+    StartWith(10);
+    SetSlots(1, std::vector<FoodTypes>(8, FoodTypes::Pear));
+    SetSlots(2, std::vector<FoodTypes>(8, FoodTypes::Pear));
+    CustomerMove& first = Waiting();
+    engine::Handle<CustomerMove> served(&first);
+    HandOver(1, first);
+    TapPlatform(2);
+    TapCustomer(first);
+    // To the checkout, out, and the replacement in and turned: each frame, each customer.
+    int frames = 0;
+    float worst = 0.0f;
+    while (++frames < 60 * 4) {
+        Frame();
+        for (CustomerMove* c : Customers()) worst = std::max(worst, offBy(*c));
+        if (!served && Customers().size() == 1 && Customers().front()->phase == CustomerPhase::Waiting) break;
+    }
+    EXPECT_FALSE(served) << "the served customer has gone";
+    ASSERT_EQ(Customers().size(), 1u);
+    EXPECT_EQ(Customers().front()->phase, CustomerPhase::Waiting);
+    EXPECT_LT(worst, 0.1f) << "degrees off the bar's tilt";
+}
+
+TEST_F(CustomerTest, AReplacementWalksInBehindTheCustomersWaiting) {
+    for (int j = 0; j < 3; ++j) store.SetInt("customerOpened" + std::to_string(13 + j), 1);
+    store.SetInt("customerSpawnCount", 4);
+    StartWith(10);
+    // The customer of the third place, between the checkout and the others, is served; its
+    // replacement must pass the three still waiting.
+    Serve(FoodTypes::Apple, 2);
+    float nearest = 1e9f;
+    int frames = 0;
+    bool arrived = false;
+    while (!arrived && ++frames < 60 * 4) {
+        Frame();
+        std::vector<CustomerMove*> walking, waiting;
+        for (CustomerMove* c : Customers()) {
+            if (c->phase == CustomerPhase::WalkingIn || c->phase == CustomerPhase::Turning) walking.push_back(c);
+            if (c->phase == CustomerPhase::Waiting) waiting.push_back(c);
+        }
+        for (CustomerMove* w : walking)
+            for (CustomerMove* c : waiting) {
+                const Vec3 d = w->node().Position() - c->node().Position();
+                nearest = std::min(nearest, glm::length(glm::vec2(d.x, d.z)));
+            }
+        arrived = waiting.size() == 4;
+    }
+    ASSERT_TRUE(arrived) << "the replacement has taken the place";
+    EXPECT_GT(nearest, 0.9f) << "a walking customer came this close to one waiting";
+}
+
 TEST_F(CustomerTest, ANewSelectionMadeWhileABatchFliesSurvivesItsEnd) {
     StartWith(10);
     CustomerMove& c = Waiting();

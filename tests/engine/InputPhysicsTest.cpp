@@ -63,6 +63,49 @@ TEST_F(CameraTest, WorldToScreenAndScreenToRayAgree) {
     EXPECT_NEAR(up.y, 1920.0f, 0.05f);
 }
 
+TEST_F(CameraTest, AnAskedSizeGrowsOnScreensTooNarrowForTheWidthKeptAndTellsTheSizeInUse) {
+    camera->minimumHalfWidth = 4.5f;  // 8 high on a 9:16 screen
+    camera->SetOrthographicSize(8.0f);
+    // The view's half height as the projection has it: how many pixels one unit up takes.
+    auto shownSize = [&] {
+        const float perUnit = camera->WorldToScreenPoint(camera->node().Up()).y - camera->WorldToScreenPoint({0, 0, 0}).y;
+        return world.screenSize.y / (2.0f * perUnit);
+    };
+    struct Case {
+        Vec2 screen;
+        float size;
+    };
+    // The screen changes from frame to frame (a window resized, a phone turned); the size follows.
+    for (const Case c : {Case{{1080, 1920}, 8.0f}, Case{{1080, 2340}, 9.75f}, Case{{1080, 1440}, 8.0f},
+                         Case{{540, 1170}, 9.75f}, Case{{1080, 1920}, 8.0f}}) {
+        world.screenSize = c.screen;
+        world.Step();
+        EXPECT_NEAR(camera->orthographicSize, c.size, 1e-4f) << c.screen.x << "x" << c.screen.y;
+        EXPECT_NEAR(shownSize(), c.size, 1e-3f) << c.screen.x << "x" << c.screen.y;
+        EXPECT_EQ(camera->RequestedSize(), 8.0f);
+    }
+    // Asked again on a narrow screen: shown at once, grown as the screen needs.
+    world.screenSize = {1080, 2340};
+    camera->SetOrthographicSize(12.0f);
+    EXPECT_EQ(camera->orthographicSize, 12.0f);
+    camera->SetOrthographicSize(6.0f);
+    EXPECT_NEAR(camera->orthographicSize, 9.75f, 1e-4f);
+    world.screenSize = {1080, 1440};
+    world.Step();
+    EXPECT_EQ(camera->orthographicSize, 6.0f);
+
+    // A size written straight to the field is kept as written; the drawing alone grows it.
+    Node& other = world.scene.CreateNode("other camera");
+    auto& plain = other.AddComponent<Camera>();
+    plain.isMain = false;
+    plain.minimumHalfWidth = 4.5f;
+    plain.orthographicSize = 5.0f;
+    world.screenSize = {1080, 2340};
+    world.Step();
+    EXPECT_EQ(plain.orthographicSize, 5.0f);
+    EXPECT_NEAR(plain.EffectiveSize(), 9.75f, 1e-4f);
+}
+
 class RaycastTest : public CameraTest {
 protected:
     BoxCollider& AddBox(const char* name, Vec3 position, Vec3 size = Vec3(1)) {

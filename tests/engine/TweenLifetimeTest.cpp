@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/World.h"
@@ -137,6 +138,30 @@ TEST_F(TweenLifetimeTest, DestroyedTargetEndsSilently) {
     EXPECT_EQ(tweens.ActiveTweens(), 0);
 }
 
+// The same with no update callback, the way most of the game's moves and scales run.
+class DestroyedTargetOfAPlainTween : public TweenLifetimeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DestroyedTargetOfAPlainTween, EndsSilently) {
+    const bool deferred = GetParam();
+    node.localPosition = Vec3(0.0f);
+    Tween t = tweens.Move(node, Vec3(1, 0, 0), 1.0f).SetEase(Ease::Linear).OnComplete([this] { ++completions; });
+    Tween other = tweens.Scale(world.scene.CreateNode("lemon"), 2.0f, 1.0f);
+    Frames(10);
+    if (deferred)
+        world.Destroy(&node);
+    else
+        world.DestroyImmediate(&node);
+    Frames(2);
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_TRUE(other.IsActive());
+    EXPECT_EQ(tweens.ActiveTweens(), 1);
+    Frames(60);
+    EXPECT_EQ(completions, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tween, DestroyedTargetOfAPlainTween, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Deferred" : "Immediate"); });
+
 TEST_F(TweenLifetimeTest, DeferredDestroyEndsTheTweenAfterThatFrame) {
     Tween t = Counted(node);
     Frames(10);
@@ -179,6 +204,32 @@ TEST_F(TweenLifetimeTest, RetargetedTweenFollowsItsNewTarget) {
     world.Step();
     EXPECT_FALSE(t.IsActive());
     EXPECT_EQ(completions, 0);
+}
+
+class Stall : public Component {};
+
+TEST_F(TweenLifetimeTest, TweenRetargetedWhilePlayingMovesItsNodeAndEndsWithItsNewTarget) {
+    node.localPosition = Vec3(0.0f);
+    Tween t = tweens.Move(node, Vec3(6, 0, 0), 1.0f).SetEase(Ease::Linear);
+    Frames(10);
+    Node& owner = world.scene.CreateNode("stall");
+    Stall& stall = owner.AddComponent<Stall>();
+    t.SetTarget(stall.Id());  // not a node: the tween still moves its own
+    Frames(10);
+    EXPECT_NEAR(node.Position().x, 2.0f, 1e-4f);
+    EXPECT_EQ(tweens.Kill(node.Id()), 0);
+    world.DestroyImmediate(&stall);
+    world.Step();
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_NEAR(node.Position().x, 2.0f, 1e-4f);
+}
+
+TEST_F(TweenLifetimeTest, UpdateCallbackGivenWhilePlayingRunsEveryFrameAfter) {
+    Tween t = tweens.Move(node, Vec3(1, 0, 0), 1.0f);
+    Frames(10);
+    t.OnUpdate([this] { ++updates; });
+    Frames(5);
+    EXPECT_EQ(updates, 5);
 }
 
 // ---- Handles and pools ------------------------------------------------------------------------
@@ -235,6 +286,67 @@ TEST_F(TweenLifetimeTest, PoolsStartAtTheirDefaultsAndGrowWhenFull) {
     EXPECT_EQ(nodes[199]->localScale, Vec3(2.0f));
     EXPECT_EQ(tweens.ActiveTweens(), 0);
     EXPECT_EQ(tweens.ActiveSequences(), 0);
+}
+
+// Many tweens end at once and make room; those that go on keep their handles, their values and
+// their order, and tweens made afterwards come after them.
+TEST_F(TweenLifetimeTest, EndedTweensMakeRoomWithoutDisturbingTheRest) {
+    for (int i = 0; i < 12; ++i) tweens.Scale(world.scene.CreateNode("pea"), 2.0f, 0.1f);
+    std::vector<std::string> order;
+    std::vector<Node*> movers;
+    std::vector<Tween> longs;
+    for (int i = 0; i < 5; ++i) {
+        Node& n = world.scene.CreateNode("bean");
+        movers.push_back(&n);
+        longs.push_back(tweens.Move(n, Vec3(static_cast<float>(i), 1, 0), 1.0f).SetEase(Ease::Linear).OnComplete([&order, i] {
+            order.push_back("long " + std::to_string(i));
+        }));
+    }
+    Frames(10);
+    EXPECT_EQ(tweens.ActiveTweens(), 5);
+    for (int i = 0; i < 3; ++i)
+        tweens.Scale(world.scene.CreateNode("leek"), 3.0f, 50.0f / 60.0f).OnComplete([&order, i] {
+            order.push_back("late " + std::to_string(i));
+        });
+    longs[2].Kill();
+    const Vec3 stopped = movers[2]->Position();
+    EXPECT_NEAR(longs[3].Elapsed(), 10.0f / 60.0f, 1e-5f);
+    EXPECT_NEAR(movers[3]->Position().x, 3.0f / 6.0f, 1e-4f);
+    Frames(49);
+    EXPECT_TRUE(order.empty());
+    world.Step();  // every survivor ends in this one frame, in the order it was made
+    EXPECT_EQ(order, (std::vector<std::string>{"long 0", "long 1", "long 3", "long 4", "late 0", "late 1", "late 2"}));
+    EXPECT_EQ(movers[2]->Position(), stopped);
+    EXPECT_EQ(movers[4]->Position(), Vec3(4, 1, 0));
+    EXPECT_EQ(tweens.ActiveTweens(), 0);
+}
+
+// A completion that makes more tweens than the list has room for, while the update is partway
+// through it: the rest of the list is still stepped that frame, the new ones from the next.
+TEST_F(TweenLifetimeTest, CallbackOutgrowingTheListMidUpdate) {
+    constexpr int kOthers = 1100;
+    constexpr int kMade = 1000;
+    std::vector<Node*> others;
+    std::vector<Node*> made;
+    std::vector<Tween> madeTweens;
+    for (int i = 0; i < kOthers; ++i) others.push_back(&world.scene.CreateNode("pea"));
+    for (int i = 0; i < kMade; ++i) made.push_back(&world.scene.CreateNode("bean"));
+    tweens.Scale(node, 2.0f, 3.0f / 60.0f).OnComplete([&] {
+        for (Node* n : made) madeTweens.push_back(tweens.LocalMove(*n, Vec3(0, 1, 0), 1.0f).SetEase(Ease::Linear));
+    });
+    for (Node* n : others) tweens.LocalMove(*n, Vec3(1, 0, 0), 1.0f).SetEase(Ease::Linear);
+    Frames(3);
+    ASSERT_EQ(madeTweens.size(), static_cast<std::size_t>(kMade));
+    EXPECT_EQ(tweens.ActiveTweens(), kOthers + kMade);
+    EXPECT_NEAR(others.back()->localPosition.x, 3.0f / 60.0f, 1e-5f);
+    EXPECT_EQ(made.back()->localPosition, Vec3(0.0f));
+    world.Step();
+    EXPECT_NEAR(others.back()->localPosition.x, 4.0f / 60.0f, 1e-5f);
+    EXPECT_NEAR(made.front()->localPosition.y, 1.0f / 60.0f, 1e-5f);
+    EXPECT_NEAR(made.back()->localPosition.y, 1.0f / 60.0f, 1e-5f);
+    Frames(60);
+    EXPECT_EQ(made.back()->localPosition, Vec3(0, 1, 0));
+    EXPECT_EQ(tweens.ActiveTweens(), 0);
 }
 
 TEST_F(TweenLifetimeTest, SetCapacityReservesMore) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/World.h"
@@ -323,6 +324,74 @@ TEST_F(TweenTest, PathStartsWhereTheNodeIsWhenItStarts) {
     EXPECT_LT(glm::distance(node.Position(), Vec3(0, 0, -2)), 0.2f);
     EXPECT_GT(node.Position().x, 0.0f);
 }
+
+// ---- With and without an update callback -----------------------------------------------------
+
+// A playing move or scale with no update callback is stepped from its packed record alone; one with
+// a callback takes the whole step every frame. The two must put the node in the same place on every
+// frame, through eases, loops, parents and the end.
+struct TwinCase {
+    const char* name;
+    Tween (*make)(TweenManager& tweens, Node& node);
+    int frames;
+};
+
+class TwinTable : public TweenTest, public ::testing::WithParamInterface<TwinCase> {};
+
+TEST_P(TwinTable, SameValuesEveryFrame) {
+    const TwinCase& c = GetParam();
+    Node* twins[2];
+    Tween made[2];
+    int completions[2] = {0, 0};
+    int updates = 0;
+    for (int k = 0; k < 2; ++k) {
+        Node& parent = world.scene.CreateNode("shelf");
+        parent.localPosition = Vec3(3, 1, -2);
+        parent.localRotation = FromEuler(Vec3(0, 30, 10));
+        parent.localScale = Vec3(1.5f, 0.5f, 2.0f);
+        twins[k] = &world.scene.CreateNode("pear");
+        twins[k]->SetParent(&parent, false);
+        twins[k]->localPosition = Vec3(0.5f, -1, 2);
+        made[k] = c.make(tweens, *twins[k]).OnComplete([&completions, k] { ++completions[k]; });
+    }
+    made[1].OnUpdate([&] { ++updates; });
+    for (int frame = 1; frame <= c.frames; ++frame) {
+        world.Step();
+        ASSERT_EQ(twins[0]->localPosition, twins[1]->localPosition) << "frame " << frame;
+        ASSERT_EQ(twins[0]->localScale, twins[1]->localScale) << "frame " << frame;
+        ASSERT_EQ(completions[0], completions[1]) << "frame " << frame;
+        ASSERT_EQ(made[0].Elapsed(), made[1].Elapsed()) << "frame " << frame;
+    }
+    EXPECT_GT(updates, 0);
+    EXPECT_EQ(made[0].IsActive(), made[1].IsActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tween, TwinTable,
+    ::testing::Values(
+        TwinCase{"EndlessYoyoWorldMove",
+                 [](TweenManager& t, Node& n) {
+                     return t.Move(n, Vec3(3, -1, 2), 0.7f).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo);
+                 },
+                 200},
+        TwinCase{"RestartLocalMoveToItsEnd",
+                 [](TweenManager& t, Node& n) {
+                     return t.LocalMove(n, Vec3(-2, 4, 1), 0.4f).SetEase(Ease::InOutQuad).SetLoops(3);
+                 },
+                 90},
+        TwinCase{"YoyoMoveYToItsEnd",
+                 [](TweenManager& t, Node& n) {
+                     return t.MoveY(n, 5.0f, 0.5f).SetEase(Ease::InBack).SetLoops(2, LoopType::Yoyo);
+                 },
+                 70},
+        TwinCase{"ScaleWithADelay",
+                 [](TweenManager& t, Node& n) { return t.Scale(n, Vec3(2, 0.5f, 1), 0.35f).SetDelay(0.2f); }, 40},
+        TwinCase{"LinearMoveAtOddTimes",
+                 [](TweenManager& t, Node& n) {
+                     return t.Move(n, Vec3(1, 2, 3), 0.3f).SetEase(Ease::Linear).SetLoops(5, LoopType::Yoyo);
+                 },
+                 100}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Values through getters and setters -------------------------------------------------------
 

@@ -1,11 +1,15 @@
-// The SQLite store: durable only after a flush, atomic, and never stopped by a damaged file.
+// The SQLite store: durable only after a flush, atomic, and never stopped by a damaged file or by
+// another process that has the file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "platform/desktop/SqliteStore.h"
 #include "support/TempDir.h"
@@ -82,16 +86,18 @@ TEST_F(SqliteStoreTest, AFileOfRandomBytesIsMovedAsideWithOneErrorLine) {
         std::mt19937 bytes(3);
         for (int i = 0; i < 8192; ++i) junk.put(static_cast<char>(bytes() & 0xff));
     }
-    SqliteStore store(path, log);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("moved"), std::string::npos) << errors[0];
-    ASSERT_FALSE(store.MovedAside().empty());
-    EXPECT_TRUE(std::filesystem::exists(store.MovedAside()));
-    EXPECT_EQ(std::filesystem::file_size(store.MovedAside()), 8192u);
-    EXPECT_TRUE(store.Entries().empty());
+    {
+        SqliteStore store(path, log);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("moved"), std::string::npos) << errors[0];
+        ASSERT_FALSE(store.MovedAside().empty());
+        EXPECT_TRUE(std::filesystem::exists(store.MovedAside()));
+        EXPECT_EQ(std::filesystem::file_size(store.MovedAside()), 8192u);
+        EXPECT_TRUE(store.Entries().empty());
 
-    store.SetInt("money", 9);
-    store.Flush();
+        store.SetInt("money", 9);
+        store.Flush();
+    }  // one store on a file at a time
     SqliteStore again(path, log);
     EXPECT_EQ(again.GetInt("money"), 9);
     EXPECT_EQ(errors.size(), 1u);
@@ -140,6 +146,187 @@ TEST_F(SqliteStoreTest, AKilledProcessLosesOnlyWhatItHadNotFlushed) {
     SqliteStore after(path, log);
     EXPECT_EQ(after.GetInt("money"), 40);
     EXPECT_FALSE(after.HasKey("level"));
+    EXPECT_TRUE(errors.empty());
+}
+
+// Another program with the store open, in a process of its own: it runs `sql` and keeps what
+// that took (a write lock, or a read lock inside a transaction) until it is let go.
+class OtherProgram {
+public:
+    OtherProgram(const std::filesystem::path& path, const char* sql) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            sqlite3* db = nullptr;
+            const char ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                                    sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK
+                                ? 'y'
+                                : 'n';
+            (void)!write(ready[1], &ok, 1);
+            char go;
+            (void)!read(release_[0], &go, 1);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char ok = 'n';
+        holding_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
+        close(ready[0]);
+    }
+    ~OtherProgram() { LetGo(); }
+    bool Holding() const { return holding_; }
+    void LetGo() {
+        if (release_[1] >= 0) close(release_[1]);
+        release_[1] = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
+
+struct Holding {
+    const char* what;
+    const char* sql;
+};
+
+class BusyFlush : public SqliteStoreTest, public ::testing::WithParamInterface<Holding> {};
+
+TEST_P(BusyFlush, KeepsItsChangesForTheNextFlushAndSaysSoOnce) {
+    SqliteStore store(path, log);
+    store.SetInt("money", 10);
+    store.Flush();
+    {
+        OtherProgram other(path, GetParam().sql);
+        ASSERT_TRUE(other.Holding());
+        store.SetInt("money", 20);
+        store.Flush();
+        store.SetInt("level", 3);
+        store.Flush();
+        store.Flush();
+        ASSERT_EQ(errors.size(), 1u) << "one line for the spell, not one a flush";
+        EXPECT_NE(errors[0].find("is busy"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("kept for the next save"), std::string::npos) << errors[0];
+        EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(10)) << "nothing reached the file";
+        EXPECT_EQ(store.GetInt("money"), 20) << "the game goes on with its changes";
+    }
+    store.Flush();
+    EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(20));
+    EXPECT_EQ(errors.size(), 1u);
+    store.SetInt("money", 30);
+    {
+        OtherProgram again(path, GetParam().sql);
+        ASSERT_TRUE(again.Holding());
+        store.Flush();
+    }
+    EXPECT_EQ(errors.size(), 2u) << "a later spell is said again";
+    store.Flush();
+    const auto saved = store.Durable();
+    EXPECT_EQ(saved.at("money"), engine::StoreValue::Int(30));
+    EXPECT_EQ(saved.at("level"), engine::StoreValue::Int(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, BusyFlush,
+                         ::testing::Values(Holding{"Writer", "BEGIN EXCLUSIVE"},
+                                           Holding{"Reader", "BEGIN; SELECT count(*) FROM prefs"}),
+                         [](const ::testing::TestParamInfo<Holding>& info) { return std::string(info.param.what); });
+
+TEST_F(SqliteStoreTest, ASecondStoreOnTheFileIsHeldUntilTheFirstCloses) {
+    platform::SqliteStoreOptions noWait;
+    noWait.holderWait = std::chrono::milliseconds(0);
+    auto first = std::make_unique<SqliteStore>(path, log);
+    first->SetInt("money", 5);
+    first->Flush();
+    {
+        SqliteStore second(path, log, noWait);
+        EXPECT_TRUE(second.Held());
+        EXPECT_TRUE(second.Entries().empty()) << "nothing of a held store is read";
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("in use by another copy of the game"), std::string::npos) << errors[0];
+        second.SetInt("money", 99);
+        second.Flush();
+    }
+    first->SetInt("level", 2);
+    first->Flush();
+    EXPECT_EQ(errors.size(), 1u) << "the first goes on saving";
+    first.reset();  // as a relaunch closes it before it opens it again
+    SqliteStore third(path, log, noWait);
+    EXPECT_TRUE(third.Saves());
+    EXPECT_EQ(third.GetInt("money"), 5);
+    EXPECT_EQ(third.GetInt("level"), 2);
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(SqliteStoreTest, AFileLetGoWithinTheStartsWaitOpensAsUsual) {
+    {
+        SqliteStore store(path, log);
+        store.SetInt("money", 7);
+        store.Flush();
+    }
+    OtherProgram other(path, "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(other.Holding());
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        other.LetGo();
+    });
+    SqliteStore store(path, log);  // waits up to a second
+    letGo.join();
+    EXPECT_TRUE(store.Saves());
+    EXPECT_EQ(store.GetInt("money"), 7);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(SqliteStoreTest, StoredValuesReachTheGameAsTheyAreAndTextIsNamed) {
+    std::filesystem::create_directories(path.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+                           "INSERT INTO prefs VALUES ('money', 5000000000), ('debt', -4294967296), ('wrapsToZero', 4294967296),"
+                           "('half', 0.5), ('name', 'lots'), ('bytes', x'00ff');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        SqliteStore store(path, log);
+        const auto values = store.Entries();
+        EXPECT_EQ(values.at("money"), engine::StoreValue::Int(5'000'000'000LL));
+        EXPECT_EQ(values.at("debt"), engine::StoreValue::Int(-4'294'967'296LL));
+        EXPECT_EQ(values.at("wrapsToZero"), engine::StoreValue::Int(4'294'967'296LL));
+        EXPECT_EQ(values.at("half"), engine::StoreValue::Float(0.5f));
+        EXPECT_EQ(store.GetInt("wrapsToZero", -1), -1) << "an int beyond 32 bits is not an int the game can read";
+        EXPECT_FALSE(store.HasKey("name"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("\"name\""), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("\"bytes\""), std::string::npos) << errors[0];
+        store.SetInt("level", 2);
+        store.Flush();
+    }
+    SqliteStore again(path, log);
+    EXPECT_EQ(again.Entries().at("money"), engine::StoreValue::Int(5'000'000'000LL)) << "kept whole by a flush";
+    EXPECT_EQ(again.GetInt("level"), 2);
+}
+
+TEST_F(SqliteStoreTest, AnEmptyFileIsAFreshStore) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path).close();
+    {
+        SqliteStore store(path, log);
+        EXPECT_TRUE(store.Saves());
+        EXPECT_TRUE(store.MovedAside().empty());
+        store.SetInt("money", 4);
+        store.Flush();
+    }
+    SqliteStore again(path, log);
+    EXPECT_EQ(again.GetInt("money"), 4);
     EXPECT_TRUE(errors.empty());
 }
 

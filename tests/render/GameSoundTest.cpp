@@ -48,6 +48,7 @@ TEST_F(GameSoundTest, ASelectAndARefusedMoveAreHeard) {
     SetSlots(2, {FoodTypes::Pear});
     StartListening();
     Listen(0.3);
+    events.Clear();  // the music began with the launch
     const double selected = Now();
     TapPlatform(1);
     Listen(0.5);

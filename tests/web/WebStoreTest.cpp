@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
@@ -61,6 +62,8 @@ TEST(StoreTextTest, EveryValueAndKeyReadsBackAsWritten) {
         {"money", StoreValue::Int(7)},
         {"lowest", StoreValue::Int(std::numeric_limits<int>::min())},
         {"highest", StoreValue::Int(std::numeric_limits<int>::max())},
+        {"widest", StoreValue::Int(std::numeric_limits<std::int64_t>::min())},
+        {"beyond32Bits", StoreValue::Int(5'000'000'000LL)},
         {"tenth", StoreValue::Float(0.1f)},
         {"third", StoreValue::Float(1.0f / 3.0f)},
         {"negativeZero", StoreValue::Float(-0.0f)},
@@ -110,7 +113,7 @@ TEST(StoreTextTest, RefusesTextsItDidNotWrite) {
         {"no version", "{\"ints\":{},\"floats\":{}}"},
         {"a later version", "{\"version\":2,\"ints\":{},\"floats\":{}}"},
         {"an unknown field", "{\"version\":1,\"strings\":{}}"},
-        {"an int out of range", "{\"version\":1,\"ints\":{\"a\":2147483648}}"},
+        {"an int beyond 64 bits", "{\"version\":1,\"ints\":{\"a\":9223372036854775808}}"},
         {"a fraction among the ints", "{\"version\":1,\"ints\":{\"a\":1.5}}"},
         {"a float out of range", "{\"version\":1,\"floats\":{\"a\":1e39}}"},
         {"a word that is no number", "{\"version\":1,\"floats\":{\"a\":\"lots\"}}"},
@@ -179,6 +182,21 @@ TEST_F(WebStoreTest, AnUnreadableSaveIsKeptAsideWithOneErrorAndTheGameStartsEmpt
     EXPECT_NE(third.MovedAside(), aside);
     EXPECT_EQ(storage.items.at(third.MovedAside()), "garbage");
     EXPECT_EQ(storage.items.at(aside), junk);
+}
+
+TEST_F(WebStoreTest, AnIntBeyond32BitsIsHandedOverWholeAndTheRestOfTheSaveWithIt) {
+    storage.items[web::WebStore::kKey] = "{\"version\":1,\"ints\":{\"money\":5000000000,\"isLocked4\":0},\"floats\":{}}";
+    {
+        web::WebStore store(storage, log);
+        EXPECT_EQ(store.MovedAside(), "");
+        EXPECT_EQ(store.Entries(),
+                  (Values{{"isLocked4", StoreValue::Int(0)}, {"money", StoreValue::Int(5'000'000'000LL)}}));
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        store.SetInt("level", 2);
+        store.Flush();
+    }
+    EXPECT_EQ(storage.items.at(web::WebStore::kKey),
+              "{\"version\":1,\"ints\":{\"isLocked4\":0,\"level\":2,\"money\":5000000000},\"floats\":{}}");
 }
 
 TEST_F(WebStoreTest, ARefusedWriteKeepsTheLastSaveAndTheNextFlushWritesEverything) {

@@ -326,6 +326,130 @@ Check("a save that does not read is kept aside, with one error, and the game sta
   await context.close();
 });
 
+// The cover a tab shows while the game plays in another tab: its text, or null while hidden.
+const TabsCover = (page) =>
+  page.evaluate(() => {
+    const cover = document.getElementById("tabs");
+    return cover.hidden ? null : cover.textContent;
+  });
+const WaitForTabsCover = (page, pattern, why) =>
+  page
+    .waitForFunction(
+      (source) => {
+        const cover = document.getElementById("tabs");
+        return !cover.hidden && new RegExp(source).test(cover.textContent);
+      },
+      pattern.source,
+      { timeout: 15000 },
+    )
+    .catch(async () => assert.fail(`${why}: the cover shows ${await TabsCover(page)}`));
+
+Check("in two tabs one plays; the other takes over with the shelf bought and the money spent", async ({ browser, url }) => {
+  const context = await browser.newContext(phone);
+  const first = await OpenGame(context, url);
+  await Run(first, "pref int money 100");
+  await Run(first, "relaunch");
+  await WaitForState(first, "the deal to fill the open shelves", BoardFilled);
+
+  const second = await context.newPage();
+  second.errors = [];
+  second.on("console", (message) => {
+    if (message.type() === "error") second.errors.push(message.text());
+  });
+  second.on("pageerror", (error) => second.errors.push(error.message));
+  await second.goto(url);
+  await WaitForTabsCover(second, /open in another tab/, "the second tab says where the game is");
+  assert.equal(await TabsCover(first), null, "the first tab plays on");
+  const refused = await second.evaluate(() => Module.greengrocer("state"));
+  assert.match(refused, /^\{"error":"the game is open in another tab/, "the second tab does not start a game of its own");
+
+  // The first tab buys shelf 4 with a real tap.
+  const offered = await State(first);
+  const cost = offered.locks.find((l) => l.id === 4).cost;
+  assert.ok(cost <= 100, `shelf 4 costs ${cost}`);
+  const lock = await TargetPoint(first, "lock:4");
+  await first.touchscreen.tap(lock.x, lock.y);
+  const bought = await WaitForState(first, "shelf 4 bought and paid", (s) => s.store.isLocked4 === 0 && s.money === 100 - cost);
+  assert.equal(Platform(bought, 4).locked, false);
+
+  // The second takes over: the first saves and says the game moved, the second loads that save.
+  await second.click("#tabs button");
+  await WaitForTabsCover(first, /moved to another tab/, "the first tab says the game moved");
+  await WaitForFirstFrame(second);
+  const taken = await WaitForState(second, "the deal on the second tab", BoardFilled);
+  assert.equal(await TabsCover(second), null);
+  assert.equal(taken.money, 100 - cost, "the money spent in the first tab");
+  assert.equal(taken.store.isLocked4, 0, "the shelf bought in the first tab");
+  assert.equal(Platform(taken, 4).locked, false);
+  assert.match(await first.evaluate(() => Module.greengrocer("state")), /another tab/, "the first tab plays no more");
+
+  // The first tab closes without writing over the second's game; the second's save holds it all.
+  await Run(second, "tap button:deal");
+  await first.close();
+  await second.reload();
+  await WaitForFirstFrame(second);
+  const reloaded = await State(second);
+  assert.equal(reloaded.money, 100 - cost);
+  assert.equal(reloaded.store.isLocked4, 0);
+  assert.deepEqual(first.errors, []);
+  assert.deepEqual(second.errors, []);
+  await context.close();
+});
+
+Check("a customer is served with real taps and pays in coins", async ({ browser, url }) => {
+  const context = await browser.newContext(phone);
+  const page = await OpenGame(context, url);
+  await WaitForState(page, "the deal to fill the open shelves", BoardFilled);
+  const waiting = (s) => s.customers.some((c) => c.id === 1 && c.phase === "waiting" && c.tappable);
+  await WaitForState(page, "the first customer waiting", waiting);
+  const tap = async (target) => {
+    const point = await TargetPoint(page, target);
+    await page.touchscreen.tap(point.x, point.y);
+  };
+  // Two shelves of eight: the basket holds sixteen.
+  await tap("platform:1");
+  await WaitForState(page, "platform 1 selected", (s) => s.selected?.platform === 1);
+  await tap("customer:1");
+  let state = await WaitForState(page, "the first run in the basket", (s) => waiting(s) && s.customers[0].basket.filter(Boolean).length === 8);
+  assert.equal(state.customers[0].bar, 0.5);
+  await tap("platform:2");
+  await WaitForState(page, "platform 2 selected", (s) => s.selected?.platform === 2);
+  await tap("customer:1");
+  state = await WaitForState(page, "the customer served", (s) => s.customers.some((c) => c.id === 1 && c.phase !== "waiting"));
+  state = await WaitForState(page, "the four coins landed", (s) => s.money > 0 && s.coins.flying === 0, 15000);
+  assert.equal(state.money, 16, "sixteen Bananas at 1 each");
+  assert.equal(state.store.money, 16, "saved as the coins landed");
+  assert.equal(state.foodSlider, 0.1);
+  assert.equal(state.customerSlider, 0.25);
+  await WaitForState(page, "the next customer walking in", (s) => s.customers.some((c) => c.id === 2));
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+Check("a shelf bought just before the page is hidden and closed is whole when it comes back", async ({ browser, url }) => {
+  const context = await browser.newContext(phone);
+  let page = await OpenGame(context, url);
+  await Run(page, "pref int money 100");
+  await Run(page, "relaunch");
+  await WaitForState(page, "the deal to fill the open shelves", BoardFilled);
+  const lock = await TargetPoint(page, "lock:4");
+  await page.touchscreen.tap(lock.x, lock.y);
+  // Hidden in the lock's shrink, then closed, as a phone does with a tab in the background.
+  await WaitForState(page, "shelf 4 bought in play", (s) => Platform(s, 4).locked === false);
+  await SetHidden(page, true);
+  const saved = JSON.parse(await StoredText(page));
+  assert.equal(saved.ints.isLocked4, 0, "the purchase is saved at once");
+  assert.equal(saved.ints.money, 60, "with its price");
+  await page.close();
+  page = await OpenGame(context, url);
+  const back = await State(page);
+  assert.equal(back.money, 60);
+  assert.equal(back.store.isLocked4, 0);
+  assert.equal(Platform(back, 4).locked, false);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 Check("without WebGL 2 the page says so plainly", async ({ browser, url }) => {
   const context = await browser.newContext(phone);
   await context.addInitScript(() => {

@@ -1,0 +1,441 @@
+// The store's file in the states a player's machine can leave it in, played through the real
+// program (greengrocer --headless --store PATH --script ...): held by another copy of the game or
+// locked by another program, read-only, unreadable, damaged or not this game's at all, or holding
+// values that do not fit. Each case starts (a held store ends the start with status 1), says what
+// is wrong in exactly one error line, loses nothing that was there, and saves where it can.
+//
+// Permission cases are real: run as root (as CI does), the program is started as the user
+// "nobody", for whom the modes count; run as anyone else, it runs as that user.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void Exec(const fs::path& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "") << " in " << sql;
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// A store as the game writes it, with the given values as SQL literals.
+void WriteStore(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string sql = "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
+    for (const auto& [key, value] : values) sql.append("INSERT INTO prefs VALUES ('" + key + "', " + value + ");");
+    Exec(path, sql);
+}
+
+// Every row of a store file, its value as an SQL literal (5000000000, 0.5, 'text').
+std::map<std::string, std::string> Rows(const fs::path& path) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, quote(value) FROM prefs", -1, &select, nullptr) == SQLITE_OK)
+            while (sqlite3_step(select) == SQLITE_ROW)
+                rows[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] =
+                    reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Who the program runs as in the permission cases: "nobody" when the tests run as root.
+struct User {
+    bool drop = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+User PlayerUser() {
+    User user;
+    user.uid = getuid();
+    user.gid = getgid();
+    if (geteuid() != 0) return user;
+    if (const passwd* nobody = getpwnam("nobody")) {
+        user = {true, nobody->pw_uid, nobody->pw_gid};
+    }
+    return user;
+}
+
+struct GameRun {
+    int status = -1;
+    std::string out;
+    std::vector<std::string> errors;  // the error lines of its log
+    std::string err;
+};
+
+// Runs the real program on the store with the script; as `user` when asked.
+GameRun RunGame(const fs::path& store, const fs::path& script, const fs::path& scratch, const User* user) {
+    const fs::path outPath = scratch / "out.txt";
+    const fs::path errPath = scratch / "err.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) _exit(125);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (user && user->drop &&
+            (setgroups(0, nullptr) != 0 || setresgid(user->gid, user->gid, user->gid) != 0 ||
+             setresuid(user->uid, user->uid, user->uid) != 0))
+            _exit(126);
+        std::string binary = GG_BINARY;
+        std::vector<std::string> args = {binary, "--headless", "--store", store.string(), "--script", script.string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    GameRun run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = Bytes(outPath);
+    run.err = Bytes(errPath);
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("[error] ", 0) == 0) run.errors.push_back(line);
+    return run;
+}
+
+// Another program with the store open for writing (an SQLite exclusive lock) until it is let go.
+class SqliteLockHolder {
+public:
+    explicit SqliteLockHolder(const fs::path& store) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            sqlite3* db = nullptr;
+            char ok = sqlite3_open(store.c_str(), &db) == SQLITE_OK &&
+                              sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK
+                          ? 'y'
+                          : 'n';
+            (void)!write(ready[1], &ok, 1);
+            char go;
+            (void)!read(release_[0], &go, 1);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char ok = 'n';
+        locked_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
+        close(ready[0]);
+    }
+    ~SqliteLockHolder() {
+        close(release_[1]);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    bool Locked() const { return locked_; }
+
+private:
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+// Another copy of the game, playing on the store until it is told to quit.
+class GameCopy {
+public:
+    explicit GameCopy(const fs::path& store) {
+        int toChild[2];
+        int fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+            close(toChild[1]);
+            close(fromChild[0]);
+            std::string binary = GG_BINARY;
+            std::vector<std::string> args = {binary, "--headless", "--store", store.string()};
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        in_ = fdopen(toChild[1], "w");
+        out_ = fdopen(fromChild[0], "r");
+        // Once it answers, it has its store open.
+        fputs("state\n", in_);
+        fflush(in_);
+        char line[1 << 16];
+        playing_ = fgets(line, sizeof line, out_) != nullptr && Contains(line, "\"frame\"");
+    }
+    ~GameCopy() {
+        if (in_) {
+            fputs("quit\n", in_);
+            fclose(in_);
+        }
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        if (out_) fclose(out_);
+    }
+    bool Playing() const { return playing_; }
+
+private:
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+    bool playing_ = false;
+};
+
+enum class Holder { None, GameCopy, SqliteLock };
+enum class Outcome {
+    Kept,       // the file is left byte for byte, its progress played; nothing is saved to it
+    Untouched,  // the file is left byte for byte, unread; nothing is saved to it
+    Aside,      // the file is moved aside whole, and a fresh store saves
+    Corrected,  // the store is read, its unfit values stored as corrected
+};
+
+struct StoreCase {
+    const char* name;
+    Holder holder;
+    bool asPlayer;  // run as the user the permission modes are for
+    // Makes the store in `folder` (the store is folder/store.sqlite); false: not possible here.
+    bool (*prepare)(const fs::path& folder, const User& player);
+    Outcome outcome;
+    const char* cause;  // a part of the one error line
+};
+
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::pair<std::string, std::string>> kProgress = {
+    {"money", "100"}, {"level", "2"}, {"isLocked4", "0"}, {"customerSpawnCount", "1"}, {"cameraTier", "0"}};
+
+fs::path StoreIn(const fs::path& folder) { return folder / "store.sqlite"; }
+
+// The player's own file and folder, as a store on their machine.
+void Own(const fs::path& path, const User& player) {
+    if (player.drop) (void)!chown(path.c_str(), player.uid, player.gid);
+}
+
+bool Progress(const fs::path& folder, const User&) {
+    WriteStore(StoreIn(folder), kProgress);
+    return true;
+}
+
+bool ReadOnlyFile(const fs::path& folder, const User& player) {
+    WriteStore(StoreIn(folder), kProgress);
+    Own(folder, player);
+    Own(StoreIn(folder), player);
+    chmod(StoreIn(folder).c_str(), 0444);
+    return true;
+}
+
+bool ReadOnlyFolder(const fs::path& folder, const User& player) {
+    WriteStore(StoreIn(folder), kProgress);
+    Own(StoreIn(folder), player);
+    chmod(folder.c_str(), 0555);
+    return true;
+}
+
+bool AnotherOwnersFile(const fs::path& folder, const User& player) {
+    if (!player.drop) return false;  // only root can give a file to another user
+    WriteStore(StoreIn(folder), kProgress);
+    Own(folder, player);
+    chmod(StoreIn(folder).c_str(), 0644);  // root's, readable by all
+    return true;
+}
+
+bool NoPermission(const fs::path& folder, const User& player) {
+    WriteStore(StoreIn(folder), kProgress);
+    Own(folder, player);
+    Own(StoreIn(folder), player);
+    chmod(StoreIn(folder).c_str(), 0000);
+    return true;
+}
+
+bool AView(const fs::path& folder, const User&) {
+    Exec(StoreIn(folder),
+         "CREATE TABLE t (a, b); INSERT INTO t VALUES ('money', 100);"
+         "CREATE VIEW prefs AS SELECT a AS key, b AS value FROM t;");
+    return true;
+}
+
+bool NoUniqueKey(const fs::path& folder, const User&) {
+    Exec(StoreIn(folder), "CREATE TABLE prefs (key TEXT, value); INSERT INTO prefs VALUES ('money', 100);");
+    return true;
+}
+
+bool OneByte(const fs::path& folder, const User&) {
+    std::ofstream(StoreIn(folder), std::ios::binary) << 'x';
+    return true;
+}
+
+bool UnfitValues(const fs::path& folder, const User&) {
+    WriteStore(StoreIn(folder), {{"money", "5000000000"},
+                                 {"level", "0"},
+                                 {"createFoodIndex", "-2"},
+                                 {"sound", "0.0"},
+                                 {"isLocked4", "0"},
+                                 {"customerSpawnCount", "1"},
+                                 {"cameraTier", "0"},
+                                 {"succeedAmountFood", "0.5"}});
+    return true;
+}
+
+const StoreCase kCases[] = {
+    {"HeldByAnotherCopyOfTheGame", Holder::GameCopy, false, Progress, Outcome::Untouched,
+     "is in use by another copy of the game"},
+    {"LockedByAnotherProgram", Holder::SqliteLock, false, Progress, Outcome::Untouched,
+     "is in use by another copy of the game"},
+    {"ReadOnlyFile", Holder::None, true, ReadOnlyFile, Outcome::Kept,
+     "cannot be written (the file is read-only for this user); progress will not be saved"},
+    {"ReadOnlyFolder", Holder::None, true, ReadOnlyFolder, Outcome::Kept,
+     "is read-only for this user); progress will not be saved"},
+    {"AnotherUsersFile", Holder::None, true, AnotherOwnersFile, Outcome::Kept,
+     "cannot be written (the file is read-only for this user); progress will not be saved"},
+    {"NoPermissionToRead", Holder::None, true, NoPermission, Outcome::Untouched,
+     "cannot be read (Permission denied); it is left as it is, and progress will not be saved"},
+    {"AViewInsteadOfATable", Holder::None, false, AView, Outcome::Aside, "its prefs is a view, not a table"},
+    {"NoUniqueKey", Holder::None, false, NoUniqueKey, Outcome::Aside, "its prefs table has no unique key"},
+    {"OneByteFile", Holder::None, false, OneByte, Outcome::Aside, "it is not an SQLite file"},
+    {"ValuesThatDoNotFit", Holder::None, false, UnfitValues, Outcome::Corrected,
+     "money 5000000000 as 2147483647, sound 0 (a float) as 0"},
+};
+
+class StoreCases : public ::testing::TestWithParam<StoreCase> {
+protected:
+    void SetUp() override {
+        // Others may pass through the test's folders, as through a home folder.
+        for (fs::path p = dir.Path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+            struct stat info {};
+            if (stat(p.c_str(), &info) != 0 || (p != dir.Path() && !(info.st_mode & S_IXOTH)))
+                GTEST_SKIP() << p << " cannot be entered by another user";
+        }
+        chmod(dir.Path().c_str(), 0755);
+        fs::create_directories(folder);
+        std::ofstream(script) << "wait 0.5\nstate\n";
+    }
+    void TearDown() override {
+        chmod(folder.c_str(), 0755);  // so that the folder can go
+    }
+    std::vector<fs::path> SetAside() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (Contains(entry.path().filename().string(), ".corrupt-")) found.push_back(entry.path());
+        return found;
+    }
+
+    testsupport::TempDir dir;
+    fs::path folder = dir / "greengrocer";
+    fs::path store = StoreIn(folder);
+    fs::path script = dir / "script.txt";
+};
+
+TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
+    const StoreCase& c = GetParam();
+    const User player = PlayerUser();
+    if (!c.prepare(folder, player)) GTEST_SKIP() << "only root can give a file to another user";
+
+    std::unique_ptr<GameCopy> copy;
+    std::unique_ptr<SqliteLockHolder> lock;
+    if (c.holder == Holder::GameCopy) {
+        copy = std::make_unique<GameCopy>(store);
+        ASSERT_TRUE(copy->Playing());
+    } else if (c.holder == Holder::SqliteLock) {
+        lock = std::make_unique<SqliteLockHolder>(store);
+        ASSERT_TRUE(lock->Locked());
+    }
+    const std::string before = Bytes(store);
+    ASSERT_FALSE(before.empty());
+
+    const GameRun run = RunGame(store, script, dir.Path(), c.asPlayer ? &player : nullptr);
+    ASSERT_NE(run.status, 126) << "cannot run as another user";
+    const bool held = c.holder != Holder::None;
+    EXPECT_EQ(run.status, held ? 1 : 0) << run.err;
+    ASSERT_EQ(run.errors.size(), 1u) << run.err;
+    EXPECT_TRUE(Contains(run.errors[0], c.cause)) << run.errors[0];
+    if (c.outcome != Outcome::Corrected) {
+        EXPECT_TRUE(Contains(run.errors[0], store.string())) << "the line names the file: " << run.errors[0];
+    }
+    if (held) {
+        EXPECT_EQ(run.out, "") << "a held store ends the start";
+    } else {
+        EXPECT_TRUE(Contains(run.out, "\"frame\":30,")) << "the game plays: " << run.out;
+    }
+
+    switch (c.outcome) {
+        case Outcome::Kept:
+        case Outcome::Untouched:
+            EXPECT_EQ(Bytes(store), before) << "the file is left as it was";
+            EXPECT_TRUE(SetAside().empty());
+            if (c.outcome == Outcome::Kept) {
+                EXPECT_TRUE(Contains(run.out, "\"money\":100,")) << "the progress that was there is played: " << run.out;
+            }
+            break;
+        case Outcome::Aside: {
+            const auto aside = SetAside();
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(Bytes(aside[0]), before) << "the file is kept whole under its new name";
+            EXPECT_TRUE(Contains(run.errors[0], aside[0].string())) << run.errors[0];
+            const auto rows = Rows(store);
+            EXPECT_EQ(rows.count("customerSpawnCount"), 1u) << "a fresh store saves";
+            EXPECT_EQ(rows.count("succeedAmountFood"), 1u) << "a fresh store saves";
+            break;
+        }
+        case Outcome::Corrected: {
+            EXPECT_TRUE(SetAside().empty());
+            const auto rows = Rows(store);
+            EXPECT_EQ(rows.at("money"), "2147483647");
+            EXPECT_EQ(rows.at("level"), "1");
+            EXPECT_EQ(rows.at("createFoodIndex"), "0");
+            EXPECT_EQ(rows.at("sound"), "0");
+            EXPECT_EQ(rows.at("isLocked4"), "0") << "the shelf bought stays bought";
+            EXPECT_EQ(rows.at("succeedAmountFood"), "0.5");
+            EXPECT_TRUE(Contains(run.out, "\"money\":2147483647,\"level\":1,")) << run.out;
+            for (const char* note : {"level 0 as 1", "createFoodIndex -2 as 0"})
+                EXPECT_TRUE(Contains(run.errors[0], note)) << run.errors[0];
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, StoreCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
