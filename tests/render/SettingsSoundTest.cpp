@@ -1,5 +1,6 @@
 // The sound setting as a player hears it: turned off with real taps on the gear and the toggle, the
-// game's effects play into OpenAL's wave writer as silence; turned on again, they are heard.
+// music and the game's effects play into OpenAL's wave writer as silence; turned on again, they
+// are heard.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,21 +34,17 @@ protected:
         device.reset();
         return ReadWav(WaveFile());
     }
-    // A select and a refused move, the two effects that come at once; how loud they were.
-    float SelectAndRefusal() {
+    // A select and a refused move, the two effects that come at once, with the music under them;
+    // from when to when they played, in the file's time.
+    std::pair<double, double> SelectAndRefusal() {
         SetSlots(1, {FoodTypes::Apple, FoodTypes::Apple});
         SetSlots(2, {FoodTypes::Pear});
-        StartListening();
-        Listen(0.2);
         const double from = Now();
         TapPlatform(1);
         Listen(0.4);
         TapPlatform(2);
         Listen(0.6);
-        const double to = Now();
-        const Recording heard = Heard();
-        EXPECT_GT(heard.Seconds(), to - 0.2);
-        return Rms(heard.Slice(from, to));
+        return {from, Now()};
     }
     void ToggleSound() {
         Tap("button:settings");
@@ -61,14 +58,23 @@ protected:
     Clock::time_point opened;
 };
 
-TEST_F(SettingsSoundTest, WithTheSoundTurnedOffTheEffectsAreSilentAndTurnedOnTheyAreHeard) {
+TEST_F(SettingsSoundTest, WithTheSoundTurnedOffNeitherTheEffectsNorTheMusicAreHeard) {
+    StartListening();  // before the game starts, so that its music plays into the file too
     StartWith(10);
+    Listen(0.6);
+    const double musicUntil = Now();
     ToggleSound();
     ASSERT_EQ(store.Durable().at("sound"), engine::StoreValue::Int(0));
-    EXPECT_LT(SelectAndRefusal(), 0.002f) << "silence";
+    const auto [quietFrom, quietTo] = SelectAndRefusal();
     EXPECT_EQ(events.Count("haptic", "heavy"), 1) << "the refusal's pulse is still felt";
     ToggleSound();
-    EXPECT_GT(SelectAndRefusal(), 0.01f) << "heard again";
+    Listen(0.1);
+    const auto [againFrom, againTo] = SelectAndRefusal();
+    const Recording heard = Heard();
+    ASSERT_GT(heard.Seconds(), againTo - 0.2);
+    EXPECT_GT(Rms(heard.Slice(0.2, musicUntil)), 0.003f) << "the music plays from the start";
+    EXPECT_LT(Rms(heard.Slice(quietFrom + 0.05, quietTo)), 0.002f) << "silence, music and effects";
+    EXPECT_GT(Rms(heard.Slice(againFrom, againTo)), 0.01f) << "heard again";
 }
 
 }  // namespace
