@@ -23,6 +23,9 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::World;
 
+namespace {
+
+// The guide's five instructions, in order: what each step leads the player to do.
 const char* const kTutorialTexts[5] = {
     "Tap a shelf to pick up fruit",
     "Tap another shelf to move it",
@@ -30,8 +33,6 @@ const char* const kTutorialTexts[5] = {
     "Tap the customer to sell them",
     "Tap DEAL for more fruit",
 };
-
-namespace {
 
 // The look of the interface.
 const Color kPill{0.10f, 0.08f, 0.07f, 0.55f};

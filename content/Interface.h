@@ -30,9 +30,6 @@ struct InterfaceParts {
     engine::Handle<engine::Node> continueButton;
 };
 
-// The tutorial's five instructions, in order.
-extern const char* const kTutorialTexts[5];
-
 // The panels, the HUD and the manager that holds them.
 InterfaceParts BuildInterface(engine::World& world, const Tuning& tuning);
 // Hands the board the pop-up's parts and the pictures of the kinds to come, and the manager the
