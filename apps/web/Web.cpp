@@ -57,6 +57,8 @@ EM_JS(void, PageFirstFrame, (), {
     if (Module["onFirstFrame"]) Module["onFirstFrame"]();
 });
 
+EM_JS(double, PageViewportAxis, (int axis), { return axis === 0 ? window.innerWidth : window.innerHeight; });
+
 EM_JS(void, PageLog, (int error, const char* message), {
     (error ? console.error : console.log)("greengrocer: " + UTF8ToString(message));
 });
@@ -206,6 +208,11 @@ struct WebGame {
         if (!session->Running()) return;
         engine::World& world = session->world();
         world.screenSize = web::FitCanvas(kCanvas);
+        // How large a CSS pixel is in the picture, and the page around it: a phone held sideways
+        // shows the card that asks for it upright.
+        const engine::Vec2 css = web::CanvasCssSize(kCanvas);
+        world.pixelsPerPoint = css.x > 0.0f ? world.screenSize.x / css.x : 1.0f;
+        world.viewportPoints = {static_cast<float>(PageViewportAxis(0)), static_cast<float>(PageViewportAxis(1))};
         pointer.Drain(world.input);
         world.Step(step);
         if (!drawnFirst) {
