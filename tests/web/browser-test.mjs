@@ -676,10 +676,22 @@ Check("offline, the page loads from its worker and plays a move", async ({ brows
   }
 });
 
+// Polls `test` (in this process) until it holds; fails with `what` after `timeout` ms.
+async function Eventually(what, test, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await test()) return;
+    if (Date.now() > end) assert.fail(`waited ${timeout} ms for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 Check("a new build takes the old one's place: its worker keeps it, and the old build's cache goes", async ({ browser, site }) => {
   const copy = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-site-"));
   await fsp.cp(site, copy, { recursive: true });
   const served = await serveFolder(copy);
+  let workerFetches = 0;
+  served.server.on("request", (request) => (workerFetches += request.url === "/sw.js"));
   const context = await browser.newContext(phone);
   try {
     // With ?automation the page draws only when told to: in this browser, whose drawing is all in
@@ -688,9 +700,28 @@ Check("a new build takes the old one's place: its worker keeps it, and the old b
     await WaitForWorker(page);
     const first = await BuildOf(copy);
     assert.deepEqual(Object.keys(await Caches(page)), [CacheName(first)]);
-
-    // The next build: the page changes, and the build packs the site again.
     const html = await fsp.readFile(path.join(copy, "index.html"), "utf8");
+    const Installing = () =>
+      page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return Boolean(registration.installing || registration.waiting);
+      });
+
+    // A build whose page changed again after it was packed, as a site half copied to the server:
+    // its worker finds a file that is not of its build and keeps none of it; the old build stays.
+    await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- a build half copied -->\n<title>"));
+    const torn = (await PackSite(copy, workerTemplate)).version;
+    await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- another build -->\n<title>"));
+    for (const ending of [".gz", ".br"]) await fsp.rm(path.join(copy, "index.html" + ending));
+    const asked = workerFetches;
+    await page.reload();
+    await WaitForFirstFrame(page);
+    await Eventually("the browser to try the torn build's worker", async () => workerFetches > asked && !(await Installing()));
+    assert.deepEqual(Object.keys(await Caches(page)), [CacheName(first)], `no cache of the torn build ${torn}`);
+    const tornErrors = page.errors.splice(0);
+    assert.ok(tornErrors.every((e) => /index\.html is not of build/.test(e)), `errors: ${tornErrors}`);
+
+    // The next build, whole: the page changes, and the build packs the site again.
     await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- the next build -->\n<title>"));
     const { version } = await PackSite(copy, workerTemplate);
     assert.notEqual(version, first, "a changed file makes another version");
@@ -699,12 +730,8 @@ Check("a new build takes the old one's place: its worker keeps it, and the old b
     // over once it has kept the new build and deletes the old build's cache.
     await page.reload();
     await WaitForFirstFrame(page);
-    const end = Date.now() + 30000;
-    let names;
-    while (JSON.stringify((names = Object.keys(await Caches(page)))) !== JSON.stringify([CacheName(version)])) {
-      if (Date.now() > end) assert.fail(`the caches are ${names}, not only ${CacheName(version)}`);
-      await page.waitForTimeout(100);
-    }
+    await Eventually(`only the cache ${CacheName(version)}`, async () =>
+      JSON.stringify(Object.keys(await Caches(page))) === JSON.stringify([CacheName(version)]));
     await page.reload();
     await WaitForFirstFrame(page);
     assert.match(await page.content(), /the next build/, "the next load is the new build");
