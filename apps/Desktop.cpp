@@ -70,7 +70,7 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "greengrocer: %s\n", error.c_str());
         return 1;
     }
-    auto font = render::Font::FromFile(render::Font::kDefaultPath, &error);
+    auto font = render::Font::Shipped(&error);
     if (!font) std::fprintf(stderr, "greengrocer: no font, so no text: %s\n", error.c_str());
     auto renderer = render::Renderer::Create(font, &error);
     if (!renderer) {

@@ -69,7 +69,7 @@ void BM_DrawFullMarket(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    auto font = render::Font::FromFile(render::Font::kDefaultPath, &error);
+    auto font = render::Font::Shipped(&error);
     auto renderer = render::Renderer::Create(font, &error);
     if (!renderer) {
         state.SkipWithError(error.c_str());

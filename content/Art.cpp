@@ -77,6 +77,8 @@ const Art& MarketArt() {
     return art;
 }
 
+engine::TextureRef IconPicture(int size) { return art::IconPicture(size, FoodColor(FoodTypes::Banana)); }
+
 const Color& FoodColor(FoodTypes kind) {
     static const Color none{1, 1, 1, 1};
     const int i = static_cast<int>(kind);

@@ -28,4 +28,9 @@ struct Art {
 const Art& MarketArt();
 const engine::Color& FoodColor(FoodTypes kind);
 
+// The game's icon for a phone's home screen, `size` pixels square: a banana on the market's stone
+// under a stall's striped awning. It is painted to every edge, and the banana stays inside the
+// middle four fifths, so a round or rounded mask cut from it keeps the banana whole.
+engine::TextureRef IconPicture(int size);
+
 }  // namespace content

@@ -23,6 +23,8 @@ engine::MeshRef FoodMesh(FoodTypes kind, const engine::Color& body);
 // The food's picture for the interface, kFoodPictureSize square.
 inline constexpr int kFoodPictureSize = 128;
 engine::TextureRef FoodPicture(FoodTypes kind, const engine::Color& body);
+// The game's icon, `size` pixels square, with a banana in `banana`.
+engine::TextureRef IconPicture(int size, const engine::Color& banana);
 
 // The market table in the unit box the scene scales (x and z -0.5..0.5, y 0..0.5), drawn for the
 // scene's usual shelf of 1.05 x 0.55 x 4.76.

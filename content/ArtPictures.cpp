@@ -6,6 +6,7 @@
 
 #include "content/ArtPaint.h"
 #include "content/ArtParts.h"
+#include "content/ArtStall.h"
 
 namespace content::art {
 
@@ -179,6 +180,29 @@ engine::TextureRef FoodPicture(FoodTypes kind, const Color& body) {
         case FoodTypes::Empty: break;
     }
     return p.Build(std::string("picture/") + FoodTypeName(kind));
+}
+
+engine::TextureRef IconPicture(int size, const Color& banana) {
+    Picture p(size, size);
+    const StallStyle stall;
+    // The stone of the market's floor to every edge, under the stall's striped awning with its
+    // scalloped edge.
+    const Color stone{0.87f, 0.80f, 0.66f, 1};
+    p.Fill(RoundRect({0.5f, 0.5f}, {0.6f, 0.6f}, 0.0f), stone);
+    const int stripes = stall.stripes;
+    const float awning = 0.2f;
+    for (int i = 0; i < stripes; ++i) {
+        const Color& c = i % 2 ? stall.stripeB : stall.stripeA;
+        const float x0 = static_cast<float>(i) / stripes;
+        const float x1 = static_cast<float>(i + 1) / stripes;
+        p.Fill(RoundRect({(x0 + x1) * 0.5f, awning * 0.5f - 0.05f}, {(x1 - x0) * 0.5f + 0.002f, awning * 0.5f + 0.05f}, 0.0f), c);
+        p.Fill(Circle({(x0 + x1) * 0.5f, awning}, (x1 - x0) * 0.5f), c);
+    }
+    p.Fill(Ellipse({0.5f, 0.76f}, {0.24f, 0.035f}), Scaled(stone, 0.85f));  // the banana's shadow
+    // The banana within the middle of the picture, where every mask a phone cuts keeps it.
+    p.Zoom(0.7f);
+    Banana(p, banana);
+    return p.Build("picture/icon");
 }
 
 engine::TextureRef CoinPicture() {

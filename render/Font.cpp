@@ -21,20 +21,20 @@ constexpr unsigned char kOnEdge = 128;
 constexpr float kDistanceScale = 128.0f / kPadding;  // stored value per pixel of distance
 constexpr int kAtlasWidth = 1024;
 
-// Everything the game writes: ASCII, Latin-1 for names and prices, and a few signs.
-std::vector<char32_t> BakedCodepoints() {
-    std::vector<char32_t> out;
-    for (char32_t c = 32; c < 127; ++c) out.push_back(c);
-    for (char32_t c = 160; c < 256; ++c) out.push_back(c);
-    for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191,
-                       0x2192, 0x2193, 0x2605, 0x2606, 0x2665, 0x2713, 0x2717})
-        out.push_back(c);
-    return out;
-}
-
 }  // namespace
 
+// Defined by the source the build makes from the game's font file (cmake/Font.cmake).
+extern const unsigned char kShippedFont[];
+extern const std::size_t kShippedFontSize;
+
 Font::~Font() = default;
+
+std::span<const unsigned char> Font::ShippedBytes() { return {kShippedFont, kShippedFontSize}; }
+
+std::shared_ptr<const Font> Font::Shipped(std::string* error) {
+    const std::span<const unsigned char> bytes = ShippedBytes();
+    return FromBytes(std::vector<unsigned char>(bytes.begin(), bytes.end()), error);
+}
 
 std::shared_ptr<const Font> Font::FromBytes(std::vector<unsigned char> ttf, std::string* error) {
     std::shared_ptr<Font> font(new Font());
@@ -77,7 +77,7 @@ bool Font::Bake(std::string* error) {
         int w = 0, h = 0, x = 0, y = 0;
     };
     std::vector<Bitmap> bitmaps;
-    for (char32_t codepoint : BakedCodepoints()) {
+    for (char32_t codepoint = kFirstLetter; codepoint <= kLastLetter; ++codepoint) {
         const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
         if (index == 0 && codepoint != ' ') continue;  // not in this font
         Bitmap b;

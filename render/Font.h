@@ -1,13 +1,15 @@
 #pragma once
 // A font baked once into one small glyph atlas of signed distances, so that the same texture draws
 // the interface's numbers and labels crisp at every size and gives their outlines for free. The font
-// arrives as the bytes of a TrueType file: the desktop game reads the file from the system's font
-// folder, the web build hands over bytes embedded in the program. Layout is plain arithmetic on the
-// baked metrics, with y up and sizes in whatever unit the caller draws in (pixels on screen, world
-// units for text in the scene).
+// arrives as the bytes of a TrueType file; the game's own is built into the program: DejaVu Sans
+// Bold cut down at build time to the printable ASCII that every text of the game is written in.
+// Its atlas holds exactly those letters, and any other letter is drawn as a question mark. Layout is
+// plain arithmetic on the baked metrics, with y up and sizes in whatever unit the caller draws in
+// (pixels on screen, world units for text in the scene).
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +37,13 @@ struct TextLayout {
 
 class Font {
 public:
-    static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    // The letters the atlas holds: the printable ASCII, space to tilde.
+    static constexpr char32_t kFirstLetter = U' ';
+    static constexpr char32_t kLastLetter = U'~';
 
+    // The game's font, as built into the program.
+    static std::span<const unsigned char> ShippedBytes();
+    static std::shared_ptr<const Font> Shipped(std::string* error = nullptr);
     // Null, with the reason in `error`, when the bytes are not a font this can read.
     static std::shared_ptr<const Font> FromBytes(std::vector<unsigned char> ttf, std::string* error = nullptr);
     static std::shared_ptr<const Font> FromFile(const std::string& path, std::string* error = nullptr);

@@ -1,7 +1,10 @@
 // A small static server for the web game's folder, on 127.0.0.1 only. It serves files under the
 // folder and nothing outside it, with the types browsers want (WebAssembly as application/wasm, so
-// it compiles while it downloads), gzip-compressed when the browser takes it, and never cached, so
-// a rebuilt game is the one that loads.
+// it compiles while it downloads). A file with a compressed copy beside it (FILE.br, FILE.gz, as
+// the web build writes them) goes out as that copy to a browser that takes its coding, brotli
+// first, and as it is to one that takes neither. Every answer says it varies with Accept-Encoding,
+// is to be checked again before it is used from a cache (Cache-Control: no-cache), and carries an
+// ETag, so that checking a file that has not changed costs a 304 without a body.
 //
 //   node scripts/serve-web.mjs FOLDER [PORT]     (PORT 0 or none: any free port)
 //
@@ -11,7 +14,6 @@ import { createReadStream, promises as fs } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { createGzip } from "node:zlib";
 
 const types = {
   ".html": "text/html; charset=utf-8",
@@ -19,12 +21,43 @@ const types = {
   ".mjs": "text/javascript; charset=utf-8",
   ".wasm": "application/wasm",
   ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
   ".css": "text/css; charset=utf-8",
   ".png": "image/png",
   ".svg": "image/svg+xml",
   ".ttf": "font/ttf",
   ".txt": "text/plain; charset=utf-8",
 };
+
+// The compressed copies a file may have, best first.
+const codings = [
+  { name: "br", ending: ".br" },
+  { name: "gzip", ending: ".gz" },
+];
+
+// Whether an Accept-Encoding header takes `coding` (by name, or by "*" when the coding is not named
+// at all); a q of 0 refuses.
+function Takes(header, coding) {
+  let star = false;
+  for (const part of String(header ?? "").split(",")) {
+    const [name, ...parameters] = part.trim().toLowerCase().split(";");
+    if (!name) continue;
+    const q = parameters.map((p) => p.trim()).find((p) => p.startsWith("q="));
+    const takes = q === undefined || Number(q.slice(2)) > 0;
+    if (name === coding) return takes;
+    if (name === "*") star = takes;
+  }
+  return star;
+}
+
+async function FileStat(file) {
+  try {
+    const stat = await fs.stat(file);
+    return stat.isFile() ? stat : null;
+  } catch {
+    return null;
+  }
+}
 
 // Serves `folder` on 127.0.0.1; resolves to {server, url} once it listens.
 export function serveFolder(folder, port = 0) {
@@ -44,24 +77,38 @@ export function serveFolder(folder, port = 0) {
     if (name.endsWith("/")) name += "index.html";
     const file = path.resolve(root, "." + name);
     if (file !== root && !file.startsWith(root + path.sep)) return fail(403, "outside the site");
-    let stat;
-    try {
-      stat = await fs.stat(file);
-    } catch {
-      return fail(404, "no such file");
-    }
-    if (!stat.isFile()) return fail(404, "no such file");
+    const stat = await FileStat(file);
+    if (!stat) return fail(404, "no such file");
     const type = types[path.extname(file).toLowerCase()] ?? "application/octet-stream";
-    const gzip = /\bgzip\b/.test(request.headers["accept-encoding"] ?? "") && stat.size > 1024;
-    const headers = { "Content-Type": type, "Cache-Control": "no-cache", "X-Content-Type-Options": "nosniff" };
-    if (gzip) headers["Content-Encoding"] = "gzip";
-    else headers["Content-Length"] = stat.size;
-    headers["Vary"] = "Accept-Encoding";
+    // The best copy the browser takes; the file as it is when it takes none.
+    let sent = { file, stat, coding: null };
+    for (const coding of codings) {
+      if (!Takes(request.headers["accept-encoding"], coding.name)) continue;
+      const copy = await FileStat(file + coding.ending);
+      if (!copy) continue;
+      sent = { file: file + coding.ending, stat: copy, coding: coding.name };
+      break;
+    }
+    const tag = `"${sent.stat.size.toString(36)}-${Math.floor(sent.stat.mtimeMs).toString(36)}${sent.coding ? "-" + sent.coding : ""}"`;
+    const headers = {
+      "Content-Type": type,
+      "Cache-Control": "no-cache",
+      "X-Content-Type-Options": "nosniff",
+      "Vary": "Accept-Encoding",
+      "ETag": tag,
+    };
+    if (sent.coding) headers["Content-Encoding"] = sent.coding;
+    const known = String(request.headers["if-none-match"] ?? "").split(",").map((t) => t.trim().replace(/^W\//, ""));
+    if (known.includes(tag) || known.includes("*")) {
+      response.writeHead(304, headers);
+      return response.end();
+    }
+    headers["Content-Length"] = sent.stat.size;
     response.writeHead(200, headers);
     if (request.method === "HEAD") return response.end();
-    const stream = createReadStream(file);
+    const stream = createReadStream(sent.file);
     stream.on("error", () => response.destroy());
-    (gzip ? stream.pipe(createGzip()) : stream).pipe(response);
+    stream.pipe(response);
   });
   return new Promise((resolve, reject) => {
     server.once("error", reject);

@@ -387,8 +387,8 @@ int main() {
     const std::string seedText = web::QueryParameter("seed");
     if (!seedText.empty()) seed = static_cast<std::uint32_t>(std::strtoul(seedText.c_str(), nullptr, 10));
 
-    // The font is embedded in the program at the path the desktop game reads it from.
-    auto font = render::Font::FromFile(render::Font::kDefaultPath, &error);
+    // The game's font is built into the program.
+    auto font = render::Font::Shipped(&error);
     if (!font) PageLog(1, ("no font, so no text: " + error).c_str());
     g.renderer = render::Renderer::Create(font, &error);
     if (!g.renderer) {

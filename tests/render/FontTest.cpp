@@ -1,11 +1,15 @@
-// The font loader and text layout, without a GL context: what the game's labels are made of.
+// The font loader and text layout, without a GL context: what the game's labels are made of, and
+// the font built into the game, which must draw its letters exactly as the full font does.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 #include "render/Font.h"
+#include "support/TempDir.h"
 
 namespace rendertest {
 namespace {
@@ -17,7 +21,7 @@ class FontLayout : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string error;
-        font = Font::FromFile(Font::kDefaultPath, &error);
+        font = Font::Shipped(&error);
         ASSERT_NE(font, nullptr) << error;
     }
     static std::shared_ptr<const Font> font;
@@ -36,17 +40,47 @@ TEST(FontLoading, BadBytesAndMissingFilesSayWhy) {
     EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos) << error;
 }
 
-TEST(FontLoading, BytesFromMemoryMakeTheSameFontAsTheFile) {
-    // The web build hands the font over as bytes built into the program.
-    std::ifstream file(Font::kDefaultPath, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty());
-    const auto fromBytes = Font::FromBytes(bytes);
-    const auto fromFile = Font::FromFile(Font::kDefaultPath);
-    ASSERT_NE(fromBytes, nullptr);
+TEST(FontLoading, TheBuiltInFontReadsAsTheSameFontFromAFile) {
+    const std::span<const unsigned char> bytes = Font::ShippedBytes();
+    ASSERT_GT(bytes.size(), 1000u);
+    testsupport::TempDir dir;
+    const std::string path = dir / "font.ttf";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    const auto fromFile = Font::FromFile(path);
+    const auto shipped = Font::Shipped();
     ASSERT_NE(fromFile, nullptr);
-    EXPECT_EQ(fromBytes->AtlasPixels(), fromFile->AtlasPixels());
-    EXPECT_FLOAT_EQ(fromBytes->Width("Apples 12", 30), fromFile->Width("Apples 12", 30));
+    ASSERT_NE(shipped, nullptr);
+    EXPECT_EQ(shipped->AtlasPixels(), fromFile->AtlasPixels());
+    EXPECT_FLOAT_EQ(shipped->Width("Apples 12", 30), fromFile->Width("Apples 12", 30));
+}
+
+// The built-in font is the system's DejaVu Sans Bold cut down at build time: cut well, it bakes the
+// same glyphs, with the same metrics and the same kerning between every two letters, so no text of
+// the game looks any different for the cut.
+TEST(FontLoading, TheBuiltInFontDrawsItsLettersAsTheFullFontDoes) {
+    std::string error;
+    const auto full = Font::FromFile(GG_FONT_SOURCE, &error);
+    ASSERT_NE(full, nullptr) << error;
+    const auto shipped = Font::Shipped();
+    ASSERT_NE(shipped, nullptr);
+    EXPECT_LT(Font::ShippedBytes().size() * 10, std::ifstream(GG_FONT_SOURCE, std::ios::ate | std::ios::binary).tellg())
+        << "the built-in font is a small cut of the full one";
+    EXPECT_EQ(shipped->AtlasWidth(), full->AtlasWidth());
+    EXPECT_EQ(shipped->AtlasHeight(), full->AtlasHeight());
+    EXPECT_TRUE(shipped->AtlasPixels() == full->AtlasPixels()) << "the glyphs are baked alike";
+    EXPECT_FLOAT_EQ(shipped->LineAdvance(40), full->LineAdvance(40));
+    EXPECT_FLOAT_EQ(shipped->Ascent(40), full->Ascent(40));
+    int kerned = 0;
+    for (char32_t a = Font::kFirstLetter; a <= Font::kLastLetter; ++a)
+        for (char32_t b = Font::kFirstLetter; b <= Font::kLastLetter; ++b) {
+            const std::string pair{static_cast<char>(a), static_cast<char>(b)};
+            const float width = full->Width(pair, 48);
+            const float apart = full->Width(pair.substr(0, 1), 48) + full->Width(pair.substr(1), 48);
+            if (std::abs(width - apart) > 0.01f) ++kerned;
+            ASSERT_FLOAT_EQ(shipped->Width(pair, 48), width) << pair;
+        }
+    EXPECT_GT(kerned, 50) << "the full font kerns pairs such as AV and Te, and so does the cut";
 }
 
 TEST(FontDecoding, Utf8BecomesCodepoints) {
@@ -61,12 +95,14 @@ TEST(FontDecoding, Utf8BecomesCodepoints) {
     for (const auto& [utf8, expected] : cases) EXPECT_EQ(Font::DecodeUtf8(utf8), expected) << utf8;
 }
 
-TEST_F(FontLayout, TheGameLettersAreBakedAndOthersFallBack) {
-    for (char32_t c : {U'A', U'z', U'7', U'\u00E9', U'\u20AC', U'\u2605', U'\u2665'})
+TEST_F(FontLayout, ThePrintableAsciiIsBakedAndOtherLettersFallBack) {
+    for (char32_t c = Font::kFirstLetter; c <= Font::kLastLetter; ++c)
         EXPECT_TRUE(font->HasGlyph(c)) << static_cast<unsigned>(c);
-    EXPECT_FALSE(font->HasGlyph(U'\u4E2D'));
+    for (char32_t c : {U'\t', U'\x7F', U'\u00E9', U'\u20AC', U'\u2605', U'\u4E2D'})
+        EXPECT_FALSE(font->HasGlyph(c)) << static_cast<unsigned>(c);
     // A letter the atlas lacks takes the place of a question mark rather than vanishing.
     EXPECT_FLOAT_EQ(font->Width("\xE4\xB8\xAD", 40), font->Width("?", 40));
+    EXPECT_FLOAT_EQ(font->Width("caf\xC3\xA9", 40), font->Width("caf?", 40));
     EXPECT_EQ(font->Layout("a\xE4\xB8\xAD" "b", 40).quads.size(), 3u);
 }
 

@@ -51,7 +51,7 @@ void RenderTest::SetUpTestSuite() {
         skipReason = error;
         return;
     }
-    font = render::Font::FromFile(render::Font::kDefaultPath, &error);
+    font = render::Font::Shipped(&error);
     if (!font) ADD_FAILURE() << error;
     renderer = render::Renderer::Create(font, &error).release();
     if (!renderer) ADD_FAILURE() << "renderer: " << error;

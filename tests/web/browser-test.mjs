@@ -1,24 +1,33 @@
 // The web game in a headless browser, played as a player plays it: the built site served on
 // 127.0.0.1, opened in Chromium on a phone-sized screen, and tapped with real touch and mouse
 // events at the canvas points where the market's shelves are drawn. The game's state comes from
-// the automation protocol in the page (Module.greengrocer).
+// the automation protocol in the page (Module.greengrocer). Besides the play: the server's
+// compressed copies, the installable page with its offline worker (played offline, and replaced by
+// a new build), and at the end what the site weighs on the wire and how long its first frame
+// takes against a blank WebGL 2 page.
 //
-//   node browser-test.mjs [--site FOLDER] [--screenshot FILE]
+//   node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN]
 //
 // FOLDER defaults to build/web/site, FILE to docs/web-first-moves.png (the first moves as the
-// game drew them). The browser is $GG_CHROMIUM, or chromium (or chromium-browser) on the PATH.
+// game drew them). With --only, just the checks whose names match PATTERN run, and no measures.
+// The browser is $GG_CHROMIUM, or chromium (or chromium-browser) on the PATH.
 
 import assert from "node:assert/strict";
-import { accessSync, constants, writeFileSync } from "node:fs";
+import { accessSync, constants, promises as fsp, writeFileSync } from "node:fs";
+import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 
 import { chromium } from "playwright-core";
 
+import { PackSite, WireSizes } from "../../apps/web/pack-site.mjs";
 import { serveFolder } from "../../scripts/serve-web.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, "../..");
+const workerTemplate = path.join(repo, "apps/web/sw.js");
 
 function Options() {
   const options = {
@@ -29,8 +38,9 @@ function Options() {
   for (let i = 0; i < args.length; ++i) {
     if (args[i] === "--site" && args[i + 1]) options.site = path.resolve(args[++i]);
     else if (args[i] === "--screenshot" && args[i + 1]) options.screenshot = path.resolve(args[++i]);
+    else if (args[i] === "--only" && args[i + 1]) options.only = new RegExp(args[++i]);
     else {
-      console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE]");
+      console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN]");
       process.exit(2);
     }
   }
@@ -473,6 +483,384 @@ Check("without WebGL 2 the page says so plainly", async ({ browser, url }) => {
   await context.close();
 });
 
+// ---- The server, the installable page and playing offline ------------------------------------
+
+// One request to the server as it is sent and answered: status, headers and the body's bytes as
+// they came (not decoded).
+function Ask(url, { method = "GET", headers = {} } = {}) {
+  return new Promise((resolve, reject) => {
+    const request = http.request(url, { method, headers }, (response) => {
+      const chunks = [];
+      response.on("data", (chunk) => chunks.push(chunk));
+      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
+    });
+    request.on("error", reject);
+    request.end();
+  });
+}
+const Decoders = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync };
+
+Check("the server sends the compressed copy a browser takes, and the file as it is to one that takes none", async ({ url, site }) => {
+  assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/$/, "the server listens on 127.0.0.1 only");
+  const files = [
+    ["greengrocer.wasm", "application/wasm"],
+    ["greengrocer.js", "text/javascript; charset=utf-8"],
+    ["index.html", "text/html; charset=utf-8"],
+    ["manifest.webmanifest", "application/manifest+json"],
+    ["sw.js", "text/javascript; charset=utf-8"],
+  ];
+  const cases = [
+    { accept: "gzip, deflate, br", coding: "br" },
+    { accept: "br;q=0.9, gzip;q=1", coding: "br" },  // brotli whenever it is taken: it is the smaller
+    { accept: "gzip, deflate", coding: "gzip" },
+    { accept: "gzip, br;q=0", coding: "gzip" },
+    { accept: "*", coding: "br" },
+    { accept: "identity", coding: undefined },
+    { accept: "gzip;q=0, br;q=0", coding: undefined },
+    { accept: undefined, coding: undefined },
+  ];
+  for (const [name, type] of files) {
+    const original = await fsp.readFile(path.join(site, name));
+    for (const { accept, coding } of cases) {
+      const what = `${name} to Accept-Encoding: ${accept}`;
+      const headers = accept === undefined ? {} : { "Accept-Encoding": accept };
+      const got = await Ask(url + name, { headers });
+      assert.equal(got.status, 200, what);
+      assert.equal(got.headers["content-encoding"], coding, what);
+      assert.equal(got.headers["content-type"], type, what);
+      assert.equal(got.headers.vary, "Accept-Encoding", what);
+      assert.equal(Number(got.headers["content-length"]), got.body.length, what);
+      assert.ok((coding ? Decoders[coding](got.body) : got.body).equals(original), `${what}: the file's own bytes`);
+      if (coding) assert.ok(got.body.length < original.length, `${what}: fewer bytes`);
+      const again = await Ask(url + name, { headers: { ...headers, "If-None-Match": got.headers.etag } });
+      assert.equal(again.status, 304, `${what}, asked again with its ETag`);
+      assert.equal(again.body.length, 0, what);
+      const head = await Ask(url + name, { method: "HEAD", headers });
+      assert.equal(head.headers["content-length"], got.headers["content-length"], `HEAD ${what}`);
+      assert.equal(head.body.length, 0, `HEAD ${what}`);
+    }
+  }
+  // A picture has no compressed copy: it is compressed already.
+  const icon = await Ask(url + "icon-192.png", { headers: { "Accept-Encoding": "gzip, deflate, br" } });
+  assert.equal(icon.headers["content-encoding"], undefined);
+  assert.equal(icon.headers["content-type"], "image/png");
+  assert.ok(icon.body.equals(await fsp.readFile(path.join(site, "icon-192.png"))));
+  for (const [address, method, status] of [
+    ["no-such-file", "GET", 404],
+    ["..%2f..%2fCMakeLists.txt", "GET", 403],
+    ["index.html", "POST", 405],
+  ])
+    assert.equal((await Ask(url + address, { method })).status, status, `${method} ${address}`);
+});
+
+// Waits until the site's worker controls the page and is done taking over.
+const WaitForWorker = (page) =>
+  page.waitForFunction(() => navigator.serviceWorker?.controller?.state === "activated", null, { timeout: 30000 });
+// The page's caches, each with the files it holds (paths under the site).
+const Caches = (page) =>
+  page.evaluate(async () => {
+    const all = {};
+    for (const name of await caches.keys()) {
+      const requests = await (await caches.open(name)).keys();
+      all[name] = requests.map((r) => new URL(r.url).pathname.slice(1)).sort();
+    }
+    return all;
+  });
+const CacheName = (version) => `greengrocer / ${version}`;
+async function BuildOf(site) {
+  const worker = await fsp.readFile(path.join(site, "sw.js"), "utf8");
+  const version = /const version = "([0-9a-f]+)";/.exec(worker)?.[1];
+  assert.ok(version, "the site's worker carries its build's version");
+  return version;
+}
+// The site's own files: everything the worker keeps.
+const KeptFiles = async (site) =>
+  (await fsp.readdir(site)).filter((name) => !/\.(gz|br)$/.test(name) && name !== "sw.js").sort();
+
+// How a picture (at an address of the page) looks: its size, and its pixels on a grid as 0..1.
+const LookAt = (page, address) =>
+  page.evaluate(async (src) => {
+    const image = await createImageBitmap(await (await fetch(src)).blob());
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const g = canvas.getContext("2d");
+    g.drawImage(image, 0, 0);
+    const data = g.getImageData(0, 0, image.width, image.height).data;
+    const pixels = [];
+    const step = Math.max(1, Math.floor(image.width / 64));
+    for (let y = 0; y < image.height; y += step)
+      for (let x = 0; x < image.width; x += step) {
+        const i = (y * image.width + x) * 4;
+        pixels.push({ x: (x + 0.5) / image.width, y: (y + 0.5) / image.height, rgba: [...data.slice(i, i + 4)].map((v) => v / 255) });
+      }
+    return { width: image.width, height: image.height, pixels };
+  }, address);
+const Hex = (rgba) => "#" + rgba.slice(0, 3).map((v) => Math.round(v * 255).toString(16).padStart(2, "0")).join("");
+
+Check("the page installs: a manifest with icons of the game's own, and a worker that keeps the site", async ({ browser, url, site }) => {
+  const context = await browser.newContext(phone);
+  const page = await OpenGame(context, url);
+  const links = await page.evaluate(() => ({
+    manifest: document.querySelector('link[rel="manifest"]')?.href,
+    touchIcon: document.querySelector('link[rel="apple-touch-icon"]')?.href,
+    theme: document.querySelector('meta[name="theme-color"]')?.content,
+    background: getComputedStyle(document.body).backgroundColor,
+  }));
+  assert.ok(links.manifest && links.touchIcon, "the page links its manifest and its touch icon");
+  const manifest = await page.evaluate(async (address) => (await fetch(address)).json(), links.manifest);
+  assert.equal(manifest.name, "greengrocer");
+  assert.equal(manifest.display, "fullscreen");
+  assert.equal(manifest.orientation, "portrait");
+  assert.equal(new URL(manifest.start_url, links.manifest).href, url, "it starts on the game's page");
+  assert.equal(manifest.theme_color, links.theme, "the page's theme colour");
+  const [r, g, b] = links.background.match(/\d+/g).map(Number);
+  assert.equal(manifest.background_color, Hex([r / 255, g / 255, b / 255]), "the page's own background, for the splash");
+
+  // Each icon as large as it says, painted to its edges (a phone cuts its own shape from it) with
+  // the game's banana, all of it inside the circle that every such shape keeps.
+  const banana = ([r, g, b]) => r > 0.8 && g > 0.62 && b < 0.45;
+  for (const size of [192, 512])
+    for (const purpose of ["any", "maskable"])
+      assert.ok(manifest.icons.some((i) => i.sizes === `${size}x${size}` && i.purpose.split(" ").includes(purpose)), `${size} ${purpose}`);
+  const icons = [...new Set(manifest.icons.map((i) => new URL(i.src, links.manifest).href)), links.touchIcon];
+  for (const address of icons) {
+    const declared = manifest.icons.find((i) => new URL(i.src, links.manifest).href === address)?.sizes ?? "180x180";
+    const icon = await LookAt(page, address);
+    assert.equal(`${icon.width}x${icon.height}`, declared, address);
+    assert.ok(icon.pixels.every((p) => p.rgba[3] === 1), `${address} is opaque to its edges`);
+    const inside = icon.pixels.filter((p) => Math.hypot(p.x - 0.5, p.y - 0.5) < 0.4);
+    const outside = icon.pixels.filter((p) => Math.hypot(p.x - 0.5, p.y - 0.5) > 0.41);
+    assert.ok(inside.filter((p) => banana(p.rgba)).length > inside.length * 0.1, `${address} shows the banana`);
+    assert.deepEqual(outside.filter((p) => banana(p.rgba)), [], `${address} keeps the banana inside the safe circle`);
+  }
+
+  // The worker takes the page over once it has kept the whole site under the build's name.
+  await WaitForWorker(page);
+  const version = await BuildOf(site);
+  assert.deepEqual(await Caches(page), { [CacheName(version)]: await KeptFiles(site) });
+  const kept = await page.evaluate(async (name) => (await (await caches.open(name)).match("index.html")).text(), CacheName(version));
+  assert.equal(kept, await fsp.readFile(path.join(site, "index.html"), "utf8"));
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+Check("offline, the page loads from its worker and plays a move", async ({ browser, site }) => {
+  const served = await serveFolder(site);  // a server of its own, to stop
+  const context = await browser.newContext(phone);
+  try {
+    const page = await OpenGame(context, served.url);
+    await WaitForWorker(page);
+    await context.setOffline(true);
+    served.server.closeAllConnections();
+    await new Promise((resolve) => served.server.close(resolve));
+    const fromWorker = [];
+    page.on("response", (response) => {
+      if (response.fromServiceWorker()) fromWorker.push(new URL(response.url()).pathname.slice(1) || "index.html");
+    });
+    await page.reload();
+    await WaitForFirstFrame(page);
+    for (const file of ["index.html", "greengrocer.js", "greengrocer.wasm"])
+      assert.ok(fromWorker.includes(file), `${file} came from the worker: ${fromWorker}`);
+
+    await WaitForState(page, "the deal to fill the open shelves", BoardFilled);
+    for (const id of [1, 2]) {
+      const point = await TargetPoint(page, `platform:${id}`);
+      await page.touchscreen.tap(point.x, point.y);
+      if (id === 1) await WaitForState(page, "platform 1 selected", (s) => s.selected?.platform === 1);
+    }
+    const state = await WaitForState(page, "the run on platform 2", (s) => s.selected === null && Foods(Platform(s, 2)).length === 9);
+    assert.deepEqual(Foods(Platform(state, 2)), Array(9).fill("Banana"));
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+    served.server.close();
+  }
+});
+
+// Polls `test` (in this process) until it holds; fails with `what` after `timeout` ms.
+async function Eventually(what, test, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await test()) return;
+    if (Date.now() > end) assert.fail(`waited ${timeout} ms for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+Check("a new build takes the old one's place: its worker keeps it, and the old build's cache goes", async ({ browser, site }) => {
+  const copy = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-site-"));
+  await fsp.cp(site, copy, { recursive: true });
+  const served = await serveFolder(copy);
+  let workerFetches = 0;
+  served.server.on("request", (request) => (workerFetches += request.url === "/sw.js"));
+  const context = await browser.newContext(phone);
+  try {
+    // With ?automation the page draws only when told to: in this browser, whose drawing is all in
+    // software, a page drawing every frame keeps the browser too busy to look for a new worker.
+    const page = await OpenGame(context, served.url + "?automation");
+    await WaitForWorker(page);
+    const first = await BuildOf(copy);
+    assert.deepEqual(Object.keys(await Caches(page)), [CacheName(first)]);
+    const html = await fsp.readFile(path.join(copy, "index.html"), "utf8");
+    const Installing = () =>
+      page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return Boolean(registration.installing || registration.waiting);
+      });
+
+    // A build whose page changed again after it was packed, as a site half copied to the server:
+    // its worker finds a file that is not of its build and keeps none of it; the old build stays.
+    await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- a build half copied -->\n<title>"));
+    const torn = (await PackSite(copy, workerTemplate)).version;
+    await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- another build -->\n<title>"));
+    for (const ending of [".gz", ".br"]) await fsp.rm(path.join(copy, "index.html" + ending));
+    const asked = workerFetches;
+    await page.reload();
+    await WaitForFirstFrame(page);
+    await Eventually("the browser to try the torn build's worker", async () => workerFetches > asked && !(await Installing()));
+    assert.deepEqual(Object.keys(await Caches(page)), [CacheName(first)], `no cache of the torn build ${torn}`);
+    const tornErrors = page.errors.splice(0);
+    assert.ok(tornErrors.every((e) => /index\.html is not of build/.test(e)), `errors: ${tornErrors}`);
+
+    // The next build, whole: the page changes, and the build packs the site again.
+    await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- the next build -->\n<title>"));
+    const { version } = await PackSite(copy, workerTemplate);
+    assert.notEqual(version, first, "a changed file makes another version");
+
+    // The old build answers this load; the browser finds the new worker soon after, which takes
+    // over once it has kept the new build and deletes the old build's cache.
+    await page.reload();
+    await WaitForFirstFrame(page);
+    await Eventually(`only the cache ${CacheName(version)}`, async () =>
+      JSON.stringify(Object.keys(await Caches(page))) === JSON.stringify([CacheName(version)]));
+    await page.reload();
+    await WaitForFirstFrame(page);
+    assert.match(await page.content(), /the next build/, "the next load is the new build");
+    await Run(page, "wait 0.5");
+    assert.ok(BoardFilled(await State(page)), "the new build deals");
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+    served.server.close();
+    await fsp.rm(copy, { recursive: true, force: true });
+  }
+});
+
+Check("without a worker (a browser with none, or one that refuses it) the page plays as before", async ({ browser, url }) => {
+  const ways = [
+    ["no service workers", () => delete Navigator.prototype.serviceWorker],
+    ["a refused worker", () => {
+      ServiceWorkerContainer.prototype.register = () => Promise.reject(new Error("not here"));
+    }],
+  ];
+  for (const [how, withholdWorker] of ways) {
+    const context = await browser.newContext(phone);
+    await context.addInitScript(withholdWorker);
+    const page = await context.newPage();
+    page.errors = [];
+    page.notes = [];
+    page.on("console", (message) => (message.type() === "error" ? page.errors : page.notes).push(message.text()));
+    page.on("pageerror", (error) => page.errors.push(error.message));
+    await page.goto(url);
+    await WaitForFirstFrame(page);
+    await WaitForState(page, `the deal, with ${how}`, BoardFilled);
+    const one = await TargetPoint(page, "platform:1");
+    await page.touchscreen.tap(one.x, one.y);
+    await WaitForState(page, `platform 1 selected, with ${how}`, (s) => s.selected?.platform === 1);
+    if (how === "a refused worker") {
+      const end = Date.now() + 10000;
+      while (!page.notes.some((n) => /not kept for playing offline: not here/.test(n))) {
+        if (Date.now() > end) assert.fail(`no note of the refused worker among ${JSON.stringify(page.notes)}`);
+        await page.waitForTimeout(50);
+      }
+    }
+    assert.deepEqual(page.errors, [], how);
+    await context.close();
+  }
+});
+
+// ---- What the site weighs, and how soon it draws ----------------------------------------------
+
+const kPageFiles = ["index.html", "greengrocer.js", "greengrocer.wasm"];  // what a load fetches to play
+const Kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
+
+// The site's files as they are and as their gzip and brotli copies, and what a fresh load in this
+// browser took over the wire.
+async function ReportWire(browser, url, site) {
+  const sizes = await WireSizes(site);
+  const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
+  console.log("on the wire (bytes)        as is      gzip    brotli");
+  for (const s of sizes)
+    console.log(`  ${s.name.padEnd(22)} ${String(s.bytes).padStart(9)} ${String(s.gzip).padStart(9)} ${String(s.brotli).padStart(9)}`);
+  const page = sizes.filter((s) => kPageFiles.includes(s.name));
+  console.log(`  the page (${kPageFiles.join(", ")}): ${Kb(sum(page, "gzip"))} with gzip, ` +
+              `${Kb(sum(page, "brotli"))} with brotli (goal: at most 350 KB)`);
+  console.log(`  all the offline worker keeps, and the worker: ${Kb(sum(sizes, "gzip"))} with gzip, ${Kb(sum(sizes, "brotli"))} with brotli`);
+
+  const context = await browser.newContext(phone);
+  const tab = await context.newPage();
+  const fetched = [];
+  tab.on("requestfinished", async (request) => {
+    const response = await request.response();
+    const sizes = await request.sizes();
+    fetched.push({ name: new URL(request.url()).pathname.slice(1) || "index.html", body: sizes.responseBodySize,
+                   coding: response?.headers()["content-encoding"] ?? "none" });
+  });
+  await tab.goto(url);
+  await WaitForFirstFrame(tab);
+  await tab.waitForTimeout(200);
+  await context.close();
+  const played = fetched.filter((f) => kPageFiles.includes(f.name));
+  console.log(`  a fresh load in this browser fetched ${played.map((f) => `${f.name} ${f.body} (${f.coding})`).join(", ")}: ` +
+              `${Kb(played.reduce((t, f) => t + f.body, 0))} to its first frame`);
+}
+
+// The time from navigating to the first drawn frame, the game's page against a page that only makes
+// a WebGL 2 context and draws one frame, both from the same server in fresh contexts, taken in
+// turns (which goes first alternates) over several rounds; the median of the rounds' ratios.
+async function ReportFirstFrame(browser, url) {
+  const blank = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-blank-"));
+  await fsp.writeFile(path.join(blank, "index.html"), `<!doctype html><html><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1"></head>
+<body style="margin:0"><canvas id="canvas" style="display:block;width:100vw;height:100vh"></canvas><script>
+var canvas = document.getElementById("canvas");
+canvas.width = Math.min(devicePixelRatio, 2) * innerWidth;
+canvas.height = Math.min(devicePixelRatio, 2) * innerHeight;
+var gl = canvas.getContext("webgl2");
+requestAnimationFrame(function () {
+  gl.clearColor(0.18, 0.36, 0.23, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  window.firstFrameMs = performance.now();
+});
+</script></body></html>`);
+  const served = await serveFolder(blank);
+  const FirstFrame = async (address, expression) => {
+    const context = await browser.newContext(phone);
+    const tab = await context.newPage();
+    await tab.goto(address);
+    await tab.waitForFunction(expression, null, { timeout: 60000 });
+    const ms = await tab.evaluate(expression);
+    await context.close();
+    return ms;
+  };
+  const rounds = [];
+  try {
+    for (let i = 0; i < 7; ++i) {
+      const round = {};
+      for (const side of i % 2 ? ["game", "blank"] : ["blank", "game"])
+        round[side] = side === "game" ? await FirstFrame(url, "window.Module && Module.firstFrameMs")
+                                      : await FirstFrame(served.url, "window.firstFrameMs");
+      rounds.push(round);
+    }
+  } finally {
+    served.server.close();
+    await fsp.rm(blank, { recursive: true, force: true });
+  }
+  const Median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  console.log(`first frame after navigation, ${rounds.length} rounds: the game ${Median(rounds.map((r) => r.game)).toFixed(0)} ms, ` +
+              `a blank WebGL 2 page ${Median(rounds.map((r) => r.blank)).toFixed(0)} ms (medians); ` +
+              `the median ratio ${Median(rounds.map((r) => r.game / r.blank)).toFixed(2)} (goal: at most 1.1)`);
+}
+
 // ---- Running them ----------------------------------------------------------------------------
 
 const options = Options();
@@ -500,10 +888,11 @@ const browser = await chromium.launch({
   ],
 });
 const { server, url } = await serveFolder(options.site);
-const env = { browser, url, screenshot: options.screenshot, firstFrameMs: undefined };
+const env = { browser, url, site: options.site, screenshot: options.screenshot, firstFrameMs: undefined };
 console.log(`browser test: ${executablePath} (${browser.version()}) on ${url}`);
 let failed = 0;
-for (const { name, body } of checks) {
+const chosen = checks.filter(({ name }) => !options.only || options.only.test(name));
+for (const { name, body } of chosen) {
   try {
     await body(env);
     console.log(`ok - ${name}`);
@@ -513,10 +902,19 @@ for (const { name, body } of checks) {
   }
 }
 if (env.firstFrameMs !== undefined) console.log(`first frame drawn ${env.firstFrameMs.toFixed(0)} ms after navigation`);
+try {
+  if (!options.only) {
+    await ReportWire(browser, url, options.site);
+    await ReportFirstFrame(browser, url);
+  }
+} catch (error) {
+  ++failed;
+  console.log(`not ok - the measures\n${String(error.stack ?? error).replace(/^/gm, "    ")}`);
+}
 await browser.close();
 server.close();
 if (failed) {
-  console.log(`${failed} of ${checks.length} browser checks failed`);
+  console.log(`${failed} of ${chosen.length} browser checks failed`);
   process.exit(1);
 }
-console.log(`all ${checks.length} browser checks passed; the first moves are in ${path.relative(process.cwd(), options.screenshot)}`);
+console.log(`all ${chosen.length} browser checks passed; the first moves are in ${path.relative(process.cwd(), options.screenshot)}`);
