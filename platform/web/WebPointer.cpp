@@ -18,15 +18,16 @@ void PointerFilter::Touch(Phase phase, int identifier, double milliseconds, engi
     lastTouch_ = milliseconds;
     switch (phase) {
         case Phase::Down:
-            if (touch_ >= 0 || mouseHeld_) return;  // one pointer: other fingers are ignored
+            if (touchHeld_ || mouseHeld_) return;  // one pointer: other fingers are ignored
+            touchHeld_ = true;
             touch_ = identifier;
             break;
         case Phase::Move:
-            if (identifier != touch_) return;
+            if (!touchHeld_ || identifier != touch_) return;
             break;
         case Phase::Up:
-            if (identifier != touch_) return;
-            touch_ = -1;
+            if (!touchHeld_ || identifier != touch_) return;
+            touchHeld_ = false;
             break;
     }
     pending_.push_back({phase, pixels});
@@ -40,7 +41,7 @@ void PointerFilter::Mouse(Phase phase, int button, double milliseconds, engine::
         return;
     }
     // During a touch and just after it, mouse events are the browser's copies of the touch.
-    if (touch_ >= 0 || milliseconds - lastTouch_ < kEmulatedMouseMilliseconds) return;
+    if (touchHeld_ || milliseconds - lastTouch_ < kEmulatedMouseMilliseconds) return;
     switch (phase) {
         case Phase::Down:
             if (button != 0 || mouseHeld_) return;

@@ -42,7 +42,7 @@ public:
 
     // Hands the events since the last call to the game's input.
     void Drain(engine::Input& input);
-    bool Held() const { return touch_ >= 0 || mouseHeld_; }
+    bool Held() const { return touchHeld_ || mouseHeld_; }
 
 private:
     struct Event {
@@ -50,7 +50,8 @@ private:
         engine::Vec2 pixels;
     };
     std::deque<Event> pending_;
-    int touch_ = -1;  // the finger that is the pointer; -1: none
+    bool touchHeld_ = false;  // a finger is the pointer
+    int touch_ = 0;           // which one: any number the browser gives, negative ones too
     bool mouseHeld_ = false;
     double lastTouch_ = -1e300;
 };
