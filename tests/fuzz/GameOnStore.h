@@ -79,9 +79,18 @@ inline bool Same(const Values& a, const Values& b) {
     return true;
 }
 
-inline std::string Describe(const Values& values) {
+// What differs between what the game had and what was read back.
+inline std::string Difference(const Values& had, const Values& read) {
     std::string text;
-    for (const auto& [key, value] : values) text.append(Show(key, value)).append("; ");
+    for (const auto& [key, value] : had) {
+        const auto it = read.find(key);
+        if (it == read.end())
+            text.append("lost ").append(Show(key, value)).append("; ");
+        else if (!Same({{key, value}}, {{key, it->second}}))
+            text.append("had ").append(Show(key, value)).append(", read").append(Show("", it->second)).append("; ");
+    }
+    for (const auto& [key, value] : read)
+        if (!had.count(key)) text.append("gained ").append(Show(key, value)).append("; ");
     return text;
 }
 

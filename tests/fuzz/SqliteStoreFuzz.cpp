@@ -87,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!again.MovedAside().empty()) Fault("a store the game saved to was moved aside");
     if (!fuzzsupport::Same(again.Entries(), last))
         Fault("the store opened again does not hold what the game had at its quit",
-              "had: " + fuzzsupport::Describe(last) + "\n  read: " + fuzzsupport::Describe(again.Entries()));
+              fuzzsupport::Difference(last, again.Entries()));
     return 0;
 }

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!web::DecodeStore(saved, back, problem)) Fault("the saved text does not read back (" + problem + ")", saved);
     if (!fuzzsupport::Same(back, last))
         Fault("the saved text does not hold what the game had at its quit",
-              "had: " + fuzzsupport::Describe(last) + "\n  read: " + fuzzsupport::Describe(back));
+              fuzzsupport::Difference(last, back));
     if (web::EncodeStore(back) != saved) Fault("the saved text is not written the same again", saved);
     return 0;
 }
