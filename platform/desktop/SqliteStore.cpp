@@ -266,7 +266,9 @@ SqliteStore::Outcome SqliteStore::Inspect(std::string& problem) {
         return IsDamage(s.Code()) ? Outcome::Foreign : Outcome::Unusable;
     };
     {
-        Statement check(db_, "PRAGMA quick_check");
+        // The whole check, not the quick one: only it finds rows out of their key's order, where a
+        // save would add a second row for a key instead of changing the first. A store is small.
+        Statement check(db_, "PRAGMA integrity_check");
         if (!check || check.Step() != SQLITE_ROW) return failed(check);
         const std::string verdict = check.Text(0);
         if (verdict != "ok") {

@@ -320,6 +320,23 @@ bool NumberKeys(const fs::path& folder, const User&) {
     return true;
 }
 
+// A store whose rows are out of their keys' order (two keys swapped in the file): a save of
+// "level" would find no row for it and add a second one.
+bool KeysOutOfOrder(const fs::path& folder, const User&) {
+    WriteStore(StoreIn(folder), {{"level", "3"}, {"lives", "0"}});
+    std::string bytes = Bytes(StoreIn(folder));
+    const auto level = bytes.find("level");
+    const auto lives = bytes.find("lives");
+    if (level == std::string::npos || lives == std::string::npos) {
+        ADD_FAILURE() << "the keys are not written as they are in the file";
+        return true;
+    }
+    bytes.replace(level, 5, "lives");
+    bytes.replace(lives, 5, "level");
+    std::ofstream(StoreIn(folder), std::ios::binary) << bytes;
+    return true;
+}
+
 bool OneByte(const fs::path& folder, const User&) {
     std::ofstream(StoreIn(folder), std::ios::binary) << 'x';
     return true;
@@ -358,6 +375,7 @@ const StoreCase kCases[] = {
      "its prefs table does not keep the values written to it (an integer came back as a float)"},
     {"KeysThatMustBeNumbers", Holder::None, false, NumberKeys, Outcome::Aside,
      "its prefs table refuses the values written to it (datatype mismatch)"},
+    {"KeysOutOfOrder", Holder::None, false, KeysOutOfOrder, Outcome::Aside, "row not in PRIMARY KEY order for prefs"},
     {"OneByteFile", Holder::None, false, OneByte, Outcome::Aside, "it is not an SQLite file"},
     {"ValuesThatDoNotFit", Holder::None, false, UnfitValues, Outcome::Corrected,
      "money 5000000000 as 2147483647, sound 0 (a float) as 0"},
