@@ -6,7 +6,7 @@
 // One input is one script, played from a first launch on a store of its own. The store lives in
 // memory but keeps what the game flushed across `relaunch` and `crash`, as the file would. Each
 // input may run a few seconds of game time in all; the frames a wait asks for beyond that are
-// counted and skipped, so a fuzzed `wait 86400` stays cheap and its parsing is still exercised.
+// skipped, so a fuzzed `wait 86400` stays cheap and its parsing is still exercised.
 
 #include <cstddef>
 #include <cstdint>
