@@ -25,24 +25,28 @@ namespace fs = std::filesystem;
 using fuzzsupport::Fault;
 
 // A folder of this process's own, in memory where the system has a place for it (the store
-// writes and syncs its file several times an input).
+// writes and syncs its file several times an input). Made anew for every input and removed after
+// it (libFuzzer may end a process without running destructors); an input that fails leaves it.
 const fs::path& Folder() {
     static const fs::path folder = [] {
         const char* tmp = std::getenv("TMPDIR");
         fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::path(tmp && *tmp ? tmp : "/tmp");
-        fs::path path = base / ("greengrocer-fuzz-store-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
+        return base / ("greengrocer-fuzz-store-" + std::to_string(::getpid()));
     }();
     return folder;
 }
 
-struct RemovedAtExit {
-    ~RemovedAtExit() {
+struct FolderForOneInput {
+    FolderForOneInput() {
+        std::error_code ec;
+        fs::remove_all(Folder(), ec);
+        fs::create_directories(Folder());
+    }
+    ~FolderForOneInput() {
         std::error_code ec;
         fs::remove_all(Folder(), ec);
     }
-} removedAtExit;
+};
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,8 +64,7 @@ platform::SqliteStoreOptions Quick() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(Folder(), ec)) fs::remove_all(entry.path(), ec);
+    const FolderForOneInput folder;
     const fs::path path = Folder() / "store.sqlite";
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
