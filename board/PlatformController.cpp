@@ -57,7 +57,7 @@ void PlatformController::CreateFood() {
     auto* game = KestoTemplate::GameManager::instance.Get();
     if (!board || board->foodPrefabs.empty()) return;
     const int createFoodIndex = game ? game->createFoodIndex : 0;
-    int k = world().random.Range(0, createFoodIndex + 1);
+    int k = world().random.Range(0, engine::SaturatingAdd(createFoodIndex, 1));
     int c = world().random.Range(5, 8);
     if (game && game->money == 0) {  // the first play, while the tutorial runs
         c = 8;

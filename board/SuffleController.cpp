@@ -42,7 +42,7 @@ void SuffleController::Deal(bool larger) {
     for (const auto& handle : board->platforms) {
         PlatformController* platform = handle.Get();
         if (!platform || !platform->platformModel || !platform->platformModel->ActiveInHierarchy()) continue;
-        const int k = board->ClampTemplateIndex(world().random.Range(0, createFoodIndex + 1));
+        const int k = board->ClampTemplateIndex(world().random.Range(0, engine::SaturatingAdd(createFoodIndex, 1)));
         const int c = world().random.Range(5, 9);
         if (larger) {
             const int n = c - platform->GetAvailablePointCount();

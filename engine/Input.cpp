@@ -24,6 +24,8 @@ void Input::Sample() {
             if (pointerWentDown_) break;  // this frame shows the press; the release comes next frame
             pointerWentUp_ = pointerHeld_;
             pointerHeld_ = false;
+        } else if (pointerWentDown_) {
+            break;  // the press is read where it went down; the move comes next frame
         }
         pointerPosition_ = e.position;
         queue_.pop_front();

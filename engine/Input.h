@@ -2,7 +2,8 @@
 // Input state as the game sees it during one frame: the primary pointer (a touch or the left mouse
 // button) and the keyboard. Back ends queue raw events at any time; Sample() at the start of a
 // frame turns them into this frame's state. A press and a release that arrive between two frames
-// still give one frame with the pointer down: the release is kept for the frame after.
+// still give one frame with the pointer down: the release is kept for the frame after. A press is
+// read where it went down: moves that follow it before the frame wait for the next one too.
 
 #include <deque>
 #include <set>

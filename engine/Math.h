@@ -2,6 +2,9 @@
 // Vectors, quaternions and matrices come from glm. The world is y-up with +z forward and +x right
 // (left-handed), and Euler angles are in degrees, applied z first, then x, then y.
 
+#include <algorithm>
+#include <limits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -32,5 +35,12 @@ inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
 inline Vec4 Lerp(const Vec4& a, const Vec4& b, float t) { return a + (b - a) * t; }
 float MoveTowards(float current, float target, float maxDelta);
+
+// a + b, held at the ends of int's range rather than wrapping round (a stored count or index may
+// already stand at the end).
+inline int SaturatingAdd(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "state/GameManager.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "state/DataManager.h"
 #include "state/Singleton.h"
@@ -64,16 +63,8 @@ void GameManager::AdoptSceneCamera() {
         camera->SetOrthographicSize(cameraSizeList[cameraTier]);
 }
 
-namespace {
-// a + b, held at the ends of int's range rather than wrapping round.
-int SaturatingAdd(int a, int b) {
-    const long long sum = static_cast<long long>(a) + b;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-}  // namespace
-
 void GameManager::AddMoney(int amount) {
-    money = SaturatingAdd(money, amount);
+    money = engine::SaturatingAdd(money, amount);
     if (DataManager* data = DataManager::instance.Get()) data->SetMoney(money);
     moneyChanged.Invoke();
 }
@@ -139,7 +130,7 @@ void GameManager::SettlePromises() {
 }
 
 void GameManager::LevelUp() {
-    level = SaturatingAdd(level, 1);
+    level = engine::SaturatingAdd(level, 1);
     if (DataManager* data = DataManager::instance.Get()) data->SetLevel(level);
 }
 
@@ -191,12 +182,12 @@ void GameManager::IncreaseSliders() {
     if (engine::ProgressBar* bar = foodSlider_.Get()) bar->SetValue(foodProgress_);
     if (engine::ProgressBar* bar = customerSlider_.Get()) bar->SetValue(customerProgress_);
     if (foodProgress_ == 1.0f) {
-        createFoodIndex += 1;
+        createFoodIndex = engine::SaturatingAdd(createFoodIndex, 1);
         foodBarFilled.Invoke();
         foodProgress_ = 0.0f;
     }
     if (customerProgress_ == 1.0f) {
-        createCustomerIndex += 1;
+        createCustomerIndex = engine::SaturatingAdd(createCustomerIndex, 1);
         customerProgress_ = 0.0f;
     }
     if (engine::ProgressBar* bar = foodSlider_.Get()) bar->SetValue(foodProgress_);

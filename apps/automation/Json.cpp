@@ -277,7 +277,7 @@ private:
             Space();
             JsonValue value;
             if (!Value(value, depth + 1)) return false;
-            out.members.emplace_back(std::move(key), std::move(value));
+            out.members.push_back({std::move(key), std::move(value)});
             Space();
             if (Peek() == '}') return ++i_, true;
             if (Peek() != ',') return Fail("',' or '}' is missing");

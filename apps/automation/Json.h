@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace automation {
@@ -46,6 +45,8 @@ bool IsValidUtf8(const std::string& text);
 // UTF-8 counts as one character).
 std::string Excerpt(const std::string& text, std::size_t maxCharacters = 200);
 
+struct JsonMember;
+
 // One JSON value as read back: what `expect` compares.
 struct JsonValue {
     enum class Type { Null, Bool, Number, String, Array, Object };
@@ -54,9 +55,16 @@ struct JsonValue {
     double number = 0;
     std::string text;                                         // a string's contents, UTF-8
     std::vector<JsonValue> items;                             // an array's elements
-    std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in their order
+    std::vector<JsonMember> members;                          // an object's, in their order
 
     const JsonValue* Member(const std::string& key) const;
+};
+
+// One member of an object. (A pair would need the value's type complete inside its own
+// definition, which not every compiler's library allows.)
+struct JsonMember {
+    std::string key;
+    JsonValue value;
 };
 
 // Reads the one JSON value that makes up text (white space around it aside); on failure nothing,

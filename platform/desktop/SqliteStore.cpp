@@ -266,7 +266,9 @@ SqliteStore::Outcome SqliteStore::Inspect(std::string& problem) {
         return IsDamage(s.Code()) ? Outcome::Foreign : Outcome::Unusable;
     };
     {
-        Statement check(db_, "PRAGMA quick_check");
+        // The whole check, not the quick one: only it finds rows out of their key's order, where a
+        // save would add a second row for a key instead of changing the first. A store is small.
+        Statement check(db_, "PRAGMA integrity_check");
         if (!check || check.Step() != SQLITE_ROW) return failed(check);
         const std::string verdict = check.Text(0);
         if (verdict != "ok") {
@@ -351,6 +353,66 @@ SqliteStore::Outcome SqliteStore::Load(std::string& problem) {
     return Outcome::Ours;
 }
 
+// The statement every flush writes a value with.
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+// Whether the prefs table gives back what is written to it, type and all: an integer no double
+// holds and a float that is a whole number, written in the trial transaction and read back. A
+// value column declared with a type turns one into the other (or both into text), and a table's
+// own constraints or triggers may refuse them or do more; such a table is not this game's store.
+// Other failures (a busy or read-only file) come back in rc.
+SqliteStore::Outcome SqliteStore::KeepsValues(int& rc, std::string& problem) {
+    constexpr std::int64_t kWhole = (std::int64_t{1} << 53) + 1;
+    constexpr double kFloat = 2.0;
+    const char* kIntKey = "greengrocer: a trial integer";
+    const char* kFloatKey = "greengrocer: a trial float";
+    Statement upsert(db_, kUpsert);
+    Statement select(db_, "SELECT value FROM prefs WHERE key = ?1");
+    for (const Statement* s : {&upsert, &select})
+        if (!*s) {
+            rc = s->Code();
+            problem = s->Error();
+            return Outcome::Unusable;
+        }
+    for (const char* key : {kIntKey, kFloatKey}) {
+        sqlite3_reset(upsert.get());
+        sqlite3_bind_text(upsert.get(), 1, key, -1, SQLITE_STATIC);
+        if (key == kIntKey)
+            sqlite3_bind_int64(upsert.get(), 2, kWhole);
+        else
+            sqlite3_bind_double(upsert.get(), 2, kFloat);
+        if (upsert.Step() == SQLITE_DONE) continue;
+        if (Primary(upsert.Code()) != SQLITE_CONSTRAINT && Primary(upsert.Code()) != SQLITE_MISMATCH) {
+            rc = upsert.Code();
+            problem = upsert.Error();
+            return Outcome::Unusable;
+        }
+        problem = "its prefs table refuses the values written to it (" + upsert.Error() + ")";
+        return Outcome::Foreign;
+    }
+    for (const char* key : {kIntKey, kFloatKey}) {
+        sqlite3_reset(select.get());
+        sqlite3_bind_text(select.get(), 1, key, -1, SQLITE_STATIC);
+        const int step = select.Step();
+        if (step != SQLITE_ROW && step != SQLITE_DONE) {
+            rc = step;
+            problem = select.Error();
+            return Outcome::Unusable;
+        }
+        const int wanted = key == kIntKey ? SQLITE_INTEGER : SQLITE_FLOAT;
+        const int type = step == SQLITE_ROW ? sqlite3_column_type(select.get(), 0) : SQLITE_NULL;
+        const bool same = type == wanted && (type == SQLITE_INTEGER ? sqlite3_column_int64(select.get(), 0) == kWhole
+                                                                    : sqlite3_column_double(select.get(), 0) == kFloat);
+        if (same) continue;
+        const char* names[] = {"", "an integer", "a float", "text", "bytes", "nothing"};
+        problem = std::string("its prefs table does not keep the values written to it (") + names[wanted] +
+                  " came back as " + (step == SQLITE_ROW ? names[type] : "no row") + ")";
+        return Outcome::Foreign;
+    }
+    return Outcome::Ours;
+}
+
 // Whether a change can reach the file: a write that is rolled back, so the file stays as it was.
 // A folder that is not writable lets SQLite open the file for writing and fails only when the
 // first change needs its journal.
@@ -374,8 +436,10 @@ SqliteStore::Outcome SqliteStore::TryWrite(std::string& problem) {
         const std::string set = "PRAGMA user_version = " + std::to_string(current == 0x7fffffff ? 0 : current + 1);
         rc = Exec(db_, set.c_str(), problem);
     }
+    const Outcome keeps = rc == SQLITE_OK ? KeepsValues(rc, problem) : Outcome::Ours;
     std::string ignored;
     Exec(db_, "ROLLBACK", ignored);
+    if (keeps == Outcome::Foreign) return keeps;
     if (rc == SQLITE_OK) return Outcome::Ours;
     if (IsBusy(rc)) return Outcome::Held;
     return IsNotWritable(rc) || Primary(rc) == SQLITE_IOERR ? notWritable(problem) : Outcome::Unusable;
@@ -421,8 +485,7 @@ int SqliteStore::Write(std::string& problem) {
     int rc = Exec(db_, "BEGIN IMMEDIATE", problem);
     if (rc != SQLITE_OK) return rc;
     {
-        Statement upsert(db_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        Statement upsert(db_, kUpsert);
         Statement erase(db_, "DELETE FROM prefs WHERE key = ?1");
         if (!upsert || !erase) {
             const Statement& bad = upsert ? erase : upsert;

@@ -11,7 +11,8 @@
 // - not readable for lack of permission: left as it is; nothing is saved;
 // - readable but not writable (a read-only file or folder, another user's file): read, and nothing
 //   is saved; the flushes say nothing more;
-// - damaged, or not this game's store at all: moved aside under a new name, and a fresh store saves.
+// - damaged, or not this game's store at all (a table that does not keep the values written to it
+//   among them): moved aside under a new name, and a fresh store saves.
 // During play a flush that finds the file busy waits a few milliseconds at most; its changes stay
 // pending for the next flush.
 
@@ -74,6 +75,7 @@ private:
     Outcome Inspect(std::string& problem);
     Outcome Load(std::string& problem);
     Outcome TryWrite(std::string& problem);
+    Outcome KeepsValues(int& rc, std::string& problem);
     int Write(std::string& problem);
     void Close();
     void Release();

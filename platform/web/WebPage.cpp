@@ -3,17 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
-#include <cmath>
-
 namespace web {
-
-engine::Vec2 DrawingBufferSize(engine::Vec2 cssSize, double devicePixelRatio) {
-    const double ratio =
-        std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? std::min(devicePixelRatio, kMaxPixelRatio) : 1.0;
-    const auto side = [ratio](float css) { return static_cast<float>(std::max(1.0, std::round(css * ratio))); };
-    return {side(std::max(cssSize.x, 0.0f)), side(std::max(cssSize.y, 0.0f))};
-}
 
 bool CreateWebGl2Context(const std::string& canvasSelector, std::string* error) {
     EmscriptenWebGLContextAttributes attributes;

@@ -4,6 +4,8 @@
 // by the page in CSS pixels; its drawing buffer gets that size times the screen's pixel ratio, at
 // most 2, which keeps a phone's picture sharp without drawing three or four times the pixels.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/Math.h"
@@ -13,7 +15,12 @@ namespace web {
 constexpr double kMaxPixelRatio = 2.0;
 
 // The drawing buffer for a canvas of `cssSize` CSS pixels on a screen of `devicePixelRatio`.
-engine::Vec2 DrawingBufferSize(engine::Vec2 cssSize, double devicePixelRatio);
+inline engine::Vec2 DrawingBufferSize(engine::Vec2 cssSize, double devicePixelRatio) {
+    const double ratio =
+        std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? std::min(devicePixelRatio, kMaxPixelRatio) : 1.0;
+    const auto side = [ratio](float css) { return static_cast<float>(std::max(1.0, std::round(css * ratio))); };
+    return {side(std::max(cssSize.x, 0.0f)), side(std::max(cssSize.y, 0.0f))};
+}
 
 // Creates a WebGL 2 context (with depth and stencil: the highlight needs the stencil) on the
 // canvas and makes it current; false, with why in `error`, where the browser gives none.

@@ -33,9 +33,16 @@ public:
     void Touch(Phase phase, int identifier, double milliseconds, engine::Vec2 pixels);
     void Mouse(Phase phase, int button, double milliseconds, engine::Vec2 pixels);
 
+    // One event as the page's listeners report it: source 0 a touch, 1 the mouse; phase 0 down,
+    // 1 move, 2 up; id a touch's identifier or the mouse button; the point in CSS pixels from the
+    // canvas' top-left, with the canvas' CSS size and its drawing buffer's size. True when it
+    // started a press (no pointer was held before, and one is now).
+    bool PageEvent(int source, int phase, int id, double milliseconds, double x, double y, double cssWidth,
+                   double cssHeight, double bufferWidth, double bufferHeight);
+
     // Hands the events since the last call to the game's input.
     void Drain(engine::Input& input);
-    bool Held() const { return touch_ >= 0 || mouseHeld_; }
+    bool Held() const { return touchHeld_ || mouseHeld_; }
 
 private:
     struct Event {
@@ -43,7 +50,8 @@ private:
         engine::Vec2 pixels;
     };
     std::deque<Event> pending_;
-    int touch_ = -1;  // the finger that is the pointer; -1: none
+    bool touchHeld_ = false;  // a finger is the pointer
+    int touch_ = 0;           // which one: any number the browser gives, negative ones too
     bool mouseHeld_ = false;
     double lastTouch_ = -1e300;
 };

@@ -301,6 +301,42 @@ bool NoUniqueKey(const fs::path& folder, const User&) {
     return true;
 }
 
+// A prefs table of the game's shape but for its value column, declared with a type that turns the
+// values the game writes into others: NUMERIC keeps 2.0 as the integer 2, REAL keeps 2 as 2.0.
+bool NumericValues(const fs::path& folder, const User&) {
+    Exec(StoreIn(folder), "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOU NULL) WITHOUT ROWID;"
+                          "INSERT INTO prefs VALUES ('money', 100), ('succeedAmountFood', 0.0);");
+    return true;
+}
+
+bool RealValues(const fs::path& folder, const User&) {
+    Exec(StoreIn(folder), "CREATE TABLE prefs (key TEXT PRIMARY KEY, value REAL); INSERT INTO prefs VALUES ('money', 100);");
+    return true;
+}
+
+// A table whose key column takes numbers only: no key the game writes fits it.
+bool NumberKeys(const fs::path& folder, const User&) {
+    Exec(StoreIn(folder), "CREATE TABLE prefs (key INTEGER PRIMARY KEY, value); INSERT INTO prefs VALUES (1, 100);");
+    return true;
+}
+
+// A store whose rows are out of their keys' order (two keys swapped in the file): a save of
+// "level" would find no row for it and add a second one.
+bool KeysOutOfOrder(const fs::path& folder, const User&) {
+    WriteStore(StoreIn(folder), {{"level", "3"}, {"lives", "0"}});
+    std::string bytes = Bytes(StoreIn(folder));
+    const auto level = bytes.find("level");
+    const auto lives = bytes.find("lives");
+    if (level == std::string::npos || lives == std::string::npos) {
+        ADD_FAILURE() << "the keys are not written as they are in the file";
+        return true;
+    }
+    bytes.replace(level, 5, "lives");
+    bytes.replace(lives, 5, "level");
+    std::ofstream(StoreIn(folder), std::ios::binary) << bytes;
+    return true;
+}
+
 bool OneByte(const fs::path& folder, const User&) {
     std::ofstream(StoreIn(folder), std::ios::binary) << 'x';
     return true;
@@ -333,6 +369,13 @@ const StoreCase kCases[] = {
      "cannot be read (Permission denied); it is left as it is, and progress will not be saved"},
     {"AViewInsteadOfATable", Holder::None, false, AView, Outcome::Aside, "its prefs is a view, not a table"},
     {"NoUniqueKey", Holder::None, false, NoUniqueKey, Outcome::Aside, "its prefs table has no unique key"},
+    {"ValuesTurnedIntoIntegers", Holder::None, false, NumericValues, Outcome::Aside,
+     "its prefs table does not keep the values written to it (a float came back as an integer)"},
+    {"ValuesTurnedIntoFloats", Holder::None, false, RealValues, Outcome::Aside,
+     "its prefs table does not keep the values written to it (an integer came back as a float)"},
+    {"KeysThatMustBeNumbers", Holder::None, false, NumberKeys, Outcome::Aside,
+     "its prefs table refuses the values written to it (datatype mismatch)"},
+    {"KeysOutOfOrder", Holder::None, false, KeysOutOfOrder, Outcome::Aside, "row not in PRIMARY KEY order for prefs"},
     {"OneByteFile", Holder::None, false, OneByte, Outcome::Aside, "it is not an SQLite file"},
     {"ValuesThatDoNotFit", Holder::None, false, UnfitValues, Outcome::Corrected,
      "money 5000000000 as 2147483647, sound 0 (a float) as 0"},

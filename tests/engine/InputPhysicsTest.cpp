@@ -1,6 +1,8 @@
 // Pointer input, the orthographic camera and the ray cast: the path a tap takes into the scene.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/World.h"
 
 using namespace engine;
@@ -20,6 +22,51 @@ TEST(InputTest, APressAndReleaseBetweenTwoFramesStillGiveOneFrameDown) {
     world.Step();
     EXPECT_FALSE(world.input.PointerWentUp());
     EXPECT_FALSE(world.input.PointerHeld());
+}
+
+TEST(InputTest, APressIsReadWhereItWentDownWhateverMovedBeforeTheFrame) {
+    // Events between two frames: a finger that moves or a mouse dragged off the window before the
+    // frame runs. The press frame shows the press where it went down; the rest follows.
+    struct Queued {
+        enum { Down, Up, Move } kind;
+        Vec2 at;
+    };
+    const struct {
+        const char* what;
+        std::vector<Queued> events;
+        Vec2 pressedAt;
+        Vec2 nextFrameAt;
+        bool heldNextFrame;
+    } cases[] = {
+        {"a press and a move", {{Queued::Down, {100, 200}}, {Queued::Move, {130, 260}}}, {100, 200}, {130, 260}, true},
+        {"a press dragged off the screen",
+         {{Queued::Down, {5, 5}}, {Queued::Move, {-400, -300}}},
+         {5, 5},
+         {-400, -300},
+         true},
+        {"a press, a move and the release",
+         {{Queued::Down, {100, 200}}, {Queued::Move, {110, 210}}, {Queued::Up, {120, 220}}},
+         {100, 200},
+         {120, 220},
+         false},
+        {"a move before the press", {{Queued::Move, {50, 60}}, {Queued::Down, {70, 80}}}, {70, 80}, {70, 80}, true},
+    };
+    for (const auto& c : cases) {
+        World world;
+        for (const Queued& e : c.events) {
+            if (e.kind == Queued::Move)
+                world.input.QueuePointerMove(e.at);
+            else
+                world.input.QueuePointer(e.kind == Queued::Down, e.at);
+        }
+        world.Step();
+        EXPECT_TRUE(world.input.PointerWentDown()) << c.what;
+        EXPECT_EQ(world.input.PointerPosition(), c.pressedAt) << c.what;
+        world.Step();
+        EXPECT_FALSE(world.input.PointerWentDown()) << c.what;
+        EXPECT_EQ(world.input.PointerPosition(), c.nextFrameAt) << c.what;
+        EXPECT_EQ(world.input.PointerHeld(), c.heldNextFrame) << c.what;
+    }
 }
 
 TEST(InputTest, KeysAreDownForOneFrame) {

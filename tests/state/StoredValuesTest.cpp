@@ -67,6 +67,9 @@ const StoredValueCase kCases[] = {
     {"LevelBelowZero", "level", StoreValue::Int(-4), StoreValue::Int(1), Level},
     {"LevelNotANumber", "level", kNaN, StoreValue::Int(1), Level},
     {"FoodIndexBelowZero", "createFoodIndex", StoreValue::Int(-2), StoreValue::Int(0), FoodIndex},
+    // The fill draws a kind up to one past the index: at the end of the range that stays there.
+    {"FoodIndexAtTheEndOfItsRange", "createFoodIndex", StoreValue::Int(INT_MAX), StoreValue::Int(INT_MAX), FoodIndex},
+    {"FoodIndexAsAHugeFloat", "createFoodIndex", StoreValue::Float(1e30f), StoreValue::Int(INT_MAX), FoodIndex},
     {"TierBelowZero", "cameraTier", StoreValue::Int(-1), StoreValue::Int(0), Tier},
     {"NoCustomerPlaces", "customerSpawnCount", StoreValue::Int(0), StoreValue::Int(1), Places},
     {"SoundOffAsAFloat", "sound", StoreValue::Float(0.0f), StoreValue::Int(0), Sound},
@@ -117,6 +120,27 @@ TEST_F(StoredMoney, AtTheEndOfItsRangeTakesMoreWithoutWrappingRound) {
     EXPECT_EQ(store.Durable().at("money"), StoreValue::Int(INT_MAX));
     Game().AddMoney(-10);
     EXPECT_EQ(Game().money, INT_MAX - 10);
+}
+
+using StoredIndexes = StoredValues;
+
+// Food and customer indexes at the end of their range: a deal draws from every kind, and full bars
+// keep them there rather than wrapping round.
+TEST_F(StoredIndexes, AtTheEndOfTheirRangeDealAndFillTheBarsWithoutWrappingRound) {
+    store.SetInt("money", 100);
+    store.SetFloat("succeedAmountFood", 0.95f);
+    store.SetFloat("succeedAmountCustomer", 0.95f);
+    store.SetInt("createFoodIndex", INT_MAX);
+    store.SetInt("createCustomerIndex", INT_MAX);
+    LaunchAndFill();
+    Tap("button:deal");
+    Wait(1.0);
+    Game().IncreaseSliders();
+    EXPECT_EQ(Game().createFoodIndex, INT_MAX);
+    EXPECT_EQ(Game().createCustomerIndex, INT_MAX);
+    EXPECT_EQ(store.Entries().at("createFoodIndex"), StoreValue::Int(INT_MAX));
+    EXPECT_EQ(store.Entries().at("createCustomerIndex"), StoreValue::Int(INT_MAX));
+    EXPECT_FLOAT_EQ(Game().FoodProgress(), 0.0f) << "the food bar filled";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,34 @@ TEST(PointerFilterTest, OneTapIsOnePressWhateverTheBrowserSendsWithIt) {
          "1 1"},
     };
     for (const auto& c : cases) EXPECT_EQ(PressesAndReleases(c.events), c.seen) << c.what;
+}
+
+TEST(PointerFilterTest, AFingerIsThePointerWhateverNumberTheBrowserGivesIt) {
+    // The page hands over `touch.identifier | 0`: a browser's large numbers come out negative.
+    for (const int id : {0, 7, 1000000007, INT_MAX, -1, -2, INT_MIN}) {
+        const int other = id == 12345 ? 54321 : 12345;
+        web::PointerFilter filter;
+        engine::Input input;
+        auto touch = [&](int phase, int finger, double ms) {
+            return filter.PageEvent(0, phase, finger, ms, 100, 100, 390, 844, 780, 1688);
+        };
+        auto frame = [&] {
+            filter.Drain(input);
+            input.Sample();
+        };
+        EXPECT_TRUE(touch(0, id, 0)) << id << ": the first finger down starts a press";
+        frame();
+        EXPECT_TRUE(input.PointerWentDown()) << id;
+        EXPECT_FALSE(touch(0, other, 10)) << id << ": a second finger starts none";
+        touch(2, other, 20);
+        frame();
+        EXPECT_TRUE(input.PointerHeld()) << id << ": the second finger's lift does not let go of the first";
+        EXPECT_TRUE(filter.Held()) << id;
+        touch(2, id, 30);
+        frame();
+        EXPECT_TRUE(input.PointerWentUp()) << id;
+        EXPECT_FALSE(filter.Held()) << id;
+    }
 }
 
 TEST(PointerFilterTest, MovesFollowThePointerAndOtherFingersDoNotMoveIt) {
