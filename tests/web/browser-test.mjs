@@ -460,6 +460,60 @@ Check("a shelf bought just before the page is hidden and closed is whole when it
   await context.close();
 });
 
+Check("the settings open with real taps; sound turned off stays off after a reload", async ({ browser, url }) => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(RecordDevices);
+  let page = await OpenGame(context, url);
+  await Run(page, "pref int money 10");  // past the guided first game
+  await Run(page, "relaunch");
+  let state = await WaitForState(page, "the interface", (s) => s.ui && s.ui.settings);
+  assert.deepEqual(state.ui.settings, { open: false, sound: true, vibration: true }, "both on at a fresh start");
+  const tap = async (target) => {
+    const point = await TargetPoint(page, target);
+    await page.touchscreen.tap(point.x, point.y);
+  };
+  await tap("button:settings");
+  await WaitForState(page, "the settings open", (s) => s.ui.settings.open);
+  // The toggles slide out of the gear: press the sound one once it is there.
+  await page.waitForFunction(() => !Module.greengrocerTargetPoint("button:sound").error, null, { timeout: 10000 });
+  await tap("button:sound");
+  state = await WaitForState(page, "sound off", (s) => s.ui.settings.sound === false);
+  assert.equal(state.store.sound, 0, "stored at once");
+  assert.equal(state.ui.settings.vibration, true);
+  const saved = JSON.parse(await StoredText(page));
+  assert.equal(saved.ints.sound, 0, "and saved in the page's storage");
+  await page.reload();
+  await WaitForFirstFrame(page);
+  state = await WaitForState(page, "the interface after the reload", (s) => s.ui && s.ui.settings);
+  assert.equal(state.ui.settings.sound, false, "still off after a reload");
+  assert.equal(state.store.sound, 0);
+  assert.ok(!state.events.some((e) => e[0] === "sound"), `the music is not heard: ${JSON.stringify(state.events)}`);
+  // With sound off, a select is not heard; its pulse is still sent.
+  await Run(page, "state");
+  await WaitForState(page, "the board filled", BoardFilled);
+  await tap("platform:1");
+  state = await WaitForState(page, "platform 1 selected", (s) => s.selected?.platform === 1);
+  assert.ok(!state.events.some((e) => e[0] === "sound"), `no sound is heard: ${JSON.stringify(state.events)}`);
+  assert.ok(state.events.some((e) => e[0] === "haptic"), "the pulse still comes");
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+Check("a phone held sideways shows the card that asks for it upright, and the game waits", async ({ browser, url }) => {
+  const sideways = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  const context = await browser.newContext(sideways);
+  const page = await OpenGame(context, url);
+  await page.waitForTimeout(300);
+  const a = await State(page);
+  await page.waitForTimeout(700);
+  const b = await State(page);
+  assert.equal(b.time, a.time, "no game time passes while the phone is sideways");
+  await page.setViewportSize({ width: 390, height: 844 });
+  await WaitForState(page, "the game going on upright", (s) => s.time > b.time + 0.2);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 Check("without WebGL 2 the page says so plainly", async ({ browser, url }) => {
   const context = await browser.newContext(phone);
   await context.addInitScript(() => {
