@@ -28,7 +28,6 @@ namespace {
 // A request from the system to end (a logout, `kill`): the game quits as if the window closed,
 // so the store is flushed.
 std::atomic<bool> endRequested{false};
-constexpr std::chrono::milliseconds kQuitWait{1000};
 extern "C" void RequestEnd(int) { endRequested = true; }
 }  // namespace
 
@@ -102,7 +101,7 @@ int RunDesktop(const Options& options) {
     // The last flush may wait a little for a busy file: no frame is waiting for it.
     auto quit = [&] {
         if (session.Running())
-            if (auto* sqlite = dynamic_cast<platform::SqliteStore*>(&session.store())) sqlite->SetFlushWait(kQuitWait);
+            if (auto* sqlite = dynamic_cast<platform::SqliteStore*>(&session.store())) sqlite->SetFlushWait(platform::SqliteStore::kQuitFlushWait);
         session.Quit();
     };
     window->onBackground = [&](bool inBackground) { audio->SetPaused(inBackground); };

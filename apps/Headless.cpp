@@ -19,7 +19,6 @@ namespace app {
 
 namespace {
 
-constexpr std::chrono::milliseconds kQuitWait{1000};
 
 // A store file of its own for a runner started without --store, removed when the runner ends.
 class TemporaryFolder {
@@ -88,7 +87,7 @@ int RunHeadless(const Options& options) {
     }
     // The last flush may wait a little for a busy file: no frame is waiting for it.
     if (session.Running())
-        if (auto* sqlite = dynamic_cast<platform::SqliteStore*>(&session.store())) sqlite->SetFlushWait(kQuitWait);
+        if (auto* sqlite = dynamic_cast<platform::SqliteStore*>(&session.store())) sqlite->SetFlushWait(platform::SqliteStore::kQuitFlushWait);
     session.Quit();
     return !options.script.empty() && runner.HadError() ? 1 : 0;
 }

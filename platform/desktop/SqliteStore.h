@@ -57,6 +57,8 @@ public:
     bool Saves() const { return access_ == Access::Saving; }
     // A flush at quit may wait longer for a busy file than one during play.
     void SetFlushWait(std::chrono::milliseconds wait);
+    // How long the last flush, as the game quits, may wait for a store another program holds.
+    static constexpr std::chrono::milliseconds kQuitFlushWait{1000};
 
     const std::filesystem::path& Path() const { return path_; }
     // Where a damaged or foreign file was moved, if one was.

@@ -13,6 +13,7 @@
 #include "apps/automation/DemoGame.h"
 #include "apps/automation/MarketGame.h"
 #include "platform/desktop/SqliteStore.h"
+#include "support/Strings.h"
 #include "support/StrictJson.h"
 #include "support/TempDir.h"
 
@@ -21,7 +22,7 @@ using automation::Session;
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::Contains;
 
 class RunnerTest : public ::testing::Test {
 protected:

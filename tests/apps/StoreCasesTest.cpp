@@ -23,13 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "support/Strings.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::Contains;
 
 std::string Bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

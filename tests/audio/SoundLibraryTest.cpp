@@ -5,14 +5,13 @@
 #include "audio/SoundLibrary.h"
 #include "support/MarketFixture.h"
 
-using KestoTemplate::SoundManager;
 using testsupport::MarketFixture;
 
 namespace {
 
 class SoundLibraryTest : public MarketFixture {
 protected:
-    SoundManager& Library() { return *SoundManager::instance; }
+    KestoTemplate::SoundManager& Library() { return *KestoTemplate::SoundManager::instance; }
     engine::AudioSource& Music() {
         for (auto& sound : Library().sounds)
             if (sound.name == "music") return *sound.source;
@@ -42,7 +41,7 @@ TEST_F(SoundLibraryTest, TheMusicLoopsFromTheStartAtTheVolumeTheSettingAllows) {
 
 TEST_F(SoundLibraryTest, TheLibrarySurvivesAReloadWithOneSetOfSources) {
     LaunchAndFill();
-    const SoundManager* first = &Library();
+    const KestoTemplate::SoundManager* first = &Library();
     const auto sources = Library().node().Components().size();
     Game().RestartScene();
     Frame();
@@ -52,7 +51,7 @@ TEST_F(SoundLibraryTest, TheLibrarySurvivesAReloadWithOneSetOfSources) {
 
 TEST_F(SoundLibraryTest, PlayTakesTheFirstOfAName) {
     LaunchAndFill();
-    SoundManager& library = Library();
+    KestoTemplate::SoundManager& library = Library();
     KestoTemplate::Sound a;
     a.name = "chime";
     a.clip = library.sounds.front().clip;

@@ -75,8 +75,6 @@ TEST_F(RoutineTest, WaitFramesCountsFramesAndARoutineStartedInAStepRunsFromTheNe
     EXPECT_EQ(frames, (std::vector<std::int64_t>{2, 3}));
 }
 
-}  // namespace
-
 // A paused game: frames run, but no game time passes in them, so waits and tweens stand still and
 // go on from where they stood when time runs again.
 TEST_F(RoutineTest, APausedClockHoldsRoutinesAndTweensWhereTheyAre) {
@@ -98,3 +96,5 @@ TEST_F(RoutineTest, APausedClockHoldsRoutinesAndTweensWhereTheyAre) {
     EXPECT_NEAR(mover.Position().x, 0.5f, 1e-5f);
     EXPECT_EQ(world.clock.Time(), 0.25) << "fixed-step time stays exact across the pause";
 }
+
+}  // namespace

@@ -23,14 +23,14 @@ using engine::Rect;
 using engine::Vec2;
 using engine::Vec3;
 
-const Color kBackground{0.1f, 0.12f, 0.3f, 1.0f};
+const Color kHudBackground{0.1f, 0.12f, 0.3f, 1.0f};
 
 class TurnedWidgetRender : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
         if (IsSkipped()) return;
-        AddCamera(kBackground);
+        AddCamera(kHudBackground);
         canvas = &world->scene.CreateNode("canvas");
         canvas->AddComponent<engine::Canvas>();
         canvas->AddComponent<engine::RectTransform>();
@@ -70,7 +70,7 @@ TEST_F(TurnedWidgetRender, AWidgetTurnsAboutItsPivotAndTakesItsChildrenAlong) {
     Frame();
     EXPECT_TRUE(Near(PixelAtScreen(centre + Vec2(0, 250 * unit)), tip, 0.02f)) << "a quarter turn puts it on top";
     EXPECT_TRUE(Near(PixelAtScreen(centre + Vec2(0, -150 * unit)), bar, 0.02f));
-    EXPECT_TRUE(Near(PixelAtScreen(centre + Vec2(250 * unit, 0)), kBackground, 0.02f));
+    EXPECT_TRUE(Near(PixelAtScreen(centre + Vec2(250 * unit, 0)), kHudBackground, 0.02f));
     EXPECT_TRUE(Near(PixelAtScreen(centre), bar, 0.02f)) << "the pivot stays";
 }
 

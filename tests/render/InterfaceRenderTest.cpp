@@ -17,7 +17,6 @@ using engine::Rect;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr float kTolerance = 3.0f / 255.0f;
 const Color kBackground{0.1f, 0.12f, 0.3f, 1.0f};
 const Color kMagenta{0.9f, 0.1f, 0.8f, 1.0f};
 

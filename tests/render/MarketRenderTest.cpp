@@ -18,7 +18,6 @@ using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
 
-float Distance(const Color& a, const Color& b) { return glm::length(Vec3(a) - Vec3(b)); }
 
 class MarketRenderTest : public testsupport::MarketFixture {
 protected:

@@ -27,6 +27,11 @@ inline std::string Describe(const engine::Color& c) {
 }
 
 inline engine::Color Opaque(const engine::Vec3& rgb) { return {rgb, 1.0f}; }
+inline float Distance(const engine::Color& a, const engine::Color& b) {
+    return glm::length(engine::Vec3(a) - engine::Vec3(b));
+}
+// What two reads of one colour may differ by, after the drawing's rounding.
+inline constexpr float kTolerance = 3.0f / 255.0f;
 
 std::shared_ptr<engine::Mesh> MakeCube(float size = 1.0f);
 // A PNG file's pixels, top row first, four bytes each; empty when it cannot be read.

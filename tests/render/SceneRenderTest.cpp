@@ -12,7 +12,6 @@ using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr float kTolerance = 3.0f / 255.0f;
 const Color kRed{0.85f, 0.2f, 0.15f, 1.0f};
 const Color kGreen{0.2f, 0.75f, 0.25f, 1.0f};
 const Color kBlue{0.2f, 0.3f, 0.9f, 1.0f};

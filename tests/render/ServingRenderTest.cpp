@@ -23,7 +23,6 @@ using engine::Node;
 using engine::Vec2;
 using engine::Vec3;
 
-float Distance(const Color& a, const Color& b) { return glm::length(Vec3(a) - Vec3(b)); }
 
 class ServingRenderTest : public testsupport::MarketFixture {
 protected:
