@@ -1,6 +1,7 @@
 // Drawing the market: one frame of the renderer with every shelf open and full, at the desktop
 // window's 540 x 960, on whatever GL the display offers (under xvfb-run: Mesa's software
-// rasteriser), and the heap allocations of a whole warm frame of that market, game and drawing.
+// rasteriser), with the draw calls and triangles that frame takes, and the heap allocations of a
+// whole warm frame of that market, game and drawing.
 // Needs a display; without one the benchmark says so and skips.
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@ namespace {
 struct Figures {
     int drawCalls = 0;
     int meshes = 0;
+    long long triangles = 0;
     double allocationsPerFrame = -1.0;
     bool ran = false;
 } figures;
@@ -98,8 +100,10 @@ void BM_DrawFullMarket(benchmark::State& state) {
     figures.ran = true;
     figures.drawCalls = renderer->LastFrame().drawCalls;
     figures.meshes = renderer->LastFrame().meshInstances;
+    figures.triangles = renderer->LastFrame().triangles;
     state.counters["draw_calls"] = figures.drawCalls;
     state.counters["meshes"] = figures.meshes;
+    state.counters["triangles"] = static_cast<double>(figures.triangles);
     state.counters["width"] = world->screenSize.x;
     state.counters["height"] = world->screenSize.y;
     renderer.reset();
@@ -108,7 +112,8 @@ BENCHMARK(BM_DrawFullMarket)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 const bool kSummary = bench::AddSummary([] {
     if (!figures.ran) return;
-    std::printf("\nDrawing the full market: %d draw calls for %d meshes a frame\n", figures.drawCalls, figures.meshes);
+    std::printf("\nDrawing the full market: %d draw calls for %d meshes a frame, %lld triangles (goal: at most 120000)\n",
+                figures.drawCalls, figures.meshes, figures.triangles);
     std::printf("  heap allocations in a warm drawn frame: %.2f\n", figures.allocationsPerFrame);
 });
 
