@@ -229,6 +229,9 @@ TEST(ArtMeshes, PartsFaceOutwardsAndStayWoundRightWhenMirrored) {
         {"cone", [](Builder& b, const Mat4& m) { b.Cone(m, Color(1.0f)); }},
         {"rounded box", [](Builder& b, const Mat4& m) { b.RoundedBox(m, Color(1.0f)); }},
         {"lathe", [](Builder& b, const Mat4& m) { b.Lathe(m, {{0.0f, -0.5f}, {0.5f, 0.0f}, {0.0f, 0.5f}}, Color(1.0f)); }},
+        {"twisted faceted lathe", [](Builder& b, const Mat4& m) {
+             b.Lathe(m, {{0.0f, -0.5f}, {0.5f, 0.0f}, {0.0f, 0.5f}}, Builder::Solid(Color(1.0f)), 12, {}, 0.3f, true);
+         }},
         // A straight tube with open ends, whose caps the builder adds.
         {"tube", [](Builder& b, const Mat4& m) {
              b.Tube(m, {{0, -0.5f, 0}, {0, 0.5f, 0}}, [](float) { return 0.3f; }, Builder::Solid(Color(1.0f)));
