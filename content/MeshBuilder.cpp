@@ -88,8 +88,45 @@ void MeshBuilder::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c)
     const float longest = std::max({glm::length(vb.position - va.position), glm::length(vc.position - vb.position),
                                     glm::length(va.position - vc.position)});
     if (area2 <= 1e-4f * longest * longest || area2 < 1e-12f) return;
-    if (glm::dot(cross, va.normal + vb.normal + vc.normal) > 0.0f) std::swap(b, c);
+    const bool flip = glm::dot(cross, va.normal + vb.normal + vc.normal) > 0.0f;
+    // Turned away from the viewer, or within a degree of edge-on: never seen.
+    const Vec3 outward = flip ? cross : -cross;
+    if (towardsViewer_ != Vec3(0.0f) && glm::dot(outward, towardsViewer_) <= 0.02f * area2) {
+        leftOut_ = true;
+        return;
+    }
+    if (flip) std::swap(b, c);
     mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+}
+
+MeshBuilder& MeshBuilder::SeenFrom(const Vec3& towardsViewer) {
+    towardsViewer_ = towardsViewer == Vec3(0.0f) ? towardsViewer : glm::normalize(towardsViewer);
+    return *this;
+}
+
+engine::MeshRef MeshBuilder::Build() const {
+    if (!leftOut_) return std::make_shared<const engine::Mesh>(mesh_);
+    // Only the vertices the kept triangles use, in their first order.
+    auto out = std::make_shared<engine::Mesh>();
+    out->name = mesh_.name;
+    out->version = mesh_.version;
+    constexpr std::uint32_t kUnused = ~0u;
+    std::vector<std::uint32_t> remap(mesh_.vertices.size(), kUnused);
+    for (const std::uint32_t i : mesh_.indices) remap[i] = 0;
+    for (std::size_t i = 0; i < remap.size(); ++i) {
+        if (remap[i] == kUnused) continue;
+        remap[i] = static_cast<std::uint32_t>(out->vertices.size());
+        out->vertices.push_back(mesh_.vertices[i]);
+    }
+    out->indices.reserve(mesh_.indices.size());
+    for (const std::uint32_t i : mesh_.indices) out->indices.push_back(remap[i]);
+    for (const engine::BlendShape& shape : mesh_.blendShapes) {
+        engine::BlendShape kept{shape.name, {}};
+        for (std::size_t i = 0; i < remap.size(); ++i)
+            if (remap[i] != kUnused) kept.positionDeltas.push_back(shape.positionDeltas[i]);
+        out->blendShapes.push_back(std::move(kept));
+    }
+    return out;
 }
 
 MeshBuilder& MeshBuilder::Box(const Mat4& placement, const Color& color) {

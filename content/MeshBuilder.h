@@ -79,8 +79,14 @@ public:
     // Moves everything built so far.
     MeshBuilder& Transform(const engine::Mat4& placement);
 
+    // From here on, leaves out every triangle turned away from `towardsViewer` or edge-on to it:
+    // for a model that stands still under a camera that never turns (the market's furniture under
+    // its fixed view), whose far sides would only be drawn to be hidden. A zero vector keeps all.
+    MeshBuilder& SeenFrom(const engine::Vec3& towardsViewer);
+
     engine::Mesh& Mesh() { return mesh_; }
-    engine::MeshRef Build() const { return std::make_shared<const engine::Mesh>(mesh_); }
+    // The mesh, without the vertices of the triangles left out.
+    engine::MeshRef Build() const;
 
     // Placement helpers.
     static engine::Mat4 At(const engine::Vec3& position, const engine::Vec3& scale = engine::Vec3(1.0f),
@@ -99,6 +105,8 @@ private:
     // Adds the triangle wound to face the way its vertices' normals point.
     void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
     engine::Mesh mesh_;
+    engine::Vec3 towardsViewer_{0.0f};
+    bool leftOut_ = false;
 };
 
 }  // namespace content
