@@ -17,11 +17,12 @@
 // own.
 //
 // Each is cut as finely as its size on a phone needs. At the widest view a food is some 30 pixels
-// across and covers 600 to 1100 pixels, so a body gets 6 to 16 sides and a handful of rings, more
-// only where its outline bends (the aubergine's round end) or where a pattern lives in its shape
-// (the corn's kernels, the pineapple's scales, the pumpkin's creases); a stem or a stalk, a pixel
-// or two thick, gets 3 to 5 sides; a leaf two or three steps. That is one triangle for about every
-// two pixels a food covers, with every outline that tells the kinds apart.
+// across in the 540 x 960 window and covers 600 to 1100 of its pixels (four times that on a
+// 1080 x 1920 phone), so a body gets 6 to 18 sides and a handful of rings, more only where its
+// outline bends (the aubergine's round end) or where a pattern lives in its shape (the corn's
+// kernels, the pineapple's scales, the pumpkin's creases); a stem or a stalk, a pixel or two thick,
+// gets 3 to 6 sides; a leaf two to four steps. That is one triangle for every three to eight pixels
+// a food covers on the phone, with every outline that tells the kinds apart.
 
 #include <algorithm>
 #include <cmath>
