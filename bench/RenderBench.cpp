@@ -1,13 +1,18 @@
 // Drawing the market: one frame of the renderer with every shelf open and full, at the desktop
 // window's 540 x 960, on whatever GL the display offers (under xvfb-run: Mesa's software
-// rasteriser), and the heap allocations of a whole warm frame of that market, game and drawing.
+// rasteriser), with the draw calls and triangles that frame takes, and the heap allocations of a
+// whole warm frame of that market, game and drawing.
 // Needs a display; without one the benchmark says so and skips.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "apps/automation/MarketGame.h"
 #include "bench/Allocations.h"
@@ -24,9 +29,34 @@ namespace {
 struct Figures {
     int drawCalls = 0;
     int meshes = 0;
+    long long triangles = 0;
     double allocationsPerFrame = -1.0;
     bool ran = false;
+    struct Heavy {
+        std::string mesh;
+        int instances = 0;
+        long long triangles = 0;  // of one instance
+    };
+    std::vector<Heavy> heaviest;  // the meshes drawn, the most triangles a frame first
 } figures;
+
+// What the frame's triangles are made of: each mesh drawn, how often and how heavy.
+std::vector<Figures::Heavy> Heaviest(const engine::World& world) {
+    std::map<const engine::Mesh*, Figures::Heavy> byMesh;
+    for (const engine::MeshRenderer* renderer : world.scene.Listed<engine::MeshRenderer>()) {
+        if (!renderer->IsActiveAndEnabled() || !renderer->mesh) continue;
+        Figures::Heavy& heavy = byMesh[renderer->mesh.get()];
+        heavy.mesh = renderer->mesh->name;
+        heavy.triangles = static_cast<long long>(renderer->mesh->indices.size() / 3);
+        ++heavy.instances;
+    }
+    std::vector<Figures::Heavy> out;
+    for (const auto& [mesh, heavy] : byMesh) out.push_back(heavy);
+    std::sort(out.begin(), out.end(), [](const Figures::Heavy& a, const Figures::Heavy& b) {
+        return a.triangles * a.instances > b.triangles * b.instances;
+    });
+    return out;
+}
 
 // Every shelf bought, the camera at its widest tier, every slot holding a food.
 std::unique_ptr<engine::World> FullMarket(engine::MemoryStore& store) {
@@ -98,8 +128,11 @@ void BM_DrawFullMarket(benchmark::State& state) {
     figures.ran = true;
     figures.drawCalls = renderer->LastFrame().drawCalls;
     figures.meshes = renderer->LastFrame().meshInstances;
+    figures.triangles = renderer->LastFrame().triangles;
+    figures.heaviest = Heaviest(*world);
     state.counters["draw_calls"] = figures.drawCalls;
     state.counters["meshes"] = figures.meshes;
+    state.counters["triangles"] = static_cast<double>(figures.triangles);
     state.counters["width"] = world->screenSize.x;
     state.counters["height"] = world->screenSize.y;
     renderer.reset();
@@ -108,7 +141,14 @@ BENCHMARK(BM_DrawFullMarket)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 const bool kSummary = bench::AddSummary([] {
     if (!figures.ran) return;
-    std::printf("\nDrawing the full market: %d draw calls for %d meshes a frame\n", figures.drawCalls, figures.meshes);
+    std::printf("\nDrawing the full market: %d draw calls for %d meshes a frame, %lld triangles (goal: at most 120000)\n",
+                figures.drawCalls, figures.meshes, figures.triangles);
+    std::printf("  the heaviest meshes (instances x triangles):\n");
+    for (std::size_t i = 0; i < figures.heaviest.size() && i < 16; ++i) {
+        const Figures::Heavy& heavy = figures.heaviest[i];
+        std::printf("    %-22s %3d x %5lld = %6lld\n", heavy.mesh.c_str(), heavy.instances, heavy.triangles,
+                    heavy.instances * heavy.triangles);
+    }
     std::printf("  heap allocations in a warm drawn frame: %.2f\n", figures.allocationsPerFrame);
 });
 

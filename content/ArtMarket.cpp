@@ -8,6 +8,7 @@
 #include "content/ArtParts.h"
 #include "content/ArtStall.h"
 #include "content/MeshBuilder.h"
+#include "content/Tuning.h"
 
 namespace content::art {
 
@@ -40,8 +41,12 @@ constexpr float kShelfLength = 4.76f;
 
 }  // namespace
 
+Vec3 TowardsMarketCamera() { return engine::FromEuler(MarketTuning().cameraEuler) * Vec3(0.0f, 0.0f, -1.0f); }
+
 engine::MeshRef ShelfMesh(const Color& wood) {
+    // Left out before the shelf is fitted into the unit box: the scene stretches it back.
     MeshBuilder b("shelf");
+    b.SeenFrom(TowardsMarketCamera());
     const float w = kShelfWidth * 0.5f;
     const float l = kShelfLength * 0.5f;
     const float top = kShelfHeight;
@@ -87,6 +92,7 @@ engine::MeshRef ShelfMesh(const Color& wood) {
 
 engine::MeshRef LockedShelfMesh() {
     MeshBuilder b("lockedShelf");
+    b.SeenFrom(TowardsMarketCamera());
     // A low pallet where the shelf will stand, greyed by the dust of waiting.
     const float floorY = -0.6f;
     const float w = kShelfWidth * 0.5f - 0.04f;
@@ -153,9 +159,13 @@ engine::MeshRef CloudMesh() {
 
 engine::MeshRef FloorMesh() {
     MeshBuilder b("floor");
-    // Warm stone tiles over dark grout, 40 x 60 units about the middle of the market.
+    // Warm stone tiles over dark grout, 40 x 60 units about the middle of the market. The tiles lie
+    // only as far as a camera looks (the widest tier sees the floor from z = -20.8 to 12.4, the
+    // gallery less), a few rows more; beyond is grout.
     const float halfX = 20.0f;
     const float halfZ = 30.0f;
+    const float tilesLo = -23.6f;
+    const float tilesHi = 14.8f;
     const float tile = 0.8f;
     const float gap = 0.025f;
     b.Quad(MeshBuilder::At({0, -0.004f, 0}, {2 * halfX, 1, 2 * halfZ}), {0.73f, 0.66f, 0.54f, 1});
@@ -168,7 +178,9 @@ engine::MeshRef FloorMesh() {
             const float x0 = std::max(x + gap * 0.5f, -halfX);
             const float x1 = std::min(x + tile - gap * 0.5f, halfX);
             if (x1 <= x0) continue;
-            b.Quad(Span({x0, 0, z + gap * 0.5f}, {x1, 0, z + tile - gap * 0.5f}), Scaled(stone, Jitter(++n, 0.045f)));
+            const Color shade = Scaled(stone, Jitter(++n, 0.045f));  // each tile its own, wherever they lie
+            if (z < tilesLo - 1e-3f || z > tilesHi - 1e-3f) continue;
+            b.Quad(Span({x0, 0, z + gap * 0.5f}, {x1, 0, z + tile - gap * 0.5f}), shade);
         }
     }
     return b.Build();
@@ -176,6 +188,7 @@ engine::MeshRef FloorMesh() {
 
 engine::MeshRef StallMesh() {
     MeshBuilder b("stall");
+    b.SeenFrom(TowardsMarketCamera());
     AddStall(b, Mat4(1.0f), StallStyle{});
     return b.Build();
 }
@@ -241,7 +254,7 @@ void AddStall(MeshBuilder& b, const Mat4& at, const StallStyle& style) {
         const float fx = 0.5f * (x0 + x1);
         b.Box(at * Span({x0, frontY - 0.18f, front - 0.02f}, {x1, frontY, front + 0.01f}), c);
         MeshBuilder::SurfaceOptions half;
-        half.uSegments = 8;
+        half.uSegments = 6;
         half.vSegments = 1;
         half.closed = false;
         half.twoSided = true;
@@ -263,6 +276,7 @@ void AddStall(MeshBuilder& b, const Mat4& at, const StallStyle& style) {
 
 engine::MeshRef DeskMesh() {
     MeshBuilder b("desk");
+    b.SeenFrom(TowardsMarketCamera());
     // The counter, its top at y = 0, longer to the right: the cashier stands by its left end. The
     // middle of the top stays clear for the baskets' foods; the till sits at the cashier's end,
     // the scale at the other. The cashier's side (-z, towards the players) has open shelves.

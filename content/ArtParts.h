@@ -26,6 +26,10 @@ engine::TextureRef FoodPicture(FoodTypes kind, const engine::Color& body);
 // The game's icon, `size` pixels square, with a banana in `banana`.
 engine::TextureRef IconPicture(int size, const engine::Color& banana);
 
+// Towards the market's camera, which looks at everything from one fixed turn: the furniture that
+// stands still leaves out what is turned away from it (MeshBuilder::SeenFrom).
+engine::Vec3 TowardsMarketCamera();
+
 // The market table in the unit box the scene scales (x and z -0.5..0.5, y 0..0.5), drawn for the
 // scene's usual shelf of 1.05 x 0.55 x 4.76.
 engine::MeshRef ShelfMesh(const engine::Color& wood);

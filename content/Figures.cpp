@@ -70,16 +70,16 @@ MeshRef Torso() {
 
 MeshRef Head() {
     MeshBuilder b("FigureHead");
-    b.Cylinder(MeshBuilder::At({0, 1.33f, 0}, {0.12f, 0.14f, 0.12f}), kWhite, 12);
-    b.Ellipsoid(MeshBuilder::At({0, 1.56f, 0}, {0.4f, 0.41f, 0.4f}), kWhite, 14, 20);
+    b.Cylinder(MeshBuilder::At({0, 1.33f, 0}, {0.12f, 0.14f, 0.12f}), kWhite, 8);
+    b.Ellipsoid(MeshBuilder::At({0, 1.56f, 0}, {0.4f, 0.41f, 0.4f}), kWhite, 10, 16);
     for (const float side : {-1.0f, 1.0f}) {
-        b.Ellipsoid(MeshBuilder::At({side * 0.07f, 1.585f, 0.182f}, {0.042f, 0.06f, 0.03f}), {0.08f, 0.07f, 0.07f, 1}, 6, 8);
+        b.Ellipsoid(MeshBuilder::At({side * 0.07f, 1.585f, 0.182f}, {0.042f, 0.06f, 0.03f}), {0.08f, 0.07f, 0.07f, 1}, 4, 6);
         b.Ellipsoid(MeshBuilder::At({side * 0.115f, 1.5f, 0.158f}, {0.06f, 0.035f, 0.02f}, {0, side * 35.0f, 0}),
-                    {1.0f, 0.72f, 0.72f, 1}, 6, 8);
-        b.Ellipsoid(MeshBuilder::At({side * 0.2f, 1.56f, 0.0f}, {0.05f, 0.08f, 0.06f}), kWhite, 6, 8);
+                    {1.0f, 0.72f, 0.72f, 1}, 4, 6);
+        b.Ellipsoid(MeshBuilder::At({side * 0.2f, 1.56f, 0.0f}, {0.05f, 0.08f, 0.06f}), kWhite, 4, 6);
     }
-    b.Ellipsoid(MeshBuilder::At({0, 1.53f, 0.2f}, {0.05f, 0.045f, 0.045f}), {0.97f, 0.88f, 0.85f, 1}, 6, 8);
-    b.Ellipsoid(MeshBuilder::At({0, 1.462f, 0.183f}, {0.06f, 0.018f, 0.02f}), {0.45f, 0.2f, 0.2f, 1}, 6, 8);
+    b.Ellipsoid(MeshBuilder::At({0, 1.53f, 0.2f}, {0.05f, 0.045f, 0.045f}), {0.97f, 0.88f, 0.85f, 1}, 4, 6);
+    b.Ellipsoid(MeshBuilder::At({0, 1.462f, 0.183f}, {0.06f, 0.018f, 0.02f}), {0.45f, 0.2f, 0.2f, 1}, 4, 6);
     return b.Build();
 }
 
@@ -180,8 +180,8 @@ MeshRef Basket() {
             },
             48);
     std::vector<Vec2> ring;
-    for (int i = 0; i <= 10; ++i) {
-        const float a = 2.0f * kPi * i / 10.0f;
+    for (int i = 0; i <= 6; ++i) {
+        const float a = 2.0f * kPi * i / 6.0f;
         ring.push_back({0.243f + 0.022f * std::cos(a), 0.222f + 0.022f * std::sin(a)});
     }
     b.Lathe(plan, ring, dark, 48);

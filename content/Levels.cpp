@@ -119,45 +119,45 @@ void Crate(MeshBuilder& b, const Mat4& at, const Color& wood, const Color* produ
 }
 
 void Barrel(MeshBuilder& b, const Mat4& at, const Color& wood) {
-    b.Lathe(at, MeshBuilder::Smooth({{0.0f, 0.0f}, {0.24f, 0.0f}, {0.29f, 0.3f}, {0.24f, 0.62f}, {0.0f, 0.62f}}, 3), wood, 16);
-    for (const float y : {0.1f, 0.52f}) b.Cylinder(at * MeshBuilder::At({0, y, 0}, {0.56f, 0.035f, 0.56f}), {0.35f, 0.33f, 0.32f, 1}, 16);
-    b.Cylinder(at * MeshBuilder::At({0, 0.31f, 0}, {0.6f, 0.035f, 0.6f}), {0.35f, 0.33f, 0.32f, 1}, 16);
+    b.Lathe(at, MeshBuilder::Smooth({{0.0f, 0.0f}, {0.24f, 0.0f}, {0.29f, 0.3f}, {0.24f, 0.62f}, {0.0f, 0.62f}}, 2), wood, 12);
+    for (const float y : {0.1f, 0.52f}) b.Cylinder(at * MeshBuilder::At({0, y, 0}, {0.56f, 0.035f, 0.56f}), {0.35f, 0.33f, 0.32f, 1}, 12);
+    b.Cylinder(at * MeshBuilder::At({0, 0.31f, 0}, {0.6f, 0.035f, 0.6f}), {0.35f, 0.33f, 0.32f, 1}, 12);
 }
 
 void Sack(MeshBuilder& b, const Mat4& at) {
     const Color burlap{0.78f, 0.68f, 0.5f, 1};
-    b.Lathe(at, MeshBuilder::Smooth({{0.0f, 0.0f}, {0.2f, 0.02f}, {0.24f, 0.18f}, {0.19f, 0.36f}, {0.11f, 0.42f}, {0.0f, 0.44f}}, 3),
-            burlap, 14);
-    b.Cylinder(at * MeshBuilder::At({0, 0.44f, 0}, {0.18f, 0.06f, 0.18f}), Scaled(burlap, 0.85f), 12);
+    b.Lathe(at, MeshBuilder::Smooth({{0.0f, 0.0f}, {0.2f, 0.02f}, {0.24f, 0.18f}, {0.19f, 0.36f}, {0.11f, 0.42f}, {0.0f, 0.44f}}, 2),
+            burlap, 10);
+    b.Cylinder(at * MeshBuilder::At({0, 0.44f, 0}, {0.18f, 0.06f, 0.18f}), Scaled(burlap, 0.85f), 8);
 }
 
 void Plant(MeshBuilder& b, const Mat4& at, int kind, Dice& dice) {
     const Color pot{0.76f, 0.4f, 0.26f, 1};
-    b.Lathe(at, {{0.0f, 0.0f}, {0.17f, 0.0f}, {0.22f, 0.34f}, {0.25f, 0.36f}, {0.25f, 0.4f}, {0.2f, 0.4f}, {0.2f, 0.34f}, {0.0f, 0.33f}}, pot, 16);
+    b.Lathe(at, {{0.0f, 0.0f}, {0.17f, 0.0f}, {0.22f, 0.34f}, {0.25f, 0.36f}, {0.25f, 0.4f}, {0.2f, 0.4f}, {0.2f, 0.34f}, {0.0f, 0.33f}}, pot, 12);
     const Color leaf{0.3f, 0.58f, 0.26f, 1};
     if (kind == 2) {  // a little tree: a trunk and a round crown
-        b.Cylinder(at * MeshBuilder::At({0, 0.75f, 0}, {0.07f, 0.8f, 0.07f}), {0.45f, 0.3f, 0.18f, 1}, 8);
+        b.Cylinder(at * MeshBuilder::At({0, 0.75f, 0}, {0.07f, 0.8f, 0.07f}), {0.45f, 0.3f, 0.18f, 1}, 6);
         for (int i = 0; i < 5; ++i) {
             const float a = 2.0f * kPi * i / 5.0f;
             b.Ellipsoid(at * MeshBuilder::At({0.16f * std::cos(a), 1.25f + 0.1f * (i % 2), 0.16f * std::sin(a)}, Vec3(0.42f)),
-                        Scaled(leaf, 0.9f + 0.1f * (i % 3)), 7, 10);
+                        Scaled(leaf, 0.9f + 0.1f * (i % 3)), 5, 8);
         }
-        b.Ellipsoid(at * MeshBuilder::At({0, 1.45f, 0}, Vec3(0.44f)), Scaled(leaf, 1.08f), 7, 10);
+        b.Ellipsoid(at * MeshBuilder::At({0, 1.45f, 0}, Vec3(0.44f)), Scaled(leaf, 1.08f), 5, 8);
         return;
     }
     for (int i = 0; i < 6; ++i) {
         const float a = 2.0f * kPi * i / 6.0f + dice.Range(0.0f, 0.5f);
         b.Ellipsoid(at * MeshBuilder::At({0.11f * std::cos(a), 0.5f + 0.06f * (i % 2), 0.11f * std::sin(a)}, Vec3(0.26f)),
-                    Scaled(leaf, 0.85f + 0.05f * (i % 4)), 6, 9);
+                    Scaled(leaf, 0.85f + 0.05f * (i % 4)), 4, 7);
     }
-    b.Ellipsoid(at * MeshBuilder::At({0, 0.62f, 0}, Vec3(0.28f)), Scaled(leaf, 1.05f), 6, 9);
+    b.Ellipsoid(at * MeshBuilder::At({0, 0.62f, 0}, Vec3(0.28f)), Scaled(leaf, 1.05f), 4, 7);
     if (kind == 1) {  // flowers on the shrub
         const Color petals[3] = {{0.98f, 0.86f, 0.3f, 1}, {0.95f, 0.45f, 0.55f, 1}, {0.98f, 0.98f, 0.95f, 1}};
         for (int i = 0; i < 7; ++i) {
             const float a = 2.0f * kPi * i / 7.0f;
             const float r = i % 2 ? 0.16f : 0.09f;
             b.Ellipsoid(at * MeshBuilder::At({r * std::cos(a), 0.7f + 0.05f * (i % 3), r * std::sin(a)}, Vec3(0.07f)),
-                        petals[dice.Pick(3)], 5, 6);
+                        petals[dice.Pick(3)], 3, 5);
         }
     }
 }
@@ -165,15 +165,15 @@ void Plant(MeshBuilder& b, const Mat4& at, int kind, Dice& dice) {
 void Lamp(MeshBuilder& b, const Mat4& at, int style) {
     const Color iron{0.2f, 0.21f, 0.23f, 1};
     const Color glow{1.0f, 0.93f, 0.62f, 1};
-    b.Cylinder(at * MeshBuilder::At({0, 0.06f, 0}, {0.26f, 0.12f, 0.26f}), iron, 12);
-    b.Cylinder(at * MeshBuilder::At({0, 1.1f, 0}, {0.07f, 2.0f, 0.07f}), iron, 8);
+    b.Cylinder(at * MeshBuilder::At({0, 0.06f, 0}, {0.26f, 0.12f, 0.26f}), iron, 8);
+    b.Cylinder(at * MeshBuilder::At({0, 1.1f, 0}, {0.07f, 2.0f, 0.07f}), iron, 6);
     if (style == 1) {
-        b.Ellipsoid(at * MeshBuilder::At({0, 2.25f, 0}, Vec3(0.34f)), glow, 8, 12);
-        b.Cylinder(at * MeshBuilder::At({0, 2.08f, 0}, {0.14f, 0.05f, 0.14f}), iron, 10);
+        b.Ellipsoid(at * MeshBuilder::At({0, 2.25f, 0}, Vec3(0.34f)), glow, 6, 10);
+        b.Cylinder(at * MeshBuilder::At({0, 2.08f, 0}, {0.14f, 0.05f, 0.14f}), iron, 8);
         return;
     }
     b.Box(at * MeshBuilder::At({0, 2.2f, 0}, {0.22f, 0.3f, 0.22f}), glow);
-    b.Cone(at * MeshBuilder::At({0, 2.43f, 0}, {0.34f, 0.16f, 0.34f}), iron, 12);
+    b.Cone(at * MeshBuilder::At({0, 2.43f, 0}, {0.34f, 0.16f, 0.34f}), iron, 8);
     b.Box(at * MeshBuilder::At({0, 2.05f, 0}, {0.28f, 0.04f, 0.28f}), iron);
     for (const float sx : {-1.0f, 1.0f})
         for (const float sz : {-1.0f, 1.0f}) b.Box(at * MeshBuilder::At({sx * 0.11f, 2.2f, sz * 0.11f}, {0.025f, 0.32f, 0.025f}), iron);
@@ -185,8 +185,8 @@ void Bunting(MeshBuilder& b, const Vec3& from, const Vec3& to, const std::array<
     const int flags = std::max(2, static_cast<int>(length / 0.42f));
     auto point = [&](float t) { return glm::mix(from, to, t) - Vec3(0, 0.35f * std::sin(kPi * t), 0); };
     std::vector<Vec3> line;
-    for (int i = 0; i <= 12; ++i) line.push_back(point(i / 12.0f));
-    b.Tube(Mat4(1.0f), line, [](float) { return 0.012f; }, MeshBuilder::Solid({0.9f, 0.88f, 0.82f, 1}), 5, 24);
+    for (int i = 0; i <= 8; ++i) line.push_back(point(i / 8.0f));
+    b.Tube(Mat4(1.0f), line, [](float) { return 0.012f; }, MeshBuilder::Solid({0.9f, 0.88f, 0.82f, 1}), 4, 8);
     MeshBuilder::SurfaceOptions flat;
     flat.uSegments = 1;
     flat.vSegments = 1;
@@ -242,6 +242,7 @@ engine::MeshRef BuildLevelMesh(int level) {
     const Dressing d = DressingOf(level);
     Dice dice(static_cast<std::uint32_t>(level));
     MeshBuilder b("level-" + std::to_string(level));
+    b.SeenFrom(art::TowardsMarketCamera());
     const Tuning t = MarketTuning();
     const float wait = t.shelfSize.y + 1.5f;
 

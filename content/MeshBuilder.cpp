@@ -88,8 +88,45 @@ void MeshBuilder::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c)
     const float longest = std::max({glm::length(vb.position - va.position), glm::length(vc.position - vb.position),
                                     glm::length(va.position - vc.position)});
     if (area2 <= 1e-4f * longest * longest || area2 < 1e-12f) return;
-    if (glm::dot(cross, va.normal + vb.normal + vc.normal) > 0.0f) std::swap(b, c);
+    const bool flip = glm::dot(cross, va.normal + vb.normal + vc.normal) > 0.0f;
+    // Turned away from the viewer, or within a degree of edge-on: never seen.
+    const Vec3 outward = flip ? cross : -cross;
+    if (towardsViewer_ != Vec3(0.0f) && glm::dot(outward, towardsViewer_) <= 0.02f * area2) {
+        leftOut_ = true;
+        return;
+    }
+    if (flip) std::swap(b, c);
     mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+}
+
+MeshBuilder& MeshBuilder::SeenFrom(const Vec3& towardsViewer) {
+    towardsViewer_ = towardsViewer == Vec3(0.0f) ? towardsViewer : glm::normalize(towardsViewer);
+    return *this;
+}
+
+engine::MeshRef MeshBuilder::Build() const {
+    if (!leftOut_) return std::make_shared<const engine::Mesh>(mesh_);
+    // Only the vertices the kept triangles use, in their first order.
+    auto out = std::make_shared<engine::Mesh>();
+    out->name = mesh_.name;
+    out->version = mesh_.version;
+    constexpr std::uint32_t kUnused = ~0u;
+    std::vector<std::uint32_t> remap(mesh_.vertices.size(), kUnused);
+    for (const std::uint32_t i : mesh_.indices) remap[i] = 0;
+    for (std::size_t i = 0; i < remap.size(); ++i) {
+        if (remap[i] == kUnused) continue;
+        remap[i] = static_cast<std::uint32_t>(out->vertices.size());
+        out->vertices.push_back(mesh_.vertices[i]);
+    }
+    out->indices.reserve(mesh_.indices.size());
+    for (const std::uint32_t i : mesh_.indices) out->indices.push_back(remap[i]);
+    for (const engine::BlendShape& shape : mesh_.blendShapes) {
+        engine::BlendShape kept{shape.name, {}};
+        for (std::size_t i = 0; i < remap.size(); ++i)
+            if (remap[i] != kUnused) kept.positionDeltas.push_back(shape.positionDeltas[i]);
+        out->blendShapes.push_back(std::move(kept));
+    }
+    return out;
 }
 
 MeshBuilder& MeshBuilder::Box(const Mat4& placement, const Color& color) {
@@ -226,6 +263,24 @@ MeshBuilder& MeshBuilder::Surface(const Mat4& placement, const SurfaceFn& positi
     }
     const float side = options.closed && volume < 0.0f ? -1.0f : 1.0f;
 
+    if (options.faceted) {
+        for (const auto& t : triangles) {
+            const Vec3 cross = glm::cross(points[t[1]] - points[t[0]], points[t[2]] - points[t[0]]);
+            // The slivers at the poles have no normal of their own; AddTriangle would drop them.
+            const float longest = std::max({glm::length(points[t[1]] - points[t[0]]), glm::length(points[t[2]] - points[t[1]]),
+                                            glm::length(points[t[0]] - points[t[2]])});
+            if (glm::length(cross) <= 1e-4f * longest * longest) continue;
+            const Vec3 normal = SafeNormalize(cross * side);
+            std::uint32_t corners[3];
+            for (int c = 0; c < 3; ++c) {
+                const int k = t[c];
+                corners[c] = AddVertex(placement, points[k], normal, color(params[k].x, params[k].y, points[k]));
+                mesh_.vertices[corners[c]].uv = params[k];
+            }
+            AddTriangle(corners[0], corners[1], corners[2]);
+        }
+        return *this;
+    }
     const std::uint32_t base = static_cast<std::uint32_t>(mesh_.vertices.size());
     for (std::size_t k = 0; k < points.size(); ++k) {
         const Vec3 normal = SafeNormalize(sums[Key(points[k])] * side);
@@ -247,9 +302,11 @@ MeshBuilder& MeshBuilder::Surface(const Mat4& placement, const SurfaceFn& positi
 }
 
 MeshBuilder& MeshBuilder::Lathe(const Mat4& placement, const std::vector<Vec2>& profile, const ColorFn& color,
-                                int segments, const std::function<float(float, float)>& radiusScale) {
+                                int segments, const std::function<float(float, float)>& radiusScale, float twist,
+                                bool faceted) {
     if (profile.size() < 2) return *this;
     SurfaceOptions options;
+    options.faceted = faceted;
     options.uSegments = segments;
     options.vSegments = static_cast<int>(profile.size()) - 1;
     const int last = options.vSegments;
@@ -258,11 +315,16 @@ MeshBuilder& MeshBuilder::Lathe(const Mat4& placement, const std::vector<Vec2>& 
         [&](float u, float v) {
             const int j = std::clamp(static_cast<int>(std::lround(v * last)), 0, last);
             const Vec2 p = profile[j];
-            const float scale = radiusScale ? radiusScale(u, v) : 1.0f;
-            const float angle = 2.0f * engine::kPi * u;
+            const float around = u + twist * v;
+            const float scale = radiusScale ? radiusScale(around - std::floor(around), v) : 1.0f;
+            const float angle = 2.0f * engine::kPi * around;
             return Vec3(std::cos(angle) * p.x * scale, p.y, std::sin(angle) * p.x * scale);
         },
-        color, options);
+        [&](float u, float v, const Vec3& p) {
+            const float around = u + twist * v;
+            return color(around - std::floor(around), v, p);
+        },
+        options);
 }
 
 MeshBuilder& MeshBuilder::Lathe(const Mat4& placement, const std::vector<Vec2>& profile, const Color& color,
@@ -320,8 +382,10 @@ MeshBuilder& MeshBuilder::Tube(const Mat4& placement, const std::vector<Vec3>& p
 
 MeshBuilder& MeshBuilder::Leaf(const Mat4& placement, float length, float width, float curl, const Color& color,
                                const Color& tipColor, int steps) {
+    // Across: the two edges and the midrib. The leaf is flat on each side of the midrib, so more
+    // points across would add triangles and no shape.
     SurfaceOptions options;
-    options.uSegments = 4;
+    options.uSegments = 2;
     options.vSegments = steps;
     options.closed = false;
     options.twoSided = true;
@@ -383,6 +447,25 @@ MeshBuilder& MeshBuilder::Transform(const Mat4& placement) {
 
 std::vector<Vec2> MeshBuilder::Smooth(const std::vector<Vec2>& points, int perSegment) {
     return SmoothPoints(points, perSegment);
+}
+
+std::vector<Vec2> MeshBuilder::Even(const std::vector<Vec2>& points, int count) {
+    if (points.size() < 2 || count < 2) return points;
+    const std::vector<Vec2> fine = SmoothPoints(points, 32);
+    std::vector<float> along(fine.size(), 0.0f);
+    for (std::size_t i = 1; i < fine.size(); ++i) along[i] = along[i - 1] + glm::length(fine[i] - fine[i - 1]);
+    std::vector<Vec2> out;
+    std::size_t i = 1;
+    for (int k = 0; k < count; ++k) {
+        const float at = along.back() * static_cast<float>(k) / static_cast<float>(count - 1);
+        while (i + 1 < fine.size() && along[i] < at) ++i;
+        const float span = along[i] - along[i - 1];
+        const float t = span > 0.0f ? std::clamp((at - along[i - 1]) / span, 0.0f, 1.0f) : 0.0f;
+        out.push_back(glm::mix(fine[i - 1], fine[i], t));
+    }
+    out.front() = points.front();
+    out.back() = points.back();
+    return out;
 }
 
 }  // namespace content

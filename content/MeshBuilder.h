@@ -45,14 +45,20 @@ public:
         bool closed = true;
         bool twoSided = false;
         bool wrapU = true;  // u = 0 and u = 1 meet (seam normals are shared)
+        // Every triangle with its own normal, so that its facets show: studs and scales that would
+        // need many more points to show through smooth shading.
+        bool faceted = false;
     };
     MeshBuilder& Surface(const engine::Mat4& placement, const SurfaceFn& position, const ColorFn& color,
                          const SurfaceOptions& options);
     // A body of revolution about y: `profile` holds (radius, y) points from the bottom pole to the
     // top one. `radiusScale` (optional) changes the radius by angle (0..1 around) and height (0..1),
-    // for ribs and bumps.
+    // for ribs and bumps. With a `twist` the mesh's columns wind round the body, `twist` turns from
+    // bottom to top (the body's shape stays the same): a pattern of diagonal grooves then gets
+    // them along the mesh's own edges, and so needs far fewer points to show.
     MeshBuilder& Lathe(const engine::Mat4& placement, const std::vector<engine::Vec2>& profile, const ColorFn& color,
-                       int segments = 20, const std::function<float(float around, float along)>& radiusScale = {});
+                       int segments = 20, const std::function<float(float around, float along)>& radiusScale = {},
+                       float twist = 0.0f, bool faceted = false);
     MeshBuilder& Lathe(const engine::Mat4& placement, const std::vector<engine::Vec2>& profile,
                        const engine::Color& color, int segments = 20);
     // A round tube along a smooth path through `points` (Catmull-Rom), closed at both ends when the
@@ -73,8 +79,14 @@ public:
     // Moves everything built so far.
     MeshBuilder& Transform(const engine::Mat4& placement);
 
+    // From here on, leaves out every triangle turned away from `towardsViewer` or edge-on to it:
+    // for a model that stands still under a camera that never turns (the market's furniture under
+    // its fixed view), whose far sides would only be drawn to be hidden. A zero vector keeps all.
+    MeshBuilder& SeenFrom(const engine::Vec3& towardsViewer);
+
     engine::Mesh& Mesh() { return mesh_; }
-    engine::MeshRef Build() const { return std::make_shared<const engine::Mesh>(mesh_); }
+    // The mesh, without the vertices of the triangles left out.
+    engine::MeshRef Build() const;
 
     // Placement helpers.
     static engine::Mat4 At(const engine::Vec3& position, const engine::Vec3& scale = engine::Vec3(1.0f),
@@ -83,6 +95,9 @@ public:
     static ColorFn Solid(const engine::Color& color);
     // A smooth curve through the points (Catmull-Rom), `perSegment` points between each two.
     static std::vector<engine::Vec2> Smooth(const std::vector<engine::Vec2>& points, int perSegment);
+    // `count` points evenly spaced along that smooth curve, from its first point to its last: rings
+    // of a lathe spread by length, not by how close the points were given.
+    static std::vector<engine::Vec2> Even(const std::vector<engine::Vec2>& points, int count);
 
 private:
     std::uint32_t AddVertex(const engine::Mat4& placement, const engine::Vec3& position, const engine::Vec3& normal,
@@ -90,6 +105,8 @@ private:
     // Adds the triangle wound to face the way its vertices' normals point.
     void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
     engine::Mesh mesh_;
+    engine::Vec3 towardsViewer_{0.0f};
+    bool leftOut_ = false;
 };
 
 }  // namespace content

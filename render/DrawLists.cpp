@@ -153,6 +153,7 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
         const GLuint texture = material.texture ? gpu.TextureFor(material.texture) : 0;
         const BatchKey key{mesh, texture, material.shading == engine::Shading::Lit};
         ++stats.meshInstances;
+        stats.triangles += mesh->indexCount / 3;
 
         if (material.transparent || material.color.a < 0.999f) {
             const float depth = (view * Vec4(Vec3(instance.model[3]), 1.0f)).z;

@@ -41,6 +41,7 @@ namespace render {
 struct FrameStats {
     int drawCalls = 0;
     int meshInstances = 0;  // meshes drawn in the scene passes
+    long long triangles = 0;  // of those meshes, each instance counted (rims not included)
     int meshBatches = 0;
     int quads = 0;          // sprites, letters, interface rectangles, shadow blobs
     int shadows = 0;

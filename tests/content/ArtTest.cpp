@@ -229,6 +229,9 @@ TEST(ArtMeshes, PartsFaceOutwardsAndStayWoundRightWhenMirrored) {
         {"cone", [](Builder& b, const Mat4& m) { b.Cone(m, Color(1.0f)); }},
         {"rounded box", [](Builder& b, const Mat4& m) { b.RoundedBox(m, Color(1.0f)); }},
         {"lathe", [](Builder& b, const Mat4& m) { b.Lathe(m, {{0.0f, -0.5f}, {0.5f, 0.0f}, {0.0f, 0.5f}}, Color(1.0f)); }},
+        {"twisted faceted lathe", [](Builder& b, const Mat4& m) {
+             b.Lathe(m, {{0.0f, -0.5f}, {0.5f, 0.0f}, {0.0f, 0.5f}}, Builder::Solid(Color(1.0f)), 12, {}, 0.3f, true);
+         }},
         // A straight tube with open ends, whose caps the builder adds.
         {"tube", [](Builder& b, const Mat4& m) {
              b.Tube(m, {{0, -0.5f, 0}, {0, 0.5f, 0}}, [](float) { return 0.3f; }, Builder::Solid(Color(1.0f)));
@@ -244,6 +247,50 @@ TEST(ArtMeshes, PartsFaceOutwardsAndStayWoundRightWhenMirrored) {
             for (const auto& v : b.Mesh().vertices)
                 ASSERT_GT(glm::dot(v.normal, v.position), 0.0f) << name << " mirror " << mirror;
         }
+}
+
+// What faces away from the market camera, or is edge-on to it, is left out of the furniture: the
+// camera must see exactly what it saw before, part by part and placement by placement.
+TEST(ArtMeshes, LeavingOutTheFacesTurnedAwayChangesNothingTheCameraSees) {
+    using Builder = content::MeshBuilder;
+    const engine::Quat turn = MarketView();
+    const Vec3 view = turn * Vec3(0, 0, 1);
+    const std::pair<const char*, std::function<void(Builder&)>> parts[] = {
+        {"box", [](Builder& b) { b.Box(Builder::At({0, 0, 0}, {0.5f, 0.3f, 0.4f}), Color(1.0f)); }},
+        {"turned mirrored box", [](Builder& b) { b.Box(Builder::At({0, 0, 0}, {-0.5f, 0.3f, 0.4f}, {0, 30, 0}), Color(0.5f)); }},
+        {"cylinder", [](Builder& b) { b.Cylinder(Builder::At({0, 0, 0}, {0.5f, 0.2f, 0.5f}), Color(1.0f), 10); }},
+        {"ellipsoid", [](Builder& b) { b.Ellipsoid(Builder::At({0, 0, 0}, Vec3(0.6f)), Color(1.0f), 6, 10); }},
+        {"lathe", [](Builder& b) {
+             b.Lathe(Builder::At({0, -0.2f, 0}), {{0.0f, 0.0f}, {0.3f, 0.1f}, {0.2f, 0.4f}, {0.0f, 0.45f}}, Color(1.0f), 12);
+         }},
+        // Two-sided, seen from the front and from the back: the side towards the camera stays.
+        {"leaf", [](Builder& b) { b.Leaf(Builder::At({-0.3f, 0, 0}), 0.6f, 0.3f, 0.1f, Color(1.0f), Color(0.2f), 4); }},
+        {"leaf turned over", [](Builder& b) {
+             b.Leaf(Builder::At({-0.3f, 0, 0}, Vec3(1.0f), {180, 0, 0}), 0.6f, 0.3f, 0.1f, Color(1.0f), Color(0.2f), 4);
+         }},
+    };
+    for (const auto& [name, add] : parts) {
+        SCOPED_TRACE(name);
+        Builder all(name);
+        add(all);
+        Builder seen(name);
+        seen.SeenFrom(-view);
+        add(seen);
+        const engine::MeshRef kept = seen.Build();
+        ExpectWellFormed(*kept, name);
+        EXPECT_LT(kept->indices.size(), all.Mesh().indices.size()) << "something is left out";
+        EXPECT_LT(kept->vertices.size(), seen.Mesh().vertices.size()) << "with its vertices";
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const Vec3 origin = turn * Vec3(-0.6f + 1.2f * (x + 0.5f) / 24, -0.6f + 1.2f * (y + 0.5f) / 24, -5.0f);
+                const auto before = FirstHit(all.Mesh(), Mat4(1.0f), origin, view);
+                const auto after = FirstHit(*kept, Mat4(1.0f), origin, view);
+                ASSERT_EQ(before.has_value(), after.has_value()) << "ray " << x << ", " << y;
+                if (!before) continue;
+                EXPECT_NEAR(before->distance, after->distance, 1e-4f) << "ray " << x << ", " << y;
+                EXPECT_TRUE(Near(before->color, after->color, 1e-3f)) << "ray " << x << ", " << y;
+            }
+    }
 }
 
 // ---- The foods -----------------------------------------------------------------------------------
@@ -364,6 +411,34 @@ TEST_F(MarketArtTest, LocksCheckoutAndCashierStandInTheMarket) {
     EXPECT_TRUE(apart) << "torso x " << torso.min.x << ".." << torso.max.x << ", counter x " << counter.min.x << ".."
                        << counter.max.x;
     EXPECT_EQ(CountColliders(*spot), 0) << "taps pass the cashier by";
+}
+
+// The furniture leaves out what the camera cannot see where it stands in the market, as the scene
+// places and stretches it: every triangle left is turned towards the camera.
+TEST_F(MarketArtTest, TheStillFurnitureKeepsOnlyWhatTheCameraFaces) {
+    LaunchAndFill();
+    const content::Art& art = content::MarketArt();
+    const Vec3 toward = world->MainCamera()->node().Rotation() * Vec3(0, 0, -1);
+    std::set<std::string> checked;
+    for (const engine::MeshRenderer* r : world->scene.Listed<engine::MeshRenderer>()) {
+        const bool still = r->mesh == art.shelf || r->mesh == art.desk || r->mesh->name.rfind("level-", 0) == 0;
+        if (!still || !r->node().ActiveInHierarchy()) continue;
+        checked.insert(r->mesh->name);
+        const Mat4 m = r->node().WorldMatrix();
+        const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(m)));
+        int away = 0;
+        const auto& mesh = *r->mesh;
+        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            const auto& a = mesh.vertices[mesh.indices[i]];
+            const auto& b = mesh.vertices[mesh.indices[i + 1]];
+            const auto& c = mesh.vertices[mesh.indices[i + 2]];
+            Vec3 outward = glm::cross(At(m, b.position) - At(m, a.position), At(m, c.position) - At(m, a.position));
+            if (glm::dot(outward, normals * (a.normal + b.normal + c.normal)) < 0.0f) outward = -outward;
+            if (glm::dot(outward, toward) <= 0.0f) ++away;
+        }
+        EXPECT_EQ(away, 0) << mesh.name << ": of " << mesh.indices.size() / 3 << " triangles";
+    }
+    EXPECT_EQ(checked, (std::set<std::string>{"shelf", "desk", "level-1"}));
 }
 
 // ---- The customer ------------------------------------------------------------------------------
