@@ -14,6 +14,10 @@ void FoodManager2::Start() {
     world().routines.Start(this, engine::Routine().Wait(0.1).Then([this] {
         for (const auto& platform : platforms)
             if (platform) platform->CreateFood();
+        // The fill's runs land on top of whatever a deal before it left: a selection made in
+        // between no longer is the top run, so it ends here, as it does at a deal.
+        DeselectPlatform();
+        CheckPickUps();
     }));
 }
 
