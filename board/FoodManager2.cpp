@@ -132,7 +132,9 @@ void FoodManager2::CheckPickUps2(Basket& customer) {
     engine::Handle<Basket> target(&customer);
     world().routines.Start(this, engine::Routine().Wait(0.001).Then([this, target] {
         PlatformController* platform = selectedPlatform.Get();
-        if (!platform || !target) return;
+        // A second press in the frame before the first hand-over began finds the customer busy
+        // with it: that press does nothing, and a run selected since stays selected.
+        if (!platform || !target || !target->Tappable()) return;
         platform->MoveFoodToCustomer(*target);
         DeselectPlatform();
         CheckPickUps();
