@@ -264,7 +264,8 @@ void PlayChecker::CheckMoney(const Step& step, const Snapshot& after, std::vecto
 
 void PlayChecker::CheckFoods(const Step& step, const Snapshot& after, std::vector<std::string>& breaks) {
     const bool pending = basketPending_;
-    basketPending_ = false;
+    // A hand-over starts in the frame after the press; a refused command runs no frame.
+    if (after.frame != last_.frame) basketPending_ = false;
     switch (step.kind) {
         case Step::Kind::Restart:
         case Step::Kind::Relaunch:
