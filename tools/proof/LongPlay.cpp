@@ -107,13 +107,15 @@ LongPlayResult RunLongPlay(const LongPlayOptions& options) {
             ++result.quietMoments;
             int pulsing = 0;
             for (const ShelfView& shelf : s.shelves) pulsing += shelf.pulse ? 1 : 0;
-            const std::string key = std::to_string(pulsing) + (s.tutorial ? " tutorial" : "") + (s.endPanel ? " end" : "");
+            const std::string key = std::to_string(pulsing) + " shelves pulsing, " + std::to_string(s.guideTexts) +
+                                    " guide texts and hands" + (s.tutorial ? ", the tutorial panel" : "") +
+                                    (s.endPanel ? ", the end panel" : "");
             const int tweens = s.tweens + s.sequences;
             if (result.steadyTweens < 0) result.steadyTweens = tweens;
             const auto [at, fresh] = tweensAtQuiet.emplace(key, tweens);
             if (!fresh && at->second != tweens)
                 record({span.text + ": a quiet market holds " + std::to_string(tweens) + " tweens, and " +
-                        std::to_string(at->second) + " before with " + key + " pulsing"});
+                        std::to_string(at->second) + " before with " + key});
             const int steady = SteadyNodes(game.World());
             const auto [seen, first] = nodesAtQuiet.emplace(s.coinsMade, steady);
             if (!first && seen->second != steady)

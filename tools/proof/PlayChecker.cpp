@@ -62,7 +62,7 @@ void PlayChecker::Begin(const Snapshot& first) {
     last_ = first;
     inFlight_.clear();
     basketPending_ = false;
-    fillUntil_ = first.time + kFillTime;
+    fillUntil_ = first.time < kFillTime ? kFillTime : 0;  // a scene just started fills its shelves
 }
 
 std::vector<std::string> PlayChecker::Check(const Step& step, const Snapshot& after) {
@@ -116,18 +116,21 @@ std::vector<std::string> PlayChecker::CheckBoard(const Snapshot& s) {
 
 std::vector<std::string> PlayChecker::CheckStored(const Snapshot& s, const std::map<std::string, engine::StoreValue>& durable) {
     std::vector<std::string> breaks;
-    auto expect = [&](const std::string& key, long long shown) {
+    // A key the game reads with a default (money, level, the settings) may be absent: it reads as
+    // that default. The family keys are written at the first start.
+    auto expect = [&](const std::string& key, long long shown, std::optional<long long> absent = std::nullopt) {
         const auto stored = DurableInt(durable, key);
-        if (!stored)
+        if (!stored && !absent)
             breaks.push_back("the store has no " + key + " (the market shows " + std::to_string(shown) + ")");
-        else if (*stored != shown)
-            breaks.push_back("the store holds " + key + " " + std::to_string(*stored) + " and the market shows " + std::to_string(shown));
+        else if (stored.value_or(absent.value_or(0)) != shown)
+            breaks.push_back("the store holds " + key + " " + (stored ? std::to_string(*stored) : std::string("nothing")) +
+                             " and the market shows " + std::to_string(shown));
     };
-    expect(keys::kMoney, s.money);
-    if (durable.count(keys::kLevel) || s.level != 1) expect(keys::kLevel, s.level);
-    expect(keys::kCameraTier, s.cameraTier);
-    if (durable.count(keys::kSound)) expect(keys::kSound, s.sound ? 1 : 0);
-    if (durable.count(keys::kVibration)) expect(keys::kVibration, s.vibration ? 1 : 0);
+    expect(keys::kMoney, s.money, 0);
+    expect(keys::kLevel, s.level, 1);
+    expect(keys::kCameraTier, s.cameraTier, 0);
+    expect(keys::kSound, s.sound ? 1 : 0, 1);
+    expect(keys::kVibration, s.vibration ? 1 : 0, 1);
     for (const ShelfView& shelf : s.shelves) {
         // Bought in memory at the tap; stored with its price when the lock has shrunk away.
         expect(keys::IsLocked(shelf.id), shelf.locked || shelf.lock ? 1 : 0);
@@ -279,7 +282,7 @@ void PlayChecker::CheckFoods(const Step& step, const Snapshot& after, std::vecto
     int gone = 0;
     for (const CustomerView& c : last_.customers) {
         if (after.Customer(c.id)) continue;
-        if (!Full(c) || (c.phase != "leaving" && c.phase != "served"))
+        if (!Full(c))  // a long wait may see it filled, paying and gone
             breaks.push_back("customer " + std::to_string(c.id) + " went away " + c.phase + " with " + Join(c.basket));
         gone += c.Filled();
     }

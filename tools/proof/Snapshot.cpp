@@ -174,6 +174,9 @@ bool ReadSnapshot(const std::string& line, Snapshot& out, std::string& error) {
     s.endPanel = end && end->type == JsonValue::Type::String;
     s.tutorial = Bool(Path(*state, {"ui", "panels", "tutorial"}));
     s.dealButton = Bool(Path(*state, {"ui", "dealButton"}));
+    for (const char* list : {"texts", "hands"})
+        if (const JsonValue* shown = Path(*state, {"ui", "tutorial", list}))
+            s.guideTexts += static_cast<int>(shown->items.size());
     if (const JsonValue* store = state->Member("store"); store && store->type == JsonValue::Type::Object)
         for (const auto& [key, value] : store->members)
             if (value.type == JsonValue::Type::Number) s.store[key] = value.number;

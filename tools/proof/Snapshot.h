@@ -71,6 +71,7 @@ struct Snapshot {
     bool reveal = false;
     bool endPanel = false;
     bool tutorial = false;
+    int guideTexts = 0;  // texts and hands of the guided first game now shown
     bool dealButton = false;
     std::map<std::string, double> store;  // the store's values now, unflushed writes included
     std::vector<std::string> errors;      // error log lines among the events
