@@ -3,6 +3,7 @@
 // must name that rule; the same lines unbroken pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "board/FoodManager2.h"
@@ -89,6 +90,57 @@ TEST_F(PlayCheckerTest, EachBrokenRuleIsNamedAndTheRealStepPasses) {
         step.kind = Step::Kind::Shelf;
         step.id = 1;
         step.text = "tap platform:1";
+        const auto breaks = checker.Check(step, to);
+        if (*c.rule)
+            EXPECT_TRUE(Names(breaks, c.rule)) << Lines(breaks);
+        else
+            EXPECT_TRUE(breaks.empty()) << Lines(breaks);
+    }
+}
+
+// The deal button puts a run of five to nine foods on every bought shelf, after clearing room for it
+// under clouds: a shelf gains at most its free slots, and an empty one may gain all nine.
+TEST_F(PlayCheckerTest, ADealGainsEachShelfAtMostNineFoodsAndNoMoreThanItsRoom) {
+    auto empty = [](Snapshot& s) {
+        for (proof::ShelfView& shelf : s.shelves)
+            if (shelf.model) std::fill(shelf.slots.begin(), shelf.slots.end(), "");
+    };
+    auto full = [](Snapshot& s) {
+        for (proof::ShelfView& shelf : s.shelves)
+            if (shelf.model) std::fill(shelf.slots.begin(), shelf.slots.end(), "Apple");
+    };
+    struct Case {
+        const char* deal;
+        std::function<void(Snapshot& before, Snapshot& after)> make;
+        const char* rule;
+    };
+    const Case cases[] = {
+        {"nine foods on every empty shelf", [&](Snapshot& b, Snapshot& a) { empty(b); full(a); }, ""},
+        {"a run on every shelf but the full one",
+         [&](Snapshot& b, Snapshot& a) { empty(b); std::fill(b.shelves[0].slots.begin(), b.shelves[0].slots.end(), "Pear"); full(a); },
+         ""},
+        {"a food more than the room there was",
+         [&](Snapshot& b, Snapshot& a) {
+             empty(b);
+             std::fill(b.shelves[0].slots.begin(), b.shelves[0].slots.end(), "Pear");
+             full(a);
+             auto& basket = a.customers[0].basket;
+             *std::find(basket.begin(), basket.end(), "") = basket.front().empty() ? "Apple" : basket.front();
+         },
+         "the foods went from"},
+    };
+    ASSERT_GE(before.OpenShelves(), 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deal);
+        Snapshot from = before;
+        Snapshot to = before;
+        c.make(from, to);
+        proof::PlayChecker checker(proof::CheckedGame::Prices());
+        checker.Begin(from);
+        Step step;
+        step.kind = Step::Kind::Button;
+        step.button = "deal";
+        step.text = "tap button:deal";
         const auto breaks = checker.Check(step, to);
         if (*c.rule)
             EXPECT_TRUE(Names(breaks, c.rule)) << Lines(breaks);
