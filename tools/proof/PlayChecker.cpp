@@ -13,8 +13,9 @@ namespace {
 // A customer's whole payment, in four coins of a quarter each, is 16 times the food's price.
 constexpr int kCoinsPerPayment = 4;
 constexpr int kPaymentPerPrice = 16;
-// The foods a deal may put on one shelf, and the most a shelf holds.
-constexpr int kMostDealt = 8;
+// The foods the deal button may put on one shelf (at most its free slots), and the most a shelf
+// holds.
+constexpr int kMostDealt = 9;
 constexpr int kMostOnAShelf = 9;
 // After a scene starts, its first fill lands within this time.
 constexpr double kFillTime = 0.35;
@@ -306,7 +307,9 @@ void PlayChecker::CheckFoods(const Step& step, const Snapshot& after, std::vecto
         exact = false;
     }
     if (deal) {
-        up += kMostDealt * last_.OpenShelves();
+        // The deal first clears room for its run under clouds, so a shelf gains at most its room.
+        for (const ShelfView& shelf : last_.shelves)
+            if (shelf.model) up += std::min(kMostDealt, shelf.Free());
         down += kMostOnAShelf * last_.OpenShelves();
         exact = false;
     }
