@@ -4,7 +4,8 @@
 //   gg_long_play [--minutes M] [--mark-minutes K] [--seed N] [--memory-tolerance PERCENT]
 //
 // With --memory-tolerance, the heap in use and the resident memory at the last mark must lie
-// within PERCENT of those at the first. Exits 1 on any break.
+// within PERCENT of those at the first (each from the last quiet moment before its mark; see
+// tools/proof/LongPlay.h for the C library's cache). Exits 1 on any break.
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,8 +63,9 @@ int main(int argc, char** argv) {
     std::printf("steady at quiet moments: %d nodes besides foods and customers, %d tweens at the first\n", result.steadyNodes,
                 result.steadyTweens);
     for (const proof::MemoryMark& mark : result.marks)
-        std::printf("memory at game minute %.0f: resident %.2f MiB, heap in use %.2f MiB; %d nodes, %d tweens, %d coins made\n",
-                    mark.gameMinutes, Mib(mark.residentBytes), Mib(mark.heapBytes), mark.nodes, mark.tweens, mark.coinsMade);
+        std::printf("memory at game minute %.0f (quiet at %.1f): resident %.2f MiB, heap in use %.3f MiB; %d nodes, %d foods, %d tweens, %d coins made\n",
+                    mark.gameMinutes, mark.takenMinutes, Mib(mark.residentBytes), Mib(mark.heapBytes), mark.nodes, mark.foods,
+                    mark.tweens, mark.coinsMade);
     long long breaks = result.breaks;
     for (const std::string& line : result.breakLines) std::printf("break: %s\n", line.c_str());
     if (tolerance >= 0) {

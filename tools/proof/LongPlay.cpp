@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "apps/automation/Bot.h"
 #include "board/FoodManager2.h"
@@ -85,6 +86,7 @@ LongPlayResult RunLongPlay(const LongPlayOptions& options) {
     const double markSeconds = options.markMinutes * 60.0;
     double nextMark = markSeconds;
     const double start = game.Last().time;
+    std::optional<MemoryMark> quiet;  // the figures at the last quiet moment since the last mark
 
     automation::Automation& runner = game.Runner();
     automation::Bot bot(runner);
@@ -127,12 +129,22 @@ LongPlayResult RunLongPlay(const LongPlayOptions& options) {
             if (s.coinsMade > bound)
                 record({span.text + ": the coin pool has made " + std::to_string(s.coinsMade) + " coins"});
         }
+        const double minutes = (s.time - start) / 60.0;
+        if (Quiet(s)) quiet = {0, minutes, s.Foods(), ResidentBytes(), HeapBytes(), s.nodes, s.tweens, s.coinsMade};
         if (s.time - start >= nextMark - 1e-6) {
+            // A market with nothing quiet since the last mark is taken as it is.
+            if (!quiet) quiet = {0, minutes, s.Foods(), ResidentBytes(), HeapBytes(), s.nodes, s.tweens, s.coinsMade};
+            quiet->gameMinutes = nextMark / 60.0;
+            result.marks.push_back(*quiet);
+            quiet.reset();
             nextMark += markSeconds;
-            result.marks.push_back({(s.time - start) / 60.0, ResidentBytes(), HeapBytes(), s.nodes, s.tweens, s.coinsMade});
         }
     };
     const std::string last = bot.Play(options.minutes);
+    if (quiet && nextMark <= options.minutes * 60.0 + 1e-6) {  // the last mark, when play ended just before it
+        quiet->gameMinutes = nextMark / 60.0;
+        result.marks.push_back(*quiet);
+    }
     Snapshot end;
     std::string error;
     if (ReadSnapshot(last, end, error)) {

@@ -6,7 +6,8 @@
 // flight, every customer waiting at its place) the engine's sizes must be the steady ones seen at
 // earlier quiet moments: the tweens for the same pulsing shelves and panels, the coin pool, and
 // the scene's nodes less those of the foods and customers now in it. At every mark of game time
-// the process's resident memory and heap in use are taken.
+// the process's resident memory and heap in use are given as they were at the last quiet moment
+// before it, so that the marks compare markets with nothing in flight.
 
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +25,9 @@ struct LongPlayOptions {
 };
 
 struct MemoryMark {
-    double gameMinutes = 0;
+    double gameMinutes = 0;   // the mark
+    double takenMinutes = 0;  // the quiet moment the figures are from
+    int foods = 0;
     long long residentBytes = 0;
     long long heapBytes = 0;  // in use, as the allocator tells it (0 where it cannot)
     int nodes = 0;
@@ -49,7 +52,9 @@ struct LongPlayResult {
 
 LongPlayResult RunLongPlay(const LongPlayOptions& options);
 
-// Resident memory of this process, and heap in use.
+// Resident memory of this process, and heap in use. The C library's per-thread cache of freed
+// blocks counts as in use, and fills over an hour or two; run with
+// GLIBC_TUNABLES=glibc.malloc.tcache_count=0 to compare the heap alone (tools/long-play does).
 long long ResidentBytes();
 long long HeapBytes();
 
