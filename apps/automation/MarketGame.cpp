@@ -337,12 +337,13 @@ void MarketGame::WriteState(engine::World& world, JsonWriter& json) {
         json.Key("coins").BeginObject();
         json.Key("flying").Int(coins->Flying());
         json.Key("idle").Int(coins->Idle());
-        if (const auto* pool = coins->objectPool.Get()) json.Key("made").Int(pool->MadeCount());
         json.EndObject();
     }
     // What the engine holds now: for telling a quiet market from a busy one, and a leak from a
-    // steady size.
+    // steady size. The coins the pool has made are here, beside the documented `coins`.
     json.Key("engine").BeginObject();
+    if (CoinManager* coins = CoinManager::Instance.Get())
+        if (const auto* pool = coins->objectPool.Get()) json.Key("coinsMade").Int(pool->MadeCount());
     json.Key("tweens").Int(world.tweens.ActiveTweens());
     json.Key("sequences").Int(world.tweens.ActiveSequences());
     json.Key("endless").Int(world.tweens.EndlessTweens());

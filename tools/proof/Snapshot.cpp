@@ -160,7 +160,7 @@ bool ReadSnapshot(const std::string& line, Snapshot& out, std::string& error) {
         }
     s.coinsFlying = Int(Path(*state, {"coins", "flying"}));
     s.coinsIdle = Int(Path(*state, {"coins", "idle"}));
-    s.coinsMade = Int(Path(*state, {"coins", "made"}));
+    s.coinsMade = Int(Path(*state, {"engine", "coinsMade"}));
     s.tweens = Int(Path(*state, {"engine", "tweens"}));
     s.sequences = Int(Path(*state, {"engine", "sequences"}));
     s.endless = Int(Path(*state, {"engine", "endless"}));
