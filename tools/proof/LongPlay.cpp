@@ -16,6 +16,11 @@
 #include "state/StoreKeys.h"
 #include "tools/proof/CheckedGame.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// From the address sanitizer's runtime (its header is not always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace proof {
 
 namespace {
@@ -62,8 +67,13 @@ long long ResidentBytes() {
 }
 
 long long HeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' allocator keeps its own books; the C library's see none of it.
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
 }
 
 LongPlayResult RunLongPlay(const LongPlayOptions& options) {
