@@ -18,6 +18,8 @@ public:
     virtual FoodTypes GetTopFoodType() const = 0;
     // Whether a tap reaches the customer (its tap collider).
     virtual void SetTappable(bool tappable) = 0;
+    // Whether it takes foods now: off from a hand-over's start until its foods have landed.
+    virtual bool Tappable() const = 0;
     // The customer takes its first foods: it is no longer among those who have none.
     virtual void LeaveAvailableCustomers() = 0;
     // The walk animation ends.

@@ -14,6 +14,10 @@ void FoodManager2::Start() {
     world().routines.Start(this, engine::Routine().Wait(0.1).Then([this] {
         for (const auto& platform : platforms)
             if (platform) platform->CreateFood();
+        // The fill's runs land on top of whatever a deal before it left: a selection made in
+        // between no longer is the top run, so it ends here, as it does at a deal.
+        DeselectPlatform();
+        CheckPickUps();
     }));
 }
 
@@ -128,7 +132,9 @@ void FoodManager2::CheckPickUps2(Basket& customer) {
     engine::Handle<Basket> target(&customer);
     world().routines.Start(this, engine::Routine().Wait(0.001).Then([this, target] {
         PlatformController* platform = selectedPlatform.Get();
-        if (!platform || !target) return;
+        // A second press in the frame before the first hand-over began finds the customer busy
+        // with it: that press does nothing, and a run selected since stays selected.
+        if (!platform || !target || !target->Tappable()) return;
         platform->MoveFoodToCustomer(*target);
         DeselectPlatform();
         CheckPickUps();

@@ -47,7 +47,7 @@ public:
     // The basket as the board hands foods into it.
     const std::vector<engine::Handle<engine::Node>>& BasketPoints() const override { return foodPoints; }
     void SetTappable(bool tappable) override;
-    bool Tappable() const;
+    bool Tappable() const override;
     void LeaveAvailableCustomers() override;
     void ShowFilled(int filled) override;
     void Served(int price, PlatformController& source) override;

@@ -263,4 +263,26 @@ void Scene::FindNodesWithTag(const std::string& tag, std::vector<Node*>& out) co
     for (auto& root : roots_) CollectTag(*root, tag, out);
 }
 
+namespace {
+int CountLive(const Node& node) {
+    if (node.IsDestroyed()) return 0;
+    int count = 1;
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) count += CountLive(*node.Child(i));
+    return count;
+}
+}  // namespace
+
+int Scene::NodeCount() const {
+    int count = 0;
+    for (const auto& root : roots_) count += CountLive(*root);
+    return count;
+}
+
+int Scene::ComponentCount() const {
+    int count = 0;
+    for (const Component* c : components_)
+        if (c && !c->IsDestroyed()) ++count;
+    return count;
+}
+
 }  // namespace engine

@@ -81,6 +81,10 @@ public:
     const std::vector<std::unique_ptr<Node>>& Roots() const { return roots_; }
     Node* FindNode(const std::string& name) const;  // first match, depth first over the roots
     void FindNodesWithTag(const std::string& tag, std::vector<Node*>& out) const;
+    // Nodes in the hierarchy that are not destroyed, counted through every subtree.
+    int NodeCount() const;
+    // Components created and not yet freed.
+    int ComponentCount() const;
     template <class T>
     T* FindComponent() const {
         for (Component* c : components_)

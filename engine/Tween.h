@@ -177,10 +177,16 @@ public:
 
     int ActiveTweens() const;
     int ActiveSequences() const;
+    // Top-level tweens and sequences that loop without end (a pulse, a breathing label); the rest
+    // of the active ones end by themselves.
+    int EndlessTweens() const;
+    // Top-level tweens and sequences that will end by themselves: none while nothing moves.
+    int EndingTweens() const;
 
 private:
     friend class Tween;
     struct Impl;
+    int CountTopLevel(bool endless) const;
     // The manager's insides, or null when `manager` is null or has been destroyed since.
     static Impl* ImplOf(const TweenManager* manager);
     std::unique_ptr<Impl> impl_;

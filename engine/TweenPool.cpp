@@ -274,6 +274,19 @@ int TweenManager::SequenceCapacity() const { return impl_->sequences.Capacity();
 int TweenManager::ActiveTweens() const { return impl_->activeTweens; }
 int TweenManager::ActiveSequences() const { return impl_->activeSequences; }
 
+int TweenManager::EndlessTweens() const { return CountTopLevel(true); }
+int TweenManager::EndingTweens() const { return CountTopLevel(false); }
+
+int TweenManager::CountTopLevel(bool endless) const {
+    const Impl& m = *impl_;
+    int count = 0;
+    for (std::uint32_t i = 0; i < m.hot.Size(); ++i) {
+        const Impl::Hot& h = m.hot.At(i);
+        if ((h.flags & (Impl::Hot::kLive | Impl::Hot::kChild)) == Impl::Hot::kLive && (h.loops < 0) == endless) ++count;
+    }
+    return count;
+}
+
 int TweenManager::Complete(ObjectId target) { return impl_->ByTarget(target, true); }
 int TweenManager::Kill(ObjectId target) { return impl_->ByTarget(target, false); }
 

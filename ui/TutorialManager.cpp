@@ -56,13 +56,19 @@ void TutorialManager::Start() {
 void TutorialManager::Show(int k) {
     if (Node* text = Text(k)) {
         text->SetActive(true);
+        world().tweens.Kill(text->Id());  // a text shown again breathes once, not twice
         world().tweens.Scale(*text, engine::Vec3(1.3f), 1.0f).SetLoops(-1, engine::LoopType::Yoyo);
     }
     if (Node* hand = Hand(k)) hand->SetActive(true);
 }
 
 void TutorialManager::Hide(int k) {
-    if (Node* text = Text(k)) text->SetActive(false);
+    if (Node* text = Text(k)) {
+        // A hidden text stops breathing: its endless loop would otherwise run on for the scene's life.
+        world().tweens.Kill(text->Id());
+        text->localScale = engine::Vec3(1.0f);
+        text->SetActive(false);
+    }
     if (Node* hand = Hand(k)) hand->SetActive(false);
 }
 
@@ -109,5 +115,8 @@ void TutorialManager::CloseAllTutorialObjects() {
     for (int k = 1; k <= 5; ++k)
         if (Node* text = Text(k)) text->SetActive(false);
     for (int k = 1; k <= 5; ++k)
-        if (Node* text = Text(k)) text->localScale = engine::Vec3(1.0f);
+        if (Node* text = Text(k)) {
+            world().tweens.Kill(text->Id());
+            text->localScale = engine::Vec3(1.0f);
+        }
 }

@@ -173,6 +173,13 @@ std::optional<Vec2> MarketGame::ButtonPoint(engine::World& world, const std::str
     return r.Center();
 }
 
+std::string MarketGame::ButtonName(engine::World& world, const engine::Button* button) {
+    if (!button) return "";
+    for (const char* name : kButtonNames)
+        if (ButtonNamed(world, name) == button) return name;
+    return "";
+}
+
 void MarketGame::Install(engine::World& world) { content::InstallMarket(world); }
 
 std::optional<Vec2> MarketGame::TargetPoint(engine::World& world, const std::string& kind, const std::string& argument,
@@ -332,6 +339,18 @@ void MarketGame::WriteState(engine::World& world, JsonWriter& json) {
         json.Key("idle").Int(coins->Idle());
         json.EndObject();
     }
+    // What the engine holds now: for telling a quiet market from a busy one, and a leak from a
+    // steady size. The coins the pool has made are here, beside the documented `coins`.
+    json.Key("engine").BeginObject();
+    if (CoinManager* coins = CoinManager::Instance.Get())
+        if (const auto* pool = coins->objectPool.Get()) json.Key("coinsMade").Int(pool->MadeCount());
+    json.Key("tweens").Int(world.tweens.ActiveTweens());
+    json.Key("sequences").Int(world.tweens.ActiveSequences());
+    json.Key("endless").Int(world.tweens.EndlessTweens());
+    json.Key("ending").Int(world.tweens.EndingTweens());
+    json.Key("nodes").Int(world.scene.NodeCount());
+    json.Key("components").Int(world.scene.ComponentCount());
+    json.EndObject();
     WriteInterface(world, json);
 }
 

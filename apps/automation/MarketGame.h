@@ -18,6 +18,9 @@ public:
     void WriteState(engine::World& world, JsonWriter& json) override;
     void Restart(engine::World& world) override;
 
+    // The name of a control the runner can press ("deal", "sound", ...), or "" for another one.
+    static std::string ButtonName(engine::World& world, const engine::Button* button);
+
 private:
     // The centre of a named control that a press there would reach; on failure, why.
     static std::optional<engine::Vec2> ButtonPoint(engine::World& world, const std::string& name, std::string& error);

@@ -191,5 +191,31 @@ TEST_F(TutorialTest, TheFirstHandPointsAtTheShelfAtEveryTierAndScreenShape) {
     }
 }
 
+// Only a shown text breathes: each step's text stops when it is hidden, and the closed guide leaves
+// the market with the endless tweens of one that never had a guide (its shelves' pulses aside).
+TEST_F(TutorialTest, AHiddenTextStopsBreathingAndTheClosedGuideLeavesNoLoopBehind) {
+    auto loops = [this] {
+        int pulses = 0;
+        for (const auto& p : Board().platforms)
+            if (p && p->Pulsing()) ++pulses;
+        return world->tweens.EndlessTweens() - pulses;
+    };
+    StartWith(5);
+    const int plain = loops();
+    store = engine::MemoryStore();
+    StartWith(0);
+    EXPECT_EQ(loops(), plain + 1) << "the first text";
+    const char* steps[] = {"platform:1", "platform:2", "platform:2", "place:0"};
+    for (const char* target : steps) {
+        SCOPED_TRACE(target);
+        Tap(target);
+        Wait(1.0);
+        EXPECT_EQ(loops(), plain + static_cast<int>(Texts().size())) << "texts shown: " << Texts().size();
+    }
+    Tutorial().CloseAllTutorialObjects();
+    Frame();
+    EXPECT_EQ(loops(), plain);
+}
+
 }  // namespace
 }  // namespace uitest

@@ -1,0 +1,190 @@
+#include "tools/proof/Snapshot.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "apps/automation/Json.h"
+
+namespace proof {
+
+using automation::JsonValue;
+
+namespace {
+
+const JsonValue* Path(const JsonValue& root, std::initializer_list<const char*> keys) {
+    const JsonValue* at = &root;
+    for (const char* key : keys) {
+        at = at->type == JsonValue::Type::Object ? at->Member(key) : nullptr;
+        if (!at) return nullptr;
+    }
+    return at;
+}
+
+double Number(const JsonValue* value, double fallback = 0) {
+    return value && value->type == JsonValue::Type::Number ? value->number : fallback;
+}
+
+int Int(const JsonValue* value, int fallback = 0) { return static_cast<int>(Number(value, fallback)); }
+
+bool Bool(const JsonValue* value, bool fallback = false) {
+    return value && value->type == JsonValue::Type::Bool ? value->boolean : fallback;
+}
+
+std::vector<std::string> Kinds(const JsonValue* array) {
+    std::vector<std::string> kinds;
+    if (array && array->type == JsonValue::Type::Array)
+        for (const JsonValue& item : array->items) kinds.push_back(item.type == JsonValue::Type::String ? item.text : "");
+    return kinds;
+}
+
+int CountFilled(const std::vector<std::string>& kinds) {
+    return static_cast<int>(std::count_if(kinds.begin(), kinds.end(), [](const std::string& k) { return !k.empty(); }));
+}
+
+std::string Top(const std::vector<std::string>& kinds) {
+    for (auto it = kinds.rbegin(); it != kinds.rend(); ++it)
+        if (!it->empty()) return *it;
+    return "";
+}
+
+}  // namespace
+
+int ShelfView::Filled() const { return CountFilled(slots); }
+std::string ShelfView::TopKind() const { return Top(slots); }
+
+int ShelfView::Run() const {
+    const std::string top = TopKind();
+    int run = 0;
+    for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
+        if (it->empty()) continue;
+        if (*it != top) break;
+        ++run;
+    }
+    return run;
+}
+
+int CustomerView::Filled() const { return CountFilled(basket); }
+std::string CustomerView::TopKind() const { return Top(basket); }
+
+const ShelfView* Snapshot::Shelf(int id) const {
+    for (const ShelfView& s : shelves)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+const CustomerView* Snapshot::Customer(int id) const {
+    for (const CustomerView& c : customers)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+const LockView* Snapshot::LockFor(int platform) const {
+    for (const LockView& l : locks)
+        if (l.forPlatform && l.platform == platform) return &l;
+    return nullptr;
+}
+
+const LockView* Snapshot::Lock(int id) const {
+    for (const LockView& l : locks)
+        if (l.id == id) return &l;
+    return nullptr;
+}
+
+int Snapshot::Foods() const {
+    int n = 0;
+    for (const ShelfView& s : shelves) n += s.Filled();
+    for (const CustomerView& c : customers) n += c.Filled();
+    return n;
+}
+
+int Snapshot::OpenShelves() const {
+    return static_cast<int>(std::count_if(shelves.begin(), shelves.end(), [](const ShelfView& s) { return s.model; }));
+}
+
+long long Snapshot::Stored(const std::string& key, long long fallback) const {
+    const auto it = store.find(key);
+    return it == store.end() ? fallback : static_cast<long long>(it->second);
+}
+
+bool ReadSnapshot(const std::string& line, Snapshot& out, std::string& error) {
+    const auto state = automation::ParseJson(line, error);
+    if (!state) return false;
+    if (state->type != JsonValue::Type::Object || !state->Member("frame")) {
+        error = "not a state line: " + automation::Excerpt(line);
+        return false;
+    }
+    Snapshot s;
+    s.frame = static_cast<long long>(Number(state->Member("frame")));
+    s.time = Number(state->Member("time"));
+    s.money = static_cast<long long>(Number(state->Member("money")));
+    s.level = Int(state->Member("level"));
+    s.cameraTier = Int(state->Member("cameraTier"));
+    s.customerSpawnCount = Int(state->Member("customerSpawnCount"));
+    if (const JsonValue* selected = state->Member("selected"); selected && selected->type == JsonValue::Type::Object) {
+        s.selectedPlatform = Int(selected->Member("platform"));
+        if (const JsonValue* kind = selected->Member("kind")) s.selectedKind = kind->text;
+        s.selectedFoods = Int(selected->Member("foods"));
+    }
+    if (const JsonValue* platforms = state->Member("platforms"))
+        for (const JsonValue& p : platforms->items) {
+            ShelfView shelf;
+            shelf.id = Int(p.Member("id"));
+            shelf.locked = Bool(p.Member("locked"));
+            shelf.opened = Bool(p.Member("opened"));
+            shelf.model = Bool(p.Member("model"));
+            shelf.lock = Bool(p.Member("lock"));
+            shelf.slots = Kinds(p.Member("slots"));
+            shelf.pulse = Bool(p.Member("pulse"));
+            s.shelves.push_back(std::move(shelf));
+        }
+    if (const JsonValue* customers = state->Member("customers"))
+        for (const JsonValue& c : customers->items) {
+            CustomerView customer;
+            customer.id = Int(c.Member("id"));
+            customer.place = Int(c.Member("place"), -1);
+            if (const JsonValue* phase = c.Member("phase")) customer.phase = phase->text;
+            customer.tappable = Bool(c.Member("tappable"));
+            customer.basket = Kinds(c.Member("basket"));
+            s.customers.push_back(std::move(customer));
+        }
+    if (const JsonValue* locks = state->Member("locks"))
+        for (const JsonValue& l : locks->items) {
+            LockView lock;
+            lock.id = Int(l.Member("id"));
+            const JsonValue* what = l.Member("for");
+            lock.forPlatform = what && what->text == "platform";
+            lock.platform = Int(l.Member("platform"));
+            lock.cost = Int(l.Member("cost"));
+            lock.active = Bool(l.Member("active"));
+            s.locks.push_back(lock);
+        }
+    s.coinsFlying = Int(Path(*state, {"coins", "flying"}));
+    s.coinsIdle = Int(Path(*state, {"coins", "idle"}));
+    s.coinsMade = Int(Path(*state, {"engine", "coinsMade"}));
+    s.tweens = Int(Path(*state, {"engine", "tweens"}));
+    s.sequences = Int(Path(*state, {"engine", "sequences"}));
+    s.endless = Int(Path(*state, {"engine", "endless"}));
+    s.ending = Int(Path(*state, {"engine", "ending"}));
+    s.nodes = Int(Path(*state, {"engine", "nodes"}));
+    s.components = Int(Path(*state, {"engine", "components"}));
+    s.sound = Bool(Path(*state, {"ui", "settings", "sound"}), true);
+    s.vibration = Bool(Path(*state, {"ui", "settings", "vibration"}), true);
+    s.reveal = Bool(Path(*state, {"ui", "reveal"}));
+    const JsonValue* end = Path(*state, {"ui", "panels", "end"});
+    s.endPanel = end && end->type == JsonValue::Type::String;
+    s.tutorial = Bool(Path(*state, {"ui", "panels", "tutorial"}));
+    s.dealButton = Bool(Path(*state, {"ui", "dealButton"}));
+    for (const char* list : {"texts", "hands"})
+        if (const JsonValue* shown = Path(*state, {"ui", "tutorial", list}))
+            s.guideTexts += static_cast<int>(shown->items.size());
+    if (const JsonValue* store = state->Member("store"); store && store->type == JsonValue::Type::Object)
+        for (const auto& [key, value] : store->members)
+            if (value.type == JsonValue::Type::Number) s.store[key] = value.number;
+    if (const JsonValue* events = state->Member("events"))
+        for (const JsonValue& e : events->items)
+            if (e.items.size() >= 3 && e.items[0].text == "log" && e.items[1].text == "error") s.errors.push_back(e.items[2].text);
+    out = std::move(s);
+    return true;
+}
+
+}  // namespace proof
