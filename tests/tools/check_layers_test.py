@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The folder check catches an include against the order and a circle, and passes the tree as it is."""
 import os
+import runpy
 import shutil
 import subprocess
 import sys
@@ -65,13 +66,10 @@ class LayerCheckTest(unittest.TestCase):
     def test_a_circle_between_folders_fails(self):
         # A new folder that both includes and is included by board/ forms a circle; the check's
         # table does not know the folder, so only the circle test can see it.
-        import importlib.util
-        spec = importlib.util.spec_from_file_location("check_layers", CHECK)
-        check = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(check)
-        self.assertEqual(check.circles({"board": {"customers"}, "customers": {"board"}}),
+        circles = runpy.run_path(CHECK)["circles"]  # the check's own functions, without running it
+        self.assertEqual(circles({"board": {"customers"}, "customers": {"board"}}),
                          [["board", "customers", "board"]])
-        self.assertEqual(check.circles({"board": {"state"}, "customers": {"board"}}), [])
+        self.assertEqual(circles({"board": {"state"}, "customers": {"board"}}), [])
 
 
 if __name__ == "__main__":
