@@ -27,41 +27,11 @@ constexpr int kMaxSortMoves = 24;
 
 bool IsError(const std::string& reply) { return reply.rfind("{\"error\"", 0) == 0; }
 
-const JsonValue* Path(const JsonValue& root, std::initializer_list<const char*> keys) {
-    const JsonValue* at = &root;
-    for (const char* key : keys) {
-        at = at->type == JsonValue::Type::Object ? at->Member(key) : nullptr;
-        if (!at) return nullptr;
-    }
-    return at;
-}
-
-double NumberOr(const JsonValue* value, double fallback) {
-    return value && value->type == JsonValue::Type::Number ? value->number : fallback;
-}
-
-bool BoolOr(const JsonValue* value, bool fallback) {
-    return value && value->type == JsonValue::Type::Bool ? value->boolean : fallback;
-}
-
-std::vector<std::string> Kinds(const JsonValue* array) {
-    std::vector<std::string> kinds;
-    if (array && array->type == JsonValue::Type::Array)
-        for (const JsonValue& item : array->items) kinds.push_back(item.type == JsonValue::Type::String ? item.text : "");
-    return kinds;
-}
-
-std::string TopOf(const std::vector<std::string>& kinds) {
-    for (auto it = kinds.rbegin(); it != kinds.rend(); ++it)
-        if (!it->empty()) return *it;
-    return "";
-}
-
 }  // namespace
 
 // ---- Reading the state ------------------------------------------------------------------------
 
-std::string Bot::Shelf::TopKind() const { return TopOf(slots); }
+std::string Bot::Shelf::TopKind() const { return TopFoodKind(slots); }
 
 int Bot::Shelf::Filled() const {
     return static_cast<int>(std::count_if(slots.begin(), slots.end(), [](const std::string& s) { return !s.empty(); }));
@@ -85,7 +55,7 @@ std::string Bot::Shelf::KindUnderRun() const {
     return "";
 }
 
-std::string Bot::Customer::TopKind() const { return TopOf(basket); }
+std::string Bot::Customer::TopKind() const { return TopFoodKind(basket); }
 
 int Bot::Customer::Room() const {
     return static_cast<int>(std::count_if(basket.begin(), basket.end(), [](const std::string& s) { return s.empty(); }));
@@ -105,7 +75,7 @@ bool Bot::Read(const std::string& stateLine, View& view) {
             if (BoolOr(p.Member("locked"), true) || !BoolOr(p.Member("model"), false)) continue;
             Shelf shelf;
             shelf.id = static_cast<int>(NumberOr(p.Member("id"), 0));
-            shelf.slots = Kinds(p.Member("slots"));
+            shelf.slots = FoodKinds(p.Member("slots"));
             view.shelves.push_back(std::move(shelf));
         }
     if (const JsonValue* customers = state->Member("customers"))
@@ -114,7 +84,7 @@ bool Bot::Read(const std::string& stateLine, View& view) {
             customer.id = static_cast<int>(NumberOr(c.Member("id"), 0));
             if (const JsonValue* phase = c.Member("phase")) customer.phase = phase->text;
             customer.tappable = BoolOr(c.Member("tappable"), false);
-            customer.basket = Kinds(c.Member("basket"));
+            customer.basket = FoodKinds(c.Member("basket"));
             view.customers.push_back(std::move(customer));
         }
     if (const JsonValue* locks = state->Member("locks"))
@@ -122,9 +92,9 @@ bool Bot::Read(const std::string& stateLine, View& view) {
             view.locks.push_back({static_cast<int>(NumberOr(l.Member("id"), 0)),
                                   static_cast<int>(NumberOr(l.Member("cost"), 0)), BoolOr(l.Member("active"), false)});
     // The interface's fields, where the game shows them.
-    view.dealShown = BoolOr(Path(*state, {"ui", "dealButton"}), true);
-    view.reveal = BoolOr(Path(*state, {"ui", "reveal"}), false);
-    const JsonValue* end = Path(*state, {"ui", "panels", "end"});
+    view.dealShown = BoolOr(JsonPath(*state, {"ui", "dealButton"}), true);
+    view.reveal = BoolOr(JsonPath(*state, {"ui", "reveal"}), false);
+    const JsonValue* end = JsonPath(*state, {"ui", "panels", "end"});
     view.endPanel = end && end->type != JsonValue::Type::Null;
     return true;
 }

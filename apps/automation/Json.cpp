@@ -417,7 +417,9 @@ private:
     std::string error_;
 };
 
-void WriteValue(JsonWriter& json, const JsonValue& value) {
+}  // namespace
+
+void WriteJson(JsonWriter& json, const JsonValue& value) {
     switch (value.type) {
         case JsonValue::Type::Null: json.Null(); break;
         case JsonValue::Type::Bool: json.Bool(value.boolean); break;
@@ -425,21 +427,19 @@ void WriteValue(JsonWriter& json, const JsonValue& value) {
         case JsonValue::Type::String: json.String(value.text); break;
         case JsonValue::Type::Array:
             json.BeginArray();
-            for (const auto& item : value.items) WriteValue(json, item);
+            for (const auto& item : value.items) WriteJson(json, item);
             json.EndArray();
             break;
         case JsonValue::Type::Object:
             json.BeginObject();
             for (const auto& [key, member] : value.members) {
                 json.Key(key);
-                WriteValue(json, member);
+                WriteJson(json, member);
             }
             json.EndObject();
             break;
     }
 }
-
-}  // namespace
 
 std::optional<JsonValue> ParseJson(const std::string& text, std::string& error) {
     return JsonReader(text).Read(error);
@@ -447,7 +447,7 @@ std::optional<JsonValue> ParseJson(const std::string& text, std::string& error) 
 
 std::string ToJson(const JsonValue& value) {
     JsonWriter json;
-    WriteValue(json, value);
+    WriteJson(json, value);
     return json.Text();
 }
 
@@ -472,6 +472,36 @@ bool JsonEqual(const JsonValue& a, const JsonValue& b, double tolerance) {
             return true;
     }
     return false;
+}
+
+const JsonValue* JsonPath(const JsonValue& root, std::initializer_list<const char*> keys) {
+    const JsonValue* at = &root;
+    for (const char* key : keys) {
+        at = at->type == JsonValue::Type::Object ? at->Member(key) : nullptr;
+        if (!at) return nullptr;
+    }
+    return at;
+}
+
+double NumberOr(const JsonValue* value, double fallback) {
+    return value && value->type == JsonValue::Type::Number ? value->number : fallback;
+}
+
+bool BoolOr(const JsonValue* value, bool fallback) {
+    return value && value->type == JsonValue::Type::Bool ? value->boolean : fallback;
+}
+
+std::vector<std::string> FoodKinds(const JsonValue* array) {
+    std::vector<std::string> kinds;
+    if (array && array->type == JsonValue::Type::Array)
+        for (const JsonValue& item : array->items) kinds.push_back(item.type == JsonValue::Type::String ? item.text : "");
+    return kinds;
+}
+
+std::string TopFoodKind(const std::vector<std::string>& kinds) {
+    for (auto it = kinds.rbegin(); it != kinds.rend(); ++it)
+        if (!it->empty()) return *it;
+    return "";
 }
 
 }  // namespace automation

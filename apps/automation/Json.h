@@ -4,6 +4,7 @@
 // reply is UTF-8 whatever bytes went into it: a byte that is not UTF-8 is written as U+FFFD.
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,7 +73,20 @@ struct JsonMember {
 std::optional<JsonValue> ParseJson(const std::string& text, std::string& error);
 // A value as one line of JSON, numbers as short as they read back.
 std::string ToJson(const JsonValue& value);
+// The same, written into a reply being built.
+void WriteJson(JsonWriter& json, const JsonValue& value);
 // The same value, with numbers equal when they differ by at most tolerance.
 bool JsonEqual(const JsonValue& a, const JsonValue& b, double tolerance);
+
+// Reading the state's fields: a member found through nested objects (nothing where one is
+// missing), and a field as a number or a flag, with what stands for it when it is absent or of
+// another type.
+const JsonValue* JsonPath(const JsonValue& root, std::initializer_list<const char*> keys);
+double NumberOr(const JsonValue* value, double fallback = 0);
+bool BoolOr(const JsonValue* value, bool fallback = false);
+// The food kinds of a shelf's slots or a basket, bottom first ("" for an empty slot), and the
+// kind on top ("" when there are none).
+std::vector<std::string> FoodKinds(const JsonValue* array);
+std::string TopFoodKind(const std::vector<std::string>& kinds);
 
 }  // namespace automation

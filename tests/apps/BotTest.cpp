@@ -154,26 +154,6 @@ TEST(BotTest, TheSameSeedPlaysTheSameGame) {
 
 // ---- The interface to come: pop-ups, the end panel and a hidden deal button -------------------------
 
-// Writes a value read back from JSON through the runner's writer.
-void Write(automation::JsonWriter& json, const JsonValue& value) {
-    switch (value.type) {
-        case JsonValue::Type::Null: json.Null(); break;
-        case JsonValue::Type::Bool: json.Bool(value.boolean); break;
-        case JsonValue::Type::Number: json.Double(value.number); break;
-        case JsonValue::Type::String: json.String(value.text); break;
-        case JsonValue::Type::Array:
-            json.BeginArray();
-            for (const JsonValue& item : value.items) Write(json, item);
-            json.EndArray();
-            break;
-        case JsonValue::Type::Object:
-            json.BeginObject();
-            for (const auto& [key, member] : value.members) Write(json.Key(key), member);
-            json.EndObject();
-            break;
-    }
-}
-
 // A market frozen in one state: the same board and interface whatever the bot taps; every target
 // but a hidden deal button stands in the middle of the screen.
 class FixedMarket : public automation::GameAdapter {
@@ -189,7 +169,7 @@ public:
         return engine::Vec2(540.0f, 960.0f);
     }
     void WriteState(engine::World&, automation::JsonWriter& json) override {
-        for (const auto& [key, member] : fields_.members) Write(json.Key(key), member);
+        for (const auto& [key, member] : fields_.members) automation::WriteJson(json.Key(key), member);
     }
     void Restart(engine::World&) override {}
 

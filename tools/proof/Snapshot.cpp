@@ -7,50 +7,25 @@
 
 namespace proof {
 
+using automation::BoolOr;
+using automation::FoodKinds;
+using automation::JsonPath;
 using automation::JsonValue;
+using automation::NumberOr;
+using automation::TopFoodKind;
 
 namespace {
 
-const JsonValue* Path(const JsonValue& root, std::initializer_list<const char*> keys) {
-    const JsonValue* at = &root;
-    for (const char* key : keys) {
-        at = at->type == JsonValue::Type::Object ? at->Member(key) : nullptr;
-        if (!at) return nullptr;
-    }
-    return at;
-}
-
-double Number(const JsonValue* value, double fallback = 0) {
-    return value && value->type == JsonValue::Type::Number ? value->number : fallback;
-}
-
-int Int(const JsonValue* value, int fallback = 0) { return static_cast<int>(Number(value, fallback)); }
-
-bool Bool(const JsonValue* value, bool fallback = false) {
-    return value && value->type == JsonValue::Type::Bool ? value->boolean : fallback;
-}
-
-std::vector<std::string> Kinds(const JsonValue* array) {
-    std::vector<std::string> kinds;
-    if (array && array->type == JsonValue::Type::Array)
-        for (const JsonValue& item : array->items) kinds.push_back(item.type == JsonValue::Type::String ? item.text : "");
-    return kinds;
-}
+int Int(const JsonValue* value, int fallback = 0) { return static_cast<int>(NumberOr(value, fallback)); }
 
 int CountFilled(const std::vector<std::string>& kinds) {
     return static_cast<int>(std::count_if(kinds.begin(), kinds.end(), [](const std::string& k) { return !k.empty(); }));
 }
 
-std::string Top(const std::vector<std::string>& kinds) {
-    for (auto it = kinds.rbegin(); it != kinds.rend(); ++it)
-        if (!it->empty()) return *it;
-    return "";
-}
-
 }  // namespace
 
 int ShelfView::Filled() const { return CountFilled(slots); }
-std::string ShelfView::TopKind() const { return Top(slots); }
+std::string ShelfView::TopKind() const { return TopFoodKind(slots); }
 
 int ShelfView::Run() const {
     const std::string top = TopKind();
@@ -64,7 +39,7 @@ int ShelfView::Run() const {
 }
 
 int CustomerView::Filled() const { return CountFilled(basket); }
-std::string CustomerView::TopKind() const { return Top(basket); }
+std::string CustomerView::TopKind() const { return TopFoodKind(basket); }
 
 const ShelfView* Snapshot::Shelf(int id) const {
     for (const ShelfView& s : shelves)
@@ -114,9 +89,9 @@ bool ReadSnapshot(const std::string& line, Snapshot& out, std::string& error) {
         return false;
     }
     Snapshot s;
-    s.frame = static_cast<long long>(Number(state->Member("frame")));
-    s.time = Number(state->Member("time"));
-    s.money = static_cast<long long>(Number(state->Member("money")));
+    s.frame = static_cast<long long>(NumberOr(state->Member("frame")));
+    s.time = NumberOr(state->Member("time"));
+    s.money = static_cast<long long>(NumberOr(state->Member("money")));
     s.level = Int(state->Member("level"));
     s.cameraTier = Int(state->Member("cameraTier"));
     s.customerSpawnCount = Int(state->Member("customerSpawnCount"));
@@ -129,12 +104,12 @@ bool ReadSnapshot(const std::string& line, Snapshot& out, std::string& error) {
         for (const JsonValue& p : platforms->items) {
             ShelfView shelf;
             shelf.id = Int(p.Member("id"));
-            shelf.locked = Bool(p.Member("locked"));
-            shelf.opened = Bool(p.Member("opened"));
-            shelf.model = Bool(p.Member("model"));
-            shelf.lock = Bool(p.Member("lock"));
-            shelf.slots = Kinds(p.Member("slots"));
-            shelf.pulse = Bool(p.Member("pulse"));
+            shelf.locked = BoolOr(p.Member("locked"));
+            shelf.opened = BoolOr(p.Member("opened"));
+            shelf.model = BoolOr(p.Member("model"));
+            shelf.lock = BoolOr(p.Member("lock"));
+            shelf.slots = FoodKinds(p.Member("slots"));
+            shelf.pulse = BoolOr(p.Member("pulse"));
             s.shelves.push_back(std::move(shelf));
         }
     if (const JsonValue* customers = state->Member("customers"))
@@ -143,8 +118,8 @@ bool ReadSnapshot(const std::string& line, Snapshot& out, std::string& error) {
             customer.id = Int(c.Member("id"));
             customer.place = Int(c.Member("place"), -1);
             if (const JsonValue* phase = c.Member("phase")) customer.phase = phase->text;
-            customer.tappable = Bool(c.Member("tappable"));
-            customer.basket = Kinds(c.Member("basket"));
+            customer.tappable = BoolOr(c.Member("tappable"));
+            customer.basket = FoodKinds(c.Member("basket"));
             s.customers.push_back(std::move(customer));
         }
     if (const JsonValue* locks = state->Member("locks"))
@@ -155,27 +130,27 @@ bool ReadSnapshot(const std::string& line, Snapshot& out, std::string& error) {
             lock.forPlatform = what && what->text == "platform";
             lock.platform = Int(l.Member("platform"));
             lock.cost = Int(l.Member("cost"));
-            lock.active = Bool(l.Member("active"));
+            lock.active = BoolOr(l.Member("active"));
             s.locks.push_back(lock);
         }
-    s.coinsFlying = Int(Path(*state, {"coins", "flying"}));
-    s.coinsIdle = Int(Path(*state, {"coins", "idle"}));
-    s.coinsMade = Int(Path(*state, {"engine", "coinsMade"}));
-    s.tweens = Int(Path(*state, {"engine", "tweens"}));
-    s.sequences = Int(Path(*state, {"engine", "sequences"}));
-    s.endless = Int(Path(*state, {"engine", "endless"}));
-    s.ending = Int(Path(*state, {"engine", "ending"}));
-    s.nodes = Int(Path(*state, {"engine", "nodes"}));
-    s.components = Int(Path(*state, {"engine", "components"}));
-    s.sound = Bool(Path(*state, {"ui", "settings", "sound"}), true);
-    s.vibration = Bool(Path(*state, {"ui", "settings", "vibration"}), true);
-    s.reveal = Bool(Path(*state, {"ui", "reveal"}));
-    const JsonValue* end = Path(*state, {"ui", "panels", "end"});
+    s.coinsFlying = Int(JsonPath(*state, {"coins", "flying"}));
+    s.coinsIdle = Int(JsonPath(*state, {"coins", "idle"}));
+    s.coinsMade = Int(JsonPath(*state, {"engine", "coinsMade"}));
+    s.tweens = Int(JsonPath(*state, {"engine", "tweens"}));
+    s.sequences = Int(JsonPath(*state, {"engine", "sequences"}));
+    s.endless = Int(JsonPath(*state, {"engine", "endless"}));
+    s.ending = Int(JsonPath(*state, {"engine", "ending"}));
+    s.nodes = Int(JsonPath(*state, {"engine", "nodes"}));
+    s.components = Int(JsonPath(*state, {"engine", "components"}));
+    s.sound = BoolOr(JsonPath(*state, {"ui", "settings", "sound"}), true);
+    s.vibration = BoolOr(JsonPath(*state, {"ui", "settings", "vibration"}), true);
+    s.reveal = BoolOr(JsonPath(*state, {"ui", "reveal"}));
+    const JsonValue* end = JsonPath(*state, {"ui", "panels", "end"});
     s.endPanel = end && end->type == JsonValue::Type::String;
-    s.tutorial = Bool(Path(*state, {"ui", "panels", "tutorial"}));
-    s.dealButton = Bool(Path(*state, {"ui", "dealButton"}));
+    s.tutorial = BoolOr(JsonPath(*state, {"ui", "panels", "tutorial"}));
+    s.dealButton = BoolOr(JsonPath(*state, {"ui", "dealButton"}));
     for (const char* list : {"texts", "hands"})
-        if (const JsonValue* shown = Path(*state, {"ui", "tutorial", list}))
+        if (const JsonValue* shown = JsonPath(*state, {"ui", "tutorial", list}))
             s.guideTexts += static_cast<int>(shown->items.size());
     if (const JsonValue* store = state->Member("store"); store && store->type == JsonValue::Type::Object)
         for (const auto& [key, value] : store->members)
