@@ -2,45 +2,29 @@
 // wave writer. A select and a refused move are heard, and the eight effects sound different.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "Wave.h"
 #include "audio/SoundManager.h"
-#include "platform/desktop/OpenAlAudio.h"
 #include "support/MarketFixture.h"
 
 namespace rendertest {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class GameSoundTest : public testsupport::MarketFixture {
 protected:
     static void SetUpTestSuite() { UseWaveWriter(); }
     void SetUp() override { LaunchAndFill(); }
 
-    // Opens the sound card (the writer starts a new file) and passes the game's sounds to it.
     void StartListening() {
-        UseWaveWriter();
-        std::string error;
-        device = desktop::OpenAlAudio::Open(&error);
-        ASSERT_NE(device, nullptr) << error;
-        audio.SetForward(device.get());
-        opened = Clock::now();
+        const std::string error = listener.Start(audio);
+        ASSERT_EQ(error, "");
     }
-    // Seconds since the sound card opened, which is where the file is now.
-    double Now() const { return std::chrono::duration<double>(Clock::now() - opened).count(); }
-    static void Listen(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-    Recording Heard() {
-        audio.SetForward(nullptr);
-        device.reset();
-        return ReadWav(WaveFile());
-    }
+    double Now() const { return listener.Now(); }
+    static void Listen(double seconds) { Listener::Listen(seconds); }
+    Recording Heard() { return listener.Heard(); }
 
-    std::unique_ptr<desktop::OpenAlAudio> device;
-    Clock::time_point opened;
+    Listener listener;
 };
 
 TEST_F(GameSoundTest, ASelectAndARefusedMoveAreHeard) {

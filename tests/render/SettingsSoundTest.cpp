@@ -3,37 +3,23 @@
 // are heard.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "Wave.h"
-#include "platform/desktop/OpenAlAudio.h"
 #include "support/InterfaceFixture.h"
 
 namespace rendertest {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class SettingsSoundTest : public uitest::InterfaceTest {
 protected:
     static void SetUpTestSuite() { UseWaveWriter(); }
 
     void StartListening() {
-        UseWaveWriter();
-        std::string error;
-        device = desktop::OpenAlAudio::Open(&error);
-        ASSERT_NE(device, nullptr) << error;
-        audio.SetForward(device.get());
-        opened = Clock::now();
+        const std::string error = listener.Start(audio);
+        ASSERT_EQ(error, "");
     }
-    double Now() const { return std::chrono::duration<double>(Clock::now() - opened).count(); }
-    static void Listen(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-    Recording Heard() {
-        audio.SetForward(nullptr);
-        device.reset();
-        return ReadWav(WaveFile());
-    }
+    double Now() const { return listener.Now(); }
+    static void Listen(double seconds) { Listener::Listen(seconds); }
+    Recording Heard() { return listener.Heard(); }
     // A select and a refused move, the two effects that come at once, with the music under them;
     // from when to when they played, in the file's time.
     std::pair<double, double> SelectAndRefusal() {
@@ -54,8 +40,7 @@ protected:
         Wait(0.3);
     }
 
-    std::unique_ptr<desktop::OpenAlAudio> device;
-    Clock::time_point opened;
+    Listener listener;
 };
 
 TEST_F(SettingsSoundTest, WithTheSoundTurnedOffNeitherTheEffectsNorTheMusicAreHeard) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace rendertest {
 
@@ -95,5 +96,26 @@ Recording ReadWav(const std::filesystem::path& path) {
     return r;
 }
 
+
+std::string Listener::Start(platform::RecordingAudio& audio) {
+    UseWaveWriter();
+    std::string error;
+    device_ = desktop::OpenAlAudio::Open(&error);
+    if (!device_) return error.empty() ? "no sound card" : error;
+    audio_ = &audio;
+    audio_->SetForward(device_.get());
+    opened_ = std::chrono::steady_clock::now();
+    return "";
+}
+
+double Listener::Now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count(); }
+
+void Listener::Listen(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+Recording Listener::Heard() {
+    if (audio_) audio_->SetForward(nullptr);
+    device_.reset();
+    return ReadWav(WaveFile());
+}
 
 }  // namespace rendertest

@@ -3,8 +3,14 @@
 // card, and the tests read it back and measure it. OpenAL reads its settings once, when it first
 // starts, so every test of the program shares one writer and one file.
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "platform/desktop/OpenAlAudio.h"
+#include "platform/headless/Recording.h"
 
 namespace rendertest {
 
@@ -29,5 +35,22 @@ inline std::filesystem::path WaveFile() { return WaveFolder() / "out.wav"; }
 // Points OpenAL at the wave writer (before the first device opens) and makes sure its folder is
 // there.
 void UseWaveWriter();
+
+// A test listening to the game: from Start the game's sounds go on from its recording back end to
+// the sound card, whose writer begins a new file; Heard closes the card and reads what it wrote.
+class Listener {
+public:
+    // Empty when the card opened, else why not.
+    std::string Start(platform::RecordingAudio& audio);
+    // Seconds since the card opened, which is where the file is now.
+    double Now() const;
+    static void Listen(double seconds);
+    Recording Heard();
+
+private:
+    platform::RecordingAudio* audio_ = nullptr;
+    std::unique_ptr<desktop::OpenAlAudio> device_;
+    std::chrono::steady_clock::time_point opened_;
+};
 
 }  // namespace rendertest
