@@ -63,6 +63,13 @@ Camera* World::MainCamera() const {
     return nullptr;
 }
 
+std::optional<Vec2> World::ColliderScreenPoint(Node& node) const {
+    Camera* camera = MainCamera();
+    auto* collider = node.GetComponent<BoxCollider>();
+    if (!camera || !collider || !node.ActiveInHierarchy()) return std::nullopt;
+    return Vec2(camera->WorldToScreenPoint(node.TransformPoint(collider->center)));
+}
+
 World& Component::world() const { return node_->world(); }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/Audio.h"
 #include "engine/Backends.h"
@@ -73,6 +74,10 @@ public:
 
     // The main camera: the first enabled camera marked main on an active node.
     Camera* MainCamera() const;
+    // Where the centre of the node's box collider shows through the main camera, in pixels from
+    // the bottom-left (the collider on or off); nothing without a camera or a collider, or while
+    // the node is inactive.
+    std::optional<Vec2> ColliderScreenPoint(Node& node) const;
 
     // Finishes at once whatever the game has promised and is still playing out (a purchase whose
     // price is taken when its animation ends): raised before a scene is unloaded, before the game

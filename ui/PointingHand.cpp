@@ -10,14 +10,6 @@ using engine::Vec2;
 
 namespace {
 
-// Where a tap on the node's collider would have to land: its centre, through the main camera.
-std::optional<Vec2> ColliderPoint(engine::World& world, Node& node) {
-    engine::Camera* camera = world.MainCamera();
-    auto* collider = node.GetComponent<engine::BoxCollider>();
-    if (!camera || !collider || !node.ActiveInHierarchy()) return std::nullopt;
-    return Vec2(camera->WorldToScreenPoint(node.TransformPoint(collider->center)));
-}
-
 int FoodCount(const PlatformController& platform) {
     return static_cast<int>(platform.SlotCount()) - platform.GetAvailablePointCount();
 }
@@ -75,14 +67,10 @@ std::optional<Vec2> PointingHand::Target() const {
         case Aim::FullestShelf:
         case Aim::AnotherShelf:
             if (PlatformController* shelf = ShelfFor(aim))
-                if (Node* model = shelf->platformModel.Get()) return ColliderPoint(w, *model);
+                if (Node* model = shelf->platformModel.Get()) return w.ColliderScreenPoint(*model);
             return std::nullopt;
         case Aim::Customer:
-            if (CustomerMove* customer = CustomerToServe()) {
-                engine::Camera* camera = w.MainCamera();
-                auto* collider = customer->GetComponent<engine::BoxCollider>();
-                if (camera && collider) return Vec2(camera->WorldToScreenPoint(customer->node().TransformPoint(collider->center)));
-            }
+            if (CustomerMove* customer = CustomerToServe()) return w.ColliderScreenPoint(customer->node());
             return std::nullopt;
         case Aim::DealButton:
             if (FoodManager2* board = FoodManager2::Instance())

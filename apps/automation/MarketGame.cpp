@@ -23,21 +23,11 @@ using engine::Vec2;
 
 namespace {
 
-// The screen point of a collider's centre, through the main camera.
+// Where a tap on the node's collider lands, while the collider takes taps.
 std::optional<Vec2> ColliderPoint(engine::World& world, Node& node) {
-    engine::Camera* camera = world.MainCamera();
     auto* collider = node.GetComponent<engine::BoxCollider>();
-    if (!camera || !collider || !collider->enabled || !node.ActiveInHierarchy()) return std::nullopt;
-    return Vec2(camera->WorldToScreenPoint(node.TransformPoint(collider->center)));
-}
-
-// The screen point of a collider's centre whether the collider is on or not (a customer's, which
-// is off while it walks).
-std::optional<Vec2> ColliderCentre(engine::World& world, Node& node) {
-    engine::Camera* camera = world.MainCamera();
-    auto* collider = node.GetComponent<engine::BoxCollider>();
-    if (!camera || !collider || !node.ActiveInHierarchy()) return std::nullopt;
-    return Vec2(camera->WorldToScreenPoint(node.TransformPoint(collider->center)));
+    if (!collider || !collider->enabled) return std::nullopt;
+    return world.ColliderScreenPoint(node);
 }
 
 std::vector<LockController*> Locks(engine::World& world) {
@@ -225,7 +215,8 @@ std::optional<Vec2> MarketGame::TargetPoint(engine::World& world, const std::str
                                       customer->phase == CustomerPhase::Waiting) &&
                                          spawner && spawner->PlaceOf(customer->lastPointToMove.Get()) == wanted;
             if (!match) continue;
-            if (auto point = ColliderCentre(world, customer->node())) return point;
+            // A customer's collider is off while it walks: its point is where it stands.
+            if (auto point = world.ColliderScreenPoint(customer->node())) return point;
             error = kind + ":" + argument + " is not shown";
             return std::nullopt;
         }
