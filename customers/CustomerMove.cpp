@@ -40,6 +40,11 @@ void CustomerMove::Start() {
 
 void CustomerMove::Update() { KeepBarTilt(); }
 
+void CustomerMove::OnDestroy() {
+    if (earning_ == 0) return;
+    if (auto* game = KestoTemplate::GameManager::instance.Get()) game->Drop(earning_);
+}
+
 void CustomerMove::KeepBarTilt() {
     // The bar keeps one tilt towards the camera whichever way the customer turns.
     if (Node* canvas = barCanvas.Get()) canvas->SetRotation(engine::FromEuler({kBarTiltDegrees, 0.0f, 0.0f}));
@@ -108,6 +113,7 @@ void CustomerMove::Served(int price, PlatformController& source) {
     // The payment is earned now: whatever ends the game before its coins land adds it at once.
     auto* game = KestoTemplate::GameManager::instance.Get();
     const int earning = game ? game->Earn(16 * price) : 0;
+    earning_ = earning;
     std::vector<Vec3> path{node().Position()};
     if (Node* checkout = purchasingPoint.Get()) path.push_back(checkout->Position());
     isWalking = false;
@@ -145,7 +151,12 @@ void CustomerMove::Pay(int price, int earning) {
             if (Node* c = hop.Get()) c->world().tweens.MoveY(*c, 3.8f, 0.2f);
         });
     }
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundPurchase();
+    {
+        // The purchase sound steps both progress bars, unless a settle already has for this customer.
+        const KestoTemplate::GameManager::Checkout checkout(game, earning);
+        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundPurchase();
+    }
+    earning_ = 0;
     phase = CustomerPhase::Leaving;
     Handle<Node> self(&node());
     Handle<CustomerMove> customer(this);

@@ -62,7 +62,10 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void Pay(int price, int earning);
+    int earning_ = 0;  // the payment earned from the full basket until the checkout
+
 };

@@ -109,6 +109,23 @@ void GameManager::Forgo(int earning, int amount) {
     if (it->amount <= 0) earnings_.erase(it);
 }
 
+GameManager::Checkout::Checkout(GameManager* game, int earning) : game_(game) {
+    if (!game) return;
+    game->inCheckout_ = true;
+    game->checkoutStepOwed_ = !std::erase(game->steppedBySettle_, earning);
+    for (Earning& e : game->earnings_)
+        if (e.id == earning) e.barsStepped = true;
+}
+
+GameManager::Checkout::~Checkout() {
+    if (GameManager* game = game_.Get()) {
+        game->inCheckout_ = false;
+        game->checkoutStepOwed_ = true;
+    }
+}
+
+void GameManager::Drop(int earning) { std::erase(steppedBySettle_, earning); }
+
 int GameManager::InFlight() const {
     int total = 0;
     for (const Earning& e : earnings_) total += e.amount;
@@ -125,6 +142,13 @@ void GameManager::SettlePromises() {
     while (!earnings_.empty()) {
         const Earning earning = earnings_.front();
         earnings_.erase(earnings_.begin());
+        // A customer paid before reaching the checkout: its bars step now, as the checkout's
+        // would, and the money's flush below makes them durable with it.
+        if (!earning.barsStepped) {
+            StepSliders();
+            steppedBySettle_.push_back(earning.id);
+            if (earning.amount == 0) world().store.Flush();
+        }
         if (earning.amount != 0) AddMoney(earning.amount);
     }
 }
@@ -176,6 +200,12 @@ void GameManager::GetSliderValues() {
 }
 
 void GameManager::IncreaseSliders() {
+    // At the checkout of a customer whose bars a settle has stepped, they do not step again.
+    if (inCheckout_ && !checkoutStepOwed_) return;
+    StepSliders();
+}
+
+void GameManager::StepSliders() {
     // The bars clamp at once, so a step that reaches or passes 1 makes a bar exactly full.
     foodProgress_ = std::clamp(foodProgress_ + foodSliderIncreaseAmount, 0.0f, 1.0f);
     customerProgress_ = std::clamp(customerProgress_ + customerSliderIncreaseAmount, 0.0f, 1.0f);

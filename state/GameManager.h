@@ -43,14 +43,33 @@ public:
     int Promise(int amount, std::function<void()> settle);
     // The promise is kept: its amount no longer counts as promised (the caller takes the price).
     void Keep(int promise);
-    // Money earned and not yet in hand: a full basket's payment while its coins fly. Each coin
-    // that lands brings its part through Land; settling adds at once whatever has not landed, and
-    // a coin that lands after that brings nothing more.
+    // Money earned and not yet in hand: a full basket's payment, from the moment the basket is
+    // full until its coins land. Each coin that lands brings its part through Land; settling adds
+    // at once whatever has not landed, and a coin that lands after that brings nothing more.
+    //
+    // Progression happens in two places, once per paid customer: the purchase sound at the
+    // checkout steps both bars (IncreaseSliders), and a settle steps them for every earning whose
+    // customer has not reached the checkout yet. A customer the settle has stepped for, that then
+    // reaches the checkout all the same (a hidden page coming back), does not step them again.
     int Earn(int amount);
     void Land(int earning, int amount);
     // Part of an earning that will never land (a payment whose coin could not be sent).
     void Forgo(int earning, int amount);
     int InFlight() const;
+    // The customer of `earning` pays at the checkout: while the scope lives, IncreaseSliders steps
+    // the bars for it only if no settle has stepped them already.
+    class Checkout {
+    public:
+        Checkout(GameManager* game, int earning);
+        ~Checkout();
+        Checkout(const Checkout&) = delete;
+        Checkout& operator=(const Checkout&) = delete;
+
+    private:
+        engine::Handle<GameManager> game_;
+    };
+    // The customer of `earning` is gone before it paid (its scene went away): nothing waits on it.
+    void Drop(int earning);
 
     // Raised after every change of money (the interface recolours the locks).
     engine::Event<> moneyChanged;
@@ -97,8 +116,15 @@ private:
     struct Earning {
         int id = 0;
         int amount = 0;  // not landed yet
+        bool barsStepped = false;
     };
     std::vector<Earning> earnings_;
+    // Earnings settled before their customers reached the checkout: their bars have stepped.
+    std::vector<int> steppedBySettle_;
+    // While a customer pays at the checkout: whether the purchase sound's step is still owed.
+    bool inCheckout_ = false;
+    bool checkoutStepOwed_ = true;
+    void StepSliders();
 
     struct OpenPromise {
         int id = 0;

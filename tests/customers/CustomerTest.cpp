@@ -361,7 +361,9 @@ TEST_F(CustomerTest, TheBarsAndCountersSurviveARelaunchAndARestart) {
 }
 
 // Whatever ends the game or the scene after a basket is full, its payment is kept: coins still in
-// the air add their money at once. A kill may lose what had not landed, and only that.
+// the air add their money at once, and a customer who had not reached the checkout yet steps both
+// bars as the checkout would, once, stored with the money. A kill may lose what had not landed,
+// and only that.
 TEST_F(CustomerTest, APaymentCutShortByTheGameEndingIsKept) {
     struct Case {
         const char* name;
@@ -375,6 +377,10 @@ TEST_F(CustomerTest, APaymentCutShortByTheGameEndingIsKept) {
         {"restart with the coins in the air", 2.1, 1, [this] {
              Game().RestartScene();
              Frame();
+         }, true},
+        {"hidden page on the way to the checkout, then shown again", 0.5, 0, [this] {
+             world->Settle();
+             store.Flush();
          }, true},
         {"hidden page, then closed", 2.2, 2, [this] {
              world->Settle();
@@ -401,6 +407,10 @@ TEST_F(CustomerTest, APaymentCutShortByTheGameEndingIsKept) {
         EXPECT_EQ(Game().money, expected);
         EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(expected));
         EXPECT_EQ(Game().InFlight(), 0);
+        EXPECT_NEAR(Game().FoodProgress(), 0.1f, 1e-5f) << "one step for one paid customer";
+        EXPECT_NEAR(Game().CustomerProgress(), 0.25f, 1e-5f);
+        EXPECT_EQ(store.Durable().at("succeedAmountFood"), engine::StoreValue::Float(0.1f));
+        EXPECT_EQ(store.Durable().at("succeedAmountCustomer"), engine::StoreValue::Float(0.25f));
     }
 }
 
