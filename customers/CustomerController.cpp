@@ -19,6 +19,18 @@ void CustomerController::Start() {
     auto* game = KestoTemplate::GameManager::instance.Get();
     int count = game ? game->customerSpawnCount : 1;
     const int places = PlaceCount();
+    // Every place the player has bought has its customer, whatever the count says.
+    int owned = places - static_cast<int>(placeLocks.size());
+    for (const auto& handle : placeLocks)
+        if (handle && handle->customerOpened) ++owned;
+    if (game && owned > 0 && count < owned && count >= 1) {
+        world().log.Error("the stored customerSpawnCount " + std::to_string(count) + " is below the " +
+                          std::to_string(owned) + " customer places owned; reading it as " + std::to_string(owned));
+        count = owned;
+        game->customerSpawnCount = owned;
+        world().store.SetInt(keys::kCustomerSpawnCount, owned);
+        world().store.Flush();
+    }
     if (game && places > 0 && (count < 1 || count > places)) {
         const int mended = std::clamp(count, 1, places);
         world().log.Error("the stored customerSpawnCount " + std::to_string(count) + " does not fit the market's " +

@@ -66,7 +66,7 @@ void GamePanel::Update() {
     // A running count writes the text itself; the plain refresh waits until it has ended.
     const GameManager* game = GameManager::instance.Get();
     if (engine::Text* text = moneyText(); text && game && !tween.IsActive()) text->text = std::to_string(game->money);
-    if (world().input.KeyWentDown("H")) {
+    if (world().input.KeyWentDown(kFailKey)) {
         if (LevelManager* level = LevelManager::instance.Get()) level->Fail();
     }
 }

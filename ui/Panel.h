@@ -36,6 +36,10 @@ protected:
 
 class GamePanel : public Panel {
 public:
+    // The hardware key that fails the level while the game panel plays; the only key the game
+    // reacts to.
+    static constexpr const char* kFailKey = "H";
+
     engine::Handle<engine::RectTransform> coinPanelRect;
     engine::Handle<engine::RectTransform> restartButtonRect;
     engine::Handle<engine::Text> levelText;

@@ -1,5 +1,6 @@
 #include "apps/automation/Automation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,28 @@ std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     std::string word;
     while (in >> word) words.push_back(word);
+    return words;
+}
+
+// The words of an expect-event line, where a word that opens with a double quote runs to its
+// closing quote as one JSON string, spaces and all ("the food index is now 1").
+std::vector<std::string> EventWords(const std::string& line) {
+    std::vector<std::string> words;
+    const char* space = " \t\r\n\v\f";
+    std::size_t at = line.find_first_not_of(space);
+    while (at != std::string::npos) {
+        std::size_t end = at;
+        if (line[at] == '"') {
+            for (++end; end < line.size() && line[end] != '"'; ++end)
+                if (line[end] == '\\') ++end;
+            end = std::min(end + 1, line.size());
+        } else {
+            end = line.find_first_of(space, at);
+            if (end == std::string::npos) end = line.size();
+        }
+        words.push_back(line.substr(at, end - at));
+        at = line.find_first_not_of(space, end);
+    }
     return words;
 }
 
@@ -152,7 +175,13 @@ std::string Automation::Execute(const std::string& rawLine, int lineNumber) {
         return Tap(words[1]);
     }
     if (command == "key") {
-        if (args != 1) return Fail("key takes one key name, e.g. H");
+        const std::vector<std::string> keys = session_.game().KeyNames();
+        std::string known;
+        for (const std::string& key : keys) known += (known.empty() ? "" : ", ") + key;
+        if (known.empty()) known = "none";
+        if (args != 1) return Fail("key takes one key name; the game reacts to " + known);
+        if (std::find(keys.begin(), keys.end(), words[1]) == keys.end())
+            return Fail("the game does not react to the key " + Quote(words[1]) + "; it reacts to " + known);
         session_.world().input.QueueKey(words[1]);
         RunFrames(1);
         return "";
@@ -194,7 +223,7 @@ std::string Automation::Execute(const std::string& rawLine, int lineNumber) {
     }
     if (command == "expect-event") {
         if (args < 1) return Fail("expect-event takes an event's NAME and ARGs, e.g. expect-event sound wrong");
-        return ExpectEvent(words);
+        return ExpectEvent(EventWords(line));
     }
     if (command == "quit") {
         if (args != 0) return Fail("quit takes no arguments");

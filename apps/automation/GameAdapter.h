@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/automation/Json.h"
 #include "engine/World.h"
@@ -22,6 +23,8 @@ public:
     virtual void WriteState(engine::World& world, JsonWriter& json) = 0;
     // The in-game restart action.
     virtual void Restart(engine::World& world) = 0;
+    // The names of the keyboard keys the game reacts to (none unless the game says).
+    virtual std::vector<std::string> KeyNames() const { return {}; }
 };
 
 }  // namespace automation

@@ -12,6 +12,7 @@
 #include "customers/LockController.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
+#include "ui/Panel.h"
 #include "ui/SettingsPanel.h"
 #include "ui/TutorialManager.h"
 #include "ui/UIManager.h"
@@ -365,6 +366,8 @@ int MarketGame::CustomerNumber(const CustomerMove& customer) {
     customerNumbers_.emplace_back(customer.Id(), nextCustomerNumber_);
     return nextCustomerNumber_++;
 }
+
+std::vector<std::string> MarketGame::KeyNames() const { return {KestoTemplate::GamePanel::kFailKey}; }
 
 void MarketGame::Restart(engine::World& world) {
     if (auto* game = KestoTemplate::GameManager::instance.Get())

@@ -17,6 +17,7 @@ public:
                                             std::string& error) override;
     void WriteState(engine::World& world, JsonWriter& json) override;
     void Restart(engine::World& world) override;
+    std::vector<std::string> KeyNames() const override;
 
     // The name of a control the runner can press ("deal", "sound", ...), or "" for another one.
     static std::string ButtonName(engine::World& world, const engine::Button* button);

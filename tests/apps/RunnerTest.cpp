@@ -354,6 +354,8 @@ TEST_F(MarketRunnerTest, ExpectAndExpectEventReadTheEventsWithoutClearingThem) {
         {"expect-event analytics LevelStarted", true},
         {"expect-event analytics", true},
         {"expect-event \"analytics\" \"LevelStarted\"", true},
+        {"expect-event \"analytics\" \"Level Started\"", false},
+        {"expect-event \"sound\"   \"mu\\u0073ic\"", true},
         {"expect-event analytics LevelStarted 2", false},
         {"expect-event analytics LevelStarted 1 more", false},
         {"expect-event LevelStarted", false},
@@ -374,6 +376,18 @@ TEST_F(MarketRunnerTest, ExpectAndExpectEventReadTheEventsWithoutClearingThem) {
     EXPECT_EQ(Run("expect-event sound select"), "");
     EXPECT_EQ(Run("expect events# 2"), "");
     EXPECT_TRUE(Contains(Run("state"), "\"events\":[[\"sound\",\"select\"],[\"haptic\",\"medium\"]]"));
+}
+
+// The game reacts to one key; any other name is an error that says which ones it knows, and runs
+// no frame.
+TEST_F(MarketRunnerTest, AKeyTheGameDoesNotReactToIsRefusedWithTheKnownNames) {
+    Run("wait 0.2");
+    EXPECT_EQ(Run("key NoSuchKey"),
+              automation::ErrorReply("the game does not react to the key \"NoSuchKey\"; it reacts to H"));
+    EXPECT_TRUE(Contains(Run("state"), "\"frame\":12,")) << "a refused key runs no frame";
+    EXPECT_EQ(Run("key H"), "");
+    EXPECT_EQ(Run("expect-event analytics LevelFailed 1"), "");
+    EXPECT_TRUE(Contains(Run("state"), "\"frame\":13,"));
 }
 
 TEST_F(MarketRunnerTest, ErrorsFromAScriptNameItsFileAndLine) {
@@ -514,6 +528,8 @@ TEST(RunnerProgramTest, BadLinesAnswerWithAnErrorInValidJsonAndTheRunnerGoesOnUn
         // long lines
         {"fly" + digits, true}, {"tap " + digits, true}, {"tap platform:" + digits, true}, {"tap xy:" + digits},
         {"pref int x " + digits},
+        // keys the game does not react to
+        {"key NoSuchKey"}, {"key \xff\xfe"}, {"key " + std::string(5000, 'K'), true}, {"key h"},
     };
     Child child = Spawn({"--headless"});
     ASSERT_GT(child.pid, 0);
@@ -541,7 +557,8 @@ TEST(RunnerProgramTest, BadLinesAnswerWithAnErrorInValidJsonAndTheRunnerGoesOnUn
         EXPECT_EQ(reply.rfind("{\"error\":\"", 0), 0u) << shown << " -> " << reply;
         EXPECT_LT(reply.size(), 320u) << "an error quotes at most 200 characters of the line: " << shown;
         if (quotesItsStart) {
-            EXPECT_TRUE(Contains(reply, digits.substr(0, 150))) << "the error quotes the line's start: " << reply;
+            const std::string start = line.substr(line.find(' ') + 1, 150);
+            EXPECT_TRUE(Contains(reply, start)) << "the error quotes the line's start: " << reply;
         }
         const std::string state = send("state");
         ASSERT_FALSE(state.empty()) << "the runner ended after " << shown;
