@@ -217,6 +217,9 @@ void UIManager::FinishClose() {
 void UIManager::HandleCoinPlusText(int value) {
     engine::Text* text = coinPlusText.Get();
     if (!text) return;
+    // A payment close behind the last starts the text afresh: the earlier one's grow, float, fade
+    // and reset stop here, so none of them hides or dims this one.
+    ResetCoinPlusText(*text);
     text->text = "+ " + std::to_string(value);
     Node& node = text->node();
     node.SetActive(true);
@@ -233,13 +236,22 @@ void UIManager::HandleCoinPlusText(int value) {
         MoveAnchored(w, *rect, marker->anchoredPosition, 0.75f).OnComplete([self, bonus] {
             engine::Text* done = bonus.Get();
             if (!self || !done) return;
-            done->color = kBonusYellow;
-            done->node().localScale = Vec3(0.0f);
-            if (auto* place = done->GetComponent<engine::RectTransform>())
-                place->anchoredPosition = Vec2(self->coinPlusTextStartPos);
+            self->ResetCoinPlusText(*done);
             done->node().SetActive(false);
         });
     });
+}
+
+void UIManager::ResetCoinPlusText(engine::Text& text) {
+    engine::TweenManager& tweens = world().tweens;
+    tweens.Kill(text.node().Id());
+    tweens.Kill(text.Id());
+    text.color = kBonusYellow;
+    text.node().localScale = Vec3(0.0f);
+    if (auto* place = text.GetComponent<engine::RectTransform>()) {
+        tweens.Kill(place->Id());
+        place->anchoredPosition = Vec2(coinPlusTextStartPos);
+    }
 }
 
 engine::Routine UIManager::LockPanelsControl() {

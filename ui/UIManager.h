@@ -61,6 +61,8 @@ protected:
     void Update() override;
 
 private:
+    // The bonus text at rest, as each showing ends: opaque yellow, no size, at its start, nothing running on it.
+    void ResetCoinPlusText(engine::Text& text);
     // The pop-up's parts in the order the reveal grows them: the pop-up, the food picture, the
     // sunshine, the caption and the continue button.
     std::array<engine::Node*, 5> PopUpParts() const;

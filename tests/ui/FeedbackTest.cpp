@@ -52,6 +52,33 @@ TEST_F(FeedbackTest, APaymentShowsItsAmountWhichGrowsFloatsToTheCounterAndGoes) 
     EXPECT_TRUE(Same(text.color, Color(1, 1, 0, 1))) << "opaque yellow again";
 }
 
+// Two customers who pay half a second apart: the second amount is shown whole, from opaque yellow,
+// for as long as the first was, not hidden or dimmed by what the first one still had running.
+TEST_F(FeedbackTest, ASecondPaymentCloseBehindTheFirstShowsItsAmountWhole) {
+    StartWith(10);
+    engine::Text& text = *Ui().coinPlusText;
+    auto& rect = *text.GetComponent<engine::RectTransform>();
+    const Vec2 start = rect.anchoredPosition;
+    Ui().HandleCoinPlusText(16);
+    Wait(0.5);  // grown, floating and fading
+    ASSERT_LT(text.color.a, 0.95f);
+    Ui().HandleCoinPlusText(48);
+    EXPECT_EQ(text.text, "+ 48");
+    EXPECT_TRUE(Same(text.color, Color(1, 1, 0, 1))) << "starts opaque, not from the alpha the first left";
+    EXPECT_EQ(rect.anchoredPosition, start) << "starts where every showing starts";
+    EXPECT_LT(text.node().localScale.x, 0.1f) << "grows from nothing";
+    Wait(0.4);
+    EXPECT_NEAR(text.node().localScale.x, 1.5f, 1e-3f);
+    EXPECT_GT(text.color.a, 0.95f) << "still opaque when grown";
+    Wait(0.65);  // 1.05 s after the second call: the first one's reset would have hidden it 0.6 s ago
+    EXPECT_TRUE(text.node().ActiveSelf());
+    EXPECT_EQ(text.text, "+ 48");
+    Wait(0.15);
+    EXPECT_FALSE(text.node().ActiveSelf()) << "gone 1.15 s after its own call";
+    EXPECT_EQ(rect.anchoredPosition, start);
+    EXPECT_TRUE(Same(text.color, Color(1, 1, 0, 1)));
+}
+
 TEST_F(FeedbackTest, ALockTurnsGreenExactlyWhenTheMoneyCoversItsPriceATenthOfASecondLater) {
     struct Case {
         int money;
