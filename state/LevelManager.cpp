@@ -40,6 +40,8 @@ void LevelManager::ConstructLevel() {
 }
 
 void LevelManager::Success() {
+    if (ended_) return;
+    ended_ = true;
     world().store.DeleteKey(keys::kLevelStarted);
     GameManager* game = GameManager::instance.Get();
     Tavora::LevelCompleted(world(), (game ? game->level : 1) - 1);
@@ -48,6 +50,8 @@ void LevelManager::Success() {
 }
 
 void LevelManager::Fail() {
+    if (ended_) return;
+    ended_ = true;
     world().store.DeleteKey(keys::kLevelStarted);
     GameManager* game = GameManager::instance.Get();
     Tavora::LevelFailed(world(), game ? game->level : 1);

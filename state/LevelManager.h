@@ -19,8 +19,11 @@ public:
 
     static inline engine::Handle<LevelManager> instance;
 
+    // A level ends once: after the first Success or Fail, further calls do nothing until the
+    // scene starts again (a second H during the game panel's fade fails nothing more).
     void Success();
     void Fail();
+    bool Ended() const { return ended_; }
 
     // The layout a level plays on: levels past the last layout loop over the later layouts.
     static int LayoutFor(int level, int levelCount, int levelLoopFrom);
@@ -32,6 +35,7 @@ protected:
 private:
     void ConstructLevel();
     int tavora = 1;
+    bool ended_ = false;
 };
 
 }  // namespace KestoTemplate

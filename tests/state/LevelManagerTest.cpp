@@ -87,6 +87,44 @@ TEST_F(LevelManagerTest, FailureKeepsTheLevelAndTheRestartReportsItAgain) {
     EXPECT_EQ(Reported("LevelStarted"), (std::vector<int>{5, 5}));
 }
 
+// A level ends once: whatever calls Success or Fail again before the scene starts again (a second
+// press during the end's fade) reports nothing, raises nothing and ends nothing more. The next
+// scene's level ends afresh.
+TEST_F(LevelManagerTest, ALevelEndsOnceUntilTheSceneStartsAgain) {
+    const struct {
+        const char* name;
+        void (LevelManager::*first)();
+        void (LevelManager::*second)();
+    } cases[] = {
+        {"success, then success", &LevelManager::Success, &LevelManager::Success},
+        {"success, then failure", &LevelManager::Success, &LevelManager::Fail},
+        {"failure, then failure", &LevelManager::Fail, &LevelManager::Fail},
+        {"failure, then success", &LevelManager::Fail, &LevelManager::Success},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = engine::MemoryStore();
+        store.SetInt("level", 5);
+        ends.clear();
+        LaunchListening();
+        Frame();
+        const auto reportedEnds = [this] { return Reported("LevelCompleted").size() + Reported("LevelFailed").size(); };
+        const std::size_t before = reportedEnds();
+        const bool success = c.first == &LevelManager::Success;
+        (LevelManager::instance.Get()->*c.first)();
+        (LevelManager::instance.Get()->*c.second)();
+        EXPECT_EQ(ends, (std::vector<bool>{success}));
+        EXPECT_EQ(Game().level, success ? 6 : 5) << "raised once at most";
+        EXPECT_EQ(reportedEnds(), before + 1);
+        Game().RestartScene();
+        Frame();
+        Frame();
+        LevelManager::instance->endGameEvent.AddListener([this](bool ended) { ends.push_back(ended); });
+        LevelManager::instance->Fail();
+        EXPECT_EQ(ends, (std::vector<bool>{success, false})) << "the next scene's level ends again";
+    }
+}
+
 TEST_F(LevelManagerTest, TwoStartsWithoutAnEndReportOnlyOnce) {
     LaunchListening();
     Frame();
