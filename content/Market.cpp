@@ -106,6 +106,7 @@ LockController& LockParts(World& world, Node& lockNode, int cost, int id, Vec3 t
     Node& padlock = Child(world, "Padlock", &lockNode, padlockAt);
     padlock.AddComponent<engine::MeshRenderer>().mesh = art.padlock;
     lock.lockImage = &padlock;
+    lock.Restore();  // now, shown or not: a lock its shelf or its tier hides keeps its key as well
     return lock;
 }
 

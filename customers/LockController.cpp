@@ -10,7 +10,11 @@
 using engine::Ease;
 using engine::Vec3;
 
-void LockController::Awake() {
+void LockController::Awake() { Restore(); }
+
+void LockController::Restore() {
+    if (restored_) return;
+    restored_ = true;
     engine::Store& store = world().store;
     const std::string key = keys::CustomerOpened(lockID);
     if (store.HasKey(key)) {

@@ -24,6 +24,11 @@ public:
     bool customerOpened = false;
     std::vector<engine::Handle<PlatformController>> targetPlatforms;
 
+    // Reads the lock's bought state from the store, or writes its own there on the first start,
+    // and switches a bought lock off; once. Awake does it for a lock that is shown; the market's
+    // builder does it as it makes each lock, so that a lock whose shelf or tier hides it keeps
+    // its key too.
+    void Restore();
     void GetTheLockInfo();
     void TappedOnLockedPlatform(PlatformController& platform) override { CheckMoneyForLock(&platform); }
     // A customer place's lock sits under the customer spawner, which decides on the purchase.
@@ -53,4 +58,5 @@ private:
     engine::Handle<engine::Camera> camera2;
     engine::Color tint_{1.0f};
     float flash_ = 0.0f;  // how red the sign is, 0..1
+    bool restored_ = false;
 };
