@@ -177,6 +177,16 @@ void FoodManager2::Overflow(PlatformController& platform, int n) {
     }
 }
 
+const engine::Template* FoodManager2::TemplateOfPicture(std::size_t k) const {
+    const std::size_t t = k + kFirstUnlockedTemplate;
+    return k < foodImages.size() && t < foodPrefabs.size() ? foodPrefabs[t].get() : nullptr;
+}
+
+engine::TextureRef FoodManager2::PictureJoiningAt(int foodIndex) const {
+    if (foodIndex < 1 || foodIndex - 1 >= static_cast<int>(foodImages.size())) return nullptr;
+    return foodImages[static_cast<std::size_t>(foodIndex - 1)];
+}
+
 int FoodManager2::ClampTemplateIndex(int index) const {
     if (foodPrefabs.empty()) return 0;
     return std::clamp(index, 0, static_cast<int>(foodPrefabs.size()) - 1);

@@ -55,6 +55,17 @@ public:
     // A template index that exists in foodPrefabs (draws may run past the end as kinds unlock).
     int ClampTemplateIndex(int index) const;
 
+    // The new-food pictures: foodImages[k] shows the kind of the template k + kFirstUnlockedTemplate,
+    // the kind that joins the deals when the food index reaches k + 1 (the templates before it are
+    // dealt from the first start). The reveal shows the food indices 1 to kLastRevealedIndex; past
+    // it the food bar still fills and the deals still grow, with no pop-up.
+    static constexpr std::size_t kFirstUnlockedTemplate = 2;
+    static constexpr int kLastRevealedIndex = 5;
+    // The template whose kind foodImages[k] shows, or null.
+    const engine::Template* TemplateOfPicture(std::size_t k) const;
+    // The picture of the kind that joins at `foodIndex` (1 and up), or null.
+    engine::TextureRef PictureJoiningAt(int foodIndex) const;
+
 protected:
     void Start() override;
     void Update() override;

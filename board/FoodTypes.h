@@ -3,6 +3,7 @@
 // nothing, and what the board controller holds while nothing is selected.
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -21,7 +22,14 @@ enum class FoodTypes : std::int32_t {
     Empty = 11,
 };
 
-inline constexpr int kFoodKindCount = 11;  // without Empty
+inline constexpr int kFoodKindCount = static_cast<int>(FoodTypes::Empty);  // without Empty
+
+// The kinds' names as the protocol and the templates spell them, in the order of FoodTypes,
+// Empty last. A new kind adds its name here beside its value above (and its row to the market's
+// table of kinds, content/FoodKinds.h).
+inline constexpr const char* kFoodTypeNames[] = {"Aubergine", "Apple", "Pear",    "Banana",     "Carrot", "Corn",
+                                                 "Grape",     "Leek",  "PineApple", "Pumpkin", "WaterMelon", "Empty"};
+static_assert(std::size(kFoodTypeNames) == kFoodKindCount + 1, "a name for every kind and for Empty");
 
 const char* FoodTypeName(FoodTypes type);
 std::optional<FoodTypes> FoodTypeFromName(const std::string& name);

@@ -28,6 +28,8 @@
 #include <cmath>
 
 #include "content/ArtParts.h"
+#include "content/FoodKinds.h"
+#include "content/FoodRecipes.h"
 #include "content/MeshBuilder.h"
 
 namespace content::art {
@@ -72,6 +74,8 @@ void Stem(MeshBuilder& b, const std::vector<Vec3>& points, float radius, const C
     b.Tube(Mat4(1.0f), points, [radius](float t) { return radius * (1.0f - 0.3f * t); }, MeshBuilder::Solid(color), sides,
            static_cast<int>(points.size()) - 1);
 }
+
+}  // namespace
 
 void Aubergine(MeshBuilder& b, const Color& body) {
     // Radius along the length: a narrow neck at the stem end, a full round bottom at the far end.
@@ -351,24 +355,10 @@ void WaterMelon(MeshBuilder& b, const Color& body) {
     Stem(b, {{-0.27f, 0.19f, 0.0f}, {-0.3f, 0.2f, 0.0f}, {-0.315f, 0.225f, 0.0f}}, 0.014f, stem);
 }
 
-}  // namespace
-
 engine::MeshRef FoodMesh(FoodTypes kind, const Color& body) {
     MeshBuilder b(FoodTypeName(kind));
-    switch (kind) {
-        case FoodTypes::Aubergine: Aubergine(b, body); break;
-        case FoodTypes::Apple: Apple(b, body); break;
-        case FoodTypes::Pear: Pear(b, body); break;
-        case FoodTypes::Banana: Banana(b, body); break;
-        case FoodTypes::Carrot: Carrot(b, body); break;
-        case FoodTypes::Corn: Corn(b, body); break;
-        case FoodTypes::Grape: Grape(b, body); break;
-        case FoodTypes::Leek: Leek(b, body); break;
-        case FoodTypes::PineApple: PineApple(b, body); break;
-        case FoodTypes::Pumpkin: Pumpkin(b, body); break;
-        case FoodTypes::WaterMelon: WaterMelon(b, body); break;
-        case FoodTypes::Empty: return b.Build();
-    }
+    if (kind == FoodTypes::Empty) return b.Build();
+    FoodKindOf(kind).model(b, body);
     // Onto the slot: its lowest point on y = 0, the middle of its footprint over the origin.
     Vec3 lo(1e9f), hi(-1e9f);
     for (const auto& v : b.Mesh().vertices) {

@@ -6,6 +6,8 @@
 
 #include "content/ArtPaint.h"
 #include "content/ArtParts.h"
+#include "content/FoodKinds.h"
+#include "content/FoodRecipes.h"
 #include "content/ArtStall.h"
 
 namespace content::art {
@@ -31,6 +33,8 @@ Distance Stroke(Vec2 a, Vec2 control, Vec2 b, float thickness, float ends) {
     }
     return shape;
 }
+
+}  // namespace
 
 void Aubergine(Picture& p, const Color& body) {
     p.Blob(Tapered({0.37f, 0.33f}, {0.63f, 0.64f}, 0.11f, 0.2f), body);
@@ -160,25 +164,10 @@ void WaterMelon(Picture& p, const Color& body) {
     }
 }
 
-}  // namespace
-
 engine::TextureRef FoodPicture(FoodTypes kind, const Color& body) {
     Picture p(kFoodPictureSize, kFoodPictureSize);
     p.Zoom(0.9f);  // a margin all round, so no leaf or stem touches the edge
-    switch (kind) {
-        case FoodTypes::Aubergine: Aubergine(p, body); break;
-        case FoodTypes::Apple: Apple(p, body); break;
-        case FoodTypes::Pear: Pear(p, body); break;
-        case FoodTypes::Banana: Banana(p, body); break;
-        case FoodTypes::Carrot: Carrot(p, body); break;
-        case FoodTypes::Corn: Corn(p, body); break;
-        case FoodTypes::Grape: Grape(p, body); break;
-        case FoodTypes::Leek: Leek(p, body); break;
-        case FoodTypes::PineApple: PineApple(p, body); break;
-        case FoodTypes::Pumpkin: Pumpkin(p, body); break;
-        case FoodTypes::WaterMelon: WaterMelon(p, body); break;
-        case FoodTypes::Empty: break;
-    }
+    if (kind != FoodTypes::Empty) FoodKindOf(kind).picture(p, body);
     return p.Build(std::string("picture/") + FoodTypeName(kind));
 }
 

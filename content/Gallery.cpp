@@ -58,11 +58,11 @@ void BuildGallery(World& world) {
         const bool firstRow = i < 6;
         const float x = firstRow ? -2.5f + 1.0f * static_cast<float>(i) : -2.0f + 1.0f * static_cast<float>(i - 6);
         const float z = firstRow ? 0.9f : -0.4f;
-        auto templ = world.resources.Load(std::string("foods/") + FoodTypeName(t.foods[i].kind));
-        if (!templ) templ = FoodTemplate(t.foods[i].kind, t.foods[i].price);
+        auto templ = world.resources.Load(std::string("foods/") + FoodTypeName(t.foods[i]));
+        if (!templ) templ = FoodTemplate(t.foods[i]);
         Node& food = world.Instantiate(*templ, &foods);
         food.localPosition = {x, 0.0f, z};
-        Label(world, &foods, FoodTypeName(t.foods[i].kind), {x, 0.02f, z - 0.42f});
+        Label(world, &foods, FoodTypeName(t.foods[i]), {x, 0.02f, z - 0.42f});
     }
 
     // A shelf as the market builds it (Model / Visual / Mesh, scaled), with foods on it.

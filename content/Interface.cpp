@@ -352,10 +352,12 @@ void ConnectInterface(World& world, const InterfaceParts& parts, FoodManager2& b
     board.sunShine = parts.sunShine;
     board.text = parts.caption;
     board.continueButton = parts.continueButton;
-    // Entry k shows the kind that comes when the food index reaches k + 1: the template k + 2.
+    // A picture for each kind a reveal shows, and for the next one the icon shows after the last.
     board.foodImages.clear();
-    for (std::size_t k = 0; k < 6 && k + 2 < t.foods.size(); ++k)
-        board.foodImages.push_back(MarketArt().foodPictures[static_cast<int>(t.foods[k + 2].kind)]);
+    for (int index = 1; index <= FoodManager2::kLastRevealedIndex + 1; ++index) {
+        const std::size_t k = static_cast<std::size_t>(index - 1) + FoodManager2::kFirstUnlockedTemplate;
+        if (k < t.foods.size()) board.foodImages.push_back(MarketArt().foodPictures[static_cast<int>(t.foods[k])]);
+    }
     if (KestoTemplate::UIManager* manager = parts.manager.Get()) {
         std::vector<LockController*> locks;
         world.scene.FindComponents(locks);

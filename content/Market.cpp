@@ -221,9 +221,9 @@ void BuildMarket(World& world, Tuning t) {
     Node& boardNode = Child(world, "Board", nullptr);
     auto& board = boardNode.AddComponent<FoodManager2>();
     for (PlatformController* p : platforms) board.platforms.emplace_back(p);
-    for (const auto& food : t.foods) {
-        auto templ = world.resources.Load(std::string("foods/") + FoodTypeName(food.kind));
-        board.foodPrefabs.push_back(templ ? templ : FoodTemplate(food.kind, food.price));
+    for (const FoodTypes kind : t.foods) {
+        auto templ = world.resources.Load(std::string("foods/") + FoodTypeName(kind));
+        board.foodPrefabs.push_back(templ ? templ : FoodTemplate(kind));
     }
     board.cloudPrefab = world.resources.Load("effects/cloud");
     board.customerCase = &desk;
@@ -261,8 +261,8 @@ void BuildMarket(World& world, Tuning t) {
 
 int RegisterMarket(World& world, Tuning tuning) {
     Validate(tuning, world.log);
-    for (const auto& food : tuning.foods)
-        world.resources.Register(std::string("foods/") + FoodTypeName(food.kind), FoodTemplate(food.kind, food.price));
+    for (const FoodTypes kind : tuning.foods)
+        world.resources.Register(std::string("foods/") + FoodTypeName(kind), FoodTemplate(kind));
     world.resources.Register("effects/cloud", CloudTemplate());
     RegisterLevels(world);
     return world.scenes.Register("market", [tuning](World& w) { BuildMarket(w, tuning); });

@@ -2,6 +2,7 @@
 
 #include "board/FoodController.h"
 #include "content/Art.h"
+#include "content/FoodKinds.h"
 #include "customers/CoinManager.h"
 
 namespace content {
@@ -27,6 +28,8 @@ engine::TemplateRef FoodTemplate(FoodTypes kind, int price) {
         return root;
     });
 }
+
+engine::TemplateRef FoodTemplate(FoodTypes kind) { return FoodTemplate(kind, FoodKindOf(kind).price); }
 
 void FrontInBasket::Update() {
     const FoodController* controller = food.Get();

@@ -11,6 +11,8 @@ namespace content {
 // A food: FoodController with its kind and price, the highlight, and the model as a child, which
 // turns its front round to the camera once the food lies in a basket.
 engine::TemplateRef FoodTemplate(FoodTypes kind, int price);
+// At the kind's own price.
+engine::TemplateRef FoodTemplate(FoodTypes kind);
 // A small puff that swells, fades and removes itself.
 engine::TemplateRef CloudTemplate();
 // A coin of the screen-space coin layer: its picture, its (empty) amount text, the pool's handle.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "content/FoodKinds.h"
+
 namespace content {
 
 namespace {
@@ -65,11 +67,7 @@ Tuning MarketTuning() {
     t.platforms[3].revealsOnTierUp = {5, 6, 7, 8};
     for (int id = 5; id <= 8; ++id) t.platforms[id - 1].revealsOnTierUp = {9, 10, 11, 12};
 
-    t.foods = {
-        {FoodTypes::Apple, 1},  {FoodTypes::Banana, 1},   {FoodTypes::Carrot, 2},   {FoodTypes::Grape, 2},
-        {FoodTypes::Pear, 3},   {FoodTypes::Corn, 3},     {FoodTypes::Aubergine, 4}, {FoodTypes::Leek, 4},
-        {FoodTypes::Pumpkin, 5}, {FoodTypes::PineApple, 5}, {FoodTypes::WaterMelon, 6},
-    };
+    t.foods = UnlockOrder();
 
     // Customers come in from the right, wait beyond the first row facing the player, pay at the
     // checkout on the left and leave to the left. They come in behind the line of those waiting,
@@ -109,8 +107,8 @@ int Validate(Tuning& t, engine::Log& log) {
     }
     if (t.foods.size() < 2) {
         fault("foods lists " + std::to_string(t.foods.size()) + " templates; the deals need at least 2, adding defaults");
-        if (t.foods.empty()) t.foods.push_back({FoodTypes::Apple, 1});
-        t.foods.push_back({t.foods[0].kind == FoodTypes::Banana ? FoodTypes::Apple : FoodTypes::Banana, 1});
+        if (t.foods.empty()) t.foods.push_back(FoodTypes::Apple);
+        t.foods.push_back(t.foods[0] == FoodTypes::Banana ? FoodTypes::Apple : FoodTypes::Banana);
     }
     const std::size_t tiers = t.opendPlatformIndex.size() + 1;
     if (t.cameraTierList.empty()) t.cameraTierList.push_back({0.0f, 16.4f, -7.5f});

@@ -12,11 +12,6 @@
 
 namespace content {
 
-struct FoodTuning {
-    FoodTypes kind;
-    int price;
-};
-
 struct PlatformTuning {
     int id;
     engine::Vec3 position;  // the near end of the shelf, at floor height
@@ -36,9 +31,9 @@ struct Tuning {
     engine::Vec2 shelfSize{1.05f, 4.76f};
     std::vector<PlatformTuning> platforms;
 
-    // Food templates in the order their kinds unlock; the deals draw from the first
-    // createFoodIndex + 2.
-    std::vector<FoodTuning> foods;
+    // The food templates' kinds in the order they unlock (the kinds' own table, FoodKinds.h, gives
+    // that order, their prices and their looks); the deals draw from the first createFoodIndex + 2.
+    std::vector<FoodTypes> foods;
 
     // Camera tiers: position and orthographic size of each tier, and the number of unlocked shelves
     // at which each tier gives way to the next.

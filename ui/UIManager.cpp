@@ -22,7 +22,6 @@ namespace {
 const engine::Color kTintAffordable{0.0f, 1.0f, 0.0f, 1.0f};
 const engine::Color kTintTooDear{1.0f, 1.0f, 1.0f, 1.0f};
 const engine::Color kBonusYellow{1.0f, 1.0f, 0.0f, 1.0f};
-constexpr int kLastRevealIndex = 5;
 
 }  // namespace
 
@@ -137,7 +136,7 @@ void UIManager::ChangeFoodSprite() {
     if (!game || !board) return;
     const int index = game->createFoodIndex;
     world().log.Info("the food index is now " + std::to_string(index));
-    if (index > kLastRevealIndex) return;
+    if (index > FoodManager2::kLastRevealedIndex) return;
     game->foodSliderIncreaseAmount -= 0.02f;
     if (game->foodSliderIncreaseAmount <= 0.0f) game->foodSliderIncreaseAmount = 0.02f;
     if (engine::Image* icon = board->foodImage.Get()) icon->sprite = NextFoodPicture(index);
@@ -152,8 +151,7 @@ void UIManager::ChangeFoodSprite() {
             part->localScale = Vec3(0.0f);
         }
     if (engine::Image* picture = board->foodImagePlacement.Get())
-        if (index >= 1 && index - 1 < static_cast<int>(board->foodImages.size()))
-            picture->sprite = board->foodImages[static_cast<std::size_t>(index - 1)];
+        if (engine::TextureRef joined = board->PictureJoiningAt(index)) picture->sprite = joined;
     if (Node* shade = popUpShade.Get()) {
         shade->SetActive(true);
         if (auto* image = shade->GetComponent<engine::Image>()) {

@@ -66,14 +66,13 @@ engine::Button* ButtonNamed(engine::World& world, const std::string& name) {
 
 const char* const kButtonNames[] = {"deal", "restart", "end-restart", "continue", "settings", "sound", "vibration"};
 
-// The kind a picture of the board's food pictures stands for: picture k is the kind of the food
-// template k + 2.
+// The kind a picture of the board's food pictures stands for.
 const char* KindOfPicture(const engine::TextureRef& picture) {
     FoodManager2* board = FoodManager2::Instance();
     if (!board || !picture) return nullptr;
     for (std::size_t k = 0; k < board->foodImages.size(); ++k)
-        if (board->foodImages[k] == picture && k + 2 < board->foodPrefabs.size() && board->foodPrefabs[k + 2])
-            return board->foodPrefabs[k + 2]->name.c_str();
+        if (board->foodImages[k] == picture)
+            if (const engine::Template* templ = board->TemplateOfPicture(k)) return templ->name.c_str();
     return nullptr;
 }
 

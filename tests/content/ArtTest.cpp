@@ -13,6 +13,7 @@
 
 #include "board/FoodController.h"
 #include "content/Art.h"
+#include "content/FoodKinds.h"
 #include "content/Figures.h"
 #include "content/Gallery.h"
 #include "content/Levels.h"
@@ -327,6 +328,27 @@ TEST(FoodArt, EveryKindHasItsOwnOutlineEvenWhereColoursLookAlike) {
                 EXPECT_LT(overlap, 0.65f) << Name(a) << " and " << Name(b) << " look alike in colour without red-green";
             }
         }
+}
+
+// The kinds' table: a row copied from another, or a colour left see-through, would make two kinds
+// one to the player's eye.
+TEST(FoodArt, EveryKindHasItsOwnOpaqueColourModelAndPicture) {
+    for (int a = 0; a < kFoodKindCount; ++a) {
+        const content::FoodKind& row = content::FoodKindOf(static_cast<FoodTypes>(a));
+        SCOPED_TRACE(Name(a));
+        EXPECT_EQ(row.kind, static_cast<FoodTypes>(a));
+        EXPECT_EQ(row.color.a, 1.0f) << "opaque";
+        EXPECT_GT(row.price, 0);
+        for (int b = a + 1; b < kFoodKindCount; ++b) {
+            const content::FoodKind& other = content::FoodKindOf(static_cast<FoodTypes>(b));
+            EXPECT_GT(glm::distance(engine::Vec3(row.color), engine::Vec3(other.color)), 0.05f) << "the colour of " << Name(b);
+            EXPECT_NE(row.picture, other.picture) << "the picture of " << Name(b);
+            EXPECT_NE(row.model, other.model) << "the model of " << Name(b);
+        }
+    }
+    const std::vector<FoodTypes> order = content::UnlockOrder();
+    EXPECT_EQ(std::set<FoodTypes>(order.begin(), order.end()).size(), static_cast<std::size_t>(kFoodKindCount));
+    EXPECT_EQ(content::MarketTuning().foods, order) << "the market deals in the table's order";
 }
 
 TEST(FoodArt, KindsOfOneHueDifferInLightness) {

@@ -32,7 +32,7 @@ protected:
     }
     // The picture of the kind of the food template `k`.
     engine::TextureRef PictureOfTemplate(std::size_t k) {
-        return content::MarketArt().foodPictures[static_cast<int>(content::MarketTuning().foods[k].kind)];
+        return content::MarketArt().foodPictures[static_cast<int>(content::MarketTuning().foods[k])];
     }
 };
 

@@ -7,6 +7,7 @@
 #include "board/FoodController.h"
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
+#include "content/FoodKinds.h"
 #include "content/Tuning.h"
 #include "customers/LockController.h"
 #include "platform/desktop/SqliteStore.h"
@@ -81,7 +82,7 @@ CheckedGame::~CheckedGame() {
 
 std::map<std::string, int> CheckedGame::Prices() {
     std::map<std::string, int> prices;
-    for (const content::FoodTuning& food : content::MarketTuning().foods) prices[FoodTypeName(food.kind)] = food.price;
+    for (const FoodTypes kind : content::MarketTuning().foods) prices[FoodTypeName(kind)] = content::FoodKindOf(kind).price;
     return prices;
 }
 
