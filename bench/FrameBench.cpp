@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/automation/Controls.h"
 #include "apps/automation/MarketGame.h"
 #include "bench/Allocations.h"
 #include "bench/Summary.h"
@@ -42,7 +43,7 @@ public:
     // the deal frame's own time goes there.
     void BusySecond(double* dealSeconds = nullptr) {
         const auto begin = std::chrono::steady_clock::now();
-        Tap("button", "deal");
+        Tap("button", automation::ControlOf(automation::ControlId::Deal).name);
         if (dealSeconds) *dealSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         for (int i = 1; i < 20; ++i) Frame();
         const auto [from, to] = PickMove();

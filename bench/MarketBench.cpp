@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/automation/Controls.h"
 #include "apps/automation/Automation.h"
 #include "apps/automation/Bot.h"
 #include "apps/automation/Json.h"
@@ -197,7 +198,7 @@ void BM_BusyMarketFrameAgainstIdle(benchmark::State& state) {
         if (!game.RunUntil([&] { return game.FourWaiting(0); }, 5.0)) return fail("no four newcomers came");
         game.FillShelves();
         game.HandRuns(1);
-        game.Run("tap button:deal");
+        game.Run(automation::TapLine(automation::ControlId::Deal));
         const auto customers = game.Customers();
         const int coins = game.CoinsFlying();
         const bool allTaking = std::all_of(customers.begin(), customers.end(),

@@ -60,6 +60,8 @@ struct Tuning {
         int lockId;  // after the platform locks': the two kinds share one range
     };
     std::vector<CustomerPlace> customerPlaces;  // bought in this order, at enterPoints[3], [4]...
+    // The waiting places, those of the first start and those to buy.
+    int PlaceCount() const { return enterPoints.size() > 2 ? static_cast<int>(enterPoints.size()) - 2 : 0; }
     unsigned coinPoolSize = 8;                  // coins made before the first payment
 
     // The music, quiet under the effects.

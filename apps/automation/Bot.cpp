@@ -1,5 +1,7 @@
 #include "apps/automation/Bot.h"
 
+#include "apps/automation/Controls.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
@@ -130,12 +132,12 @@ void Bot::Turn(const View& view) {
     if (view.reveal) {
         // The continue button comes with the entrance's last step: it is pressed once it is there.
         Wait(kRevealEntrance);
-        Send("tap button:continue");
+        Send(TapLine(ControlId::Continue));
         Wait(kRevealClose);
         return;
     }
     if (view.endPanel) {
-        Send("tap button:end-restart");
+        Send(TapLine(ControlId::EndRestart));
         Wait(kDealTime);
         return;
     }
@@ -259,7 +261,7 @@ bool Bot::Deal(const View& view) {
     const bool someoneWaits = std::any_of(view.customers.begin(), view.customers.end(),
                                           [](const Customer& c) { return c.phase == "waiting" && c.tappable; });
     if (!someoneWaits || !view.dealShown) return false;
-    if (IsError(Send("tap button:deal"))) return false;  // resting after the last press, or hidden
+    if (IsError(Send(TapLine(ControlId::Deal)))) return false;  // resting after the last press, or hidden
     sortMoves_ = 0;
     Wait(kDealTime);
     return true;

@@ -1,5 +1,7 @@
 #include "apps/automation/MarketGame.h"
 
+#include "apps/automation/Controls.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -44,27 +46,6 @@ const char* TintName(const engine::Color& c) {
     if (std::fabs(c.r - c.g) < 0.1f && std::fabs(c.g - c.b) < 0.1f) return "gray";
     return "other";
 }
-
-// The controls the runner can press, by their names.
-engine::Button* ButtonNamed(engine::World& world, const std::string& name) {
-    auto* ui = KestoTemplate::UIManager::instance.Get();
-    auto buttonOn = [](const auto* widget) -> engine::Button* {
-        return widget ? widget->node().template GetComponent<engine::Button>() : nullptr;
-    };
-    FoodManager2* board = FoodManager2::Instance();
-    if (name == "deal") return board ? buttonOn(board->button.Get()) : nullptr;
-    if (name == "restart") return ui && ui->gamePanel ? ui->gamePanel->restartButton() : nullptr;
-    if (name == "end-restart") return ui && ui->endPanel ? buttonOn(ui->endPanel->ActivePanel().continueButton.Get()) : nullptr;
-    if (name == "continue") return board && board->continueButton ? board->continueButton->GetComponent<engine::Button>() : nullptr;
-    auto* settings = world.scene.FindComponent<KestoTemplate::SettingsPanel>();
-    if (!settings) return nullptr;
-    if (name == "settings") return buttonOn(settings->settingsButton.Get());
-    if (name == "sound") return buttonOn(settings->soundButton.Get());
-    if (name == "vibration") return buttonOn(settings->vibrationButton.Get());
-    return nullptr;
-}
-
-const char* const kButtonNames[] = {"deal", "restart", "end-restart", "continue", "settings", "sound", "vibration"};
 
 // The kind a picture of the board's food pictures stands for.
 const char* KindOfPicture(const engine::TextureRef& picture) {
@@ -143,13 +124,17 @@ void WriteInterface(engine::World& world, JsonWriter& json) {
 }  // namespace
 
 std::optional<Vec2> MarketGame::ButtonPoint(engine::World& world, const std::string& name, std::string& error) {
-    bool known = false;
-    for (const char* n : kButtonNames) known = known || name == n;
-    if (!known) {
-        error = "there is no button " + name + " (the buttons: deal, restart, end-restart, continue, settings, sound, vibration)";
+    const Control* control = nullptr;
+    std::string names;
+    for (const Control& c : Controls()) {
+        if (name == c.name) control = &c;
+        names += (names.empty() ? "" : ", ") + std::string(c.name);
+    }
+    if (!control) {
+        error = "there is no button " + name + " (the buttons: " + names + ")";
         return std::nullopt;
     }
-    engine::Button* button = ButtonNamed(world, name);
+    engine::Button* button = control->button(world);
     auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
     const engine::Rect r = rect ? world.ui.ScreenRect(*rect) : engine::Rect{};
     if (!button || !rect || !world.ui.IsPressable(*button) || r.Size().x <= 0.0f || r.Size().y <= 0.0f) {
@@ -163,11 +148,11 @@ std::optional<Vec2> MarketGame::ButtonPoint(engine::World& world, const std::str
     return r.Center();
 }
 
-std::string MarketGame::ButtonName(engine::World& world, const engine::Button* button) {
-    if (!button) return "";
-    for (const char* name : kButtonNames)
-        if (ButtonNamed(world, name) == button) return name;
-    return "";
+const Control* MarketGame::ControlOfButton(engine::World& world, const engine::Button* button) {
+    if (!button) return nullptr;
+    for (const Control& control : Controls())
+        if (control.button(world) == button) return &control;
+    return nullptr;
 }
 
 void MarketGame::Install(engine::World& world) { content::InstallMarket(world); }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/automation/Controls.h"
 #include "apps/automation/GameAdapter.h"
 
 class CustomerMove;
@@ -19,8 +20,8 @@ public:
     void Restart(engine::World& world) override;
     std::vector<std::string> KeyNames() const override;
 
-    // The name of a control the runner can press ("deal", "sound", ...), or "" for another one.
-    static std::string ButtonName(engine::World& world, const engine::Button* button);
+    // The control the runner can press whose button this is, or null for another one.
+    static const Control* ControlOfButton(engine::World& world, const engine::Button* button);
 
 private:
     // The centre of a named control that a press there would reach; on failure, why.

@@ -139,7 +139,7 @@ TEST_F(PlayCheckerTest, ADealGainsEachShelfAtMostNineFoodsAndNoMoreThanItsRoom) 
         checker.Begin(from);
         Step step;
         step.kind = Step::Kind::Button;
-        step.button = "deal";
+        step.control = automation::ControlId::Deal;
         step.text = "tap button:deal";
         const auto breaks = checker.Check(step, to);
         if (*c.rule)

@@ -168,8 +168,9 @@ Step CheckedGame::Classify(const std::string& command) {
     step.kind = Step::Kind::Nothing;
     if (engine::Button* button = world.ui.ButtonAt(*point); button && world.ui.IsPressable(*button)) {
         step.kind = Step::Kind::Button;
-        step.button = automation::MarketGame::ButtonName(world, button);
-        if (step.button == "restart" || step.button == "end-restart") step.kind = Step::Kind::Restart;
+        if (const automation::Control* control = automation::MarketGame::ControlOfButton(world, button)) step.control = control->id;
+        if (step.control == automation::ControlId::Restart || step.control == automation::ControlId::EndRestart)
+            step.kind = Step::Kind::Restart;
         return step;
     }
     engine::Camera* camera = world.MainCamera();

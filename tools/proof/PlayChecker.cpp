@@ -291,7 +291,7 @@ void PlayChecker::CheckFoods(const Step& step, const Snapshot& after, std::vecto
     if (last_.time < fillUntil_) return;  // the scene's first fill
 
     const int change = after.Foods() - last_.Foods() + gone;
-    const bool deal = step.kind == Step::Kind::Button && step.button == "deal";
+    const bool deal = step.kind == Step::Kind::Button && step.control == automation::ControlId::Deal;
     int up = 0;
     int down = 0;
     bool exact = true;

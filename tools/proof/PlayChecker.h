@@ -8,9 +8,11 @@
 // flush, holds what the market shows. A break is one line that says which rule and how.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "apps/automation/Controls.h"
 #include "engine/Store.h"
 #include "tools/proof/Snapshot.h"
 
@@ -23,7 +25,7 @@ struct Step {
         Shelf,     // a press that met a shelf (its model or its lock): id is the platform's
         Lock,      // a press that met a customer place's lock: id is the lock's
         Customer,  // a press that met a customer: id is the runner's number
-        Button,    // a press taken by a control: button is its name
+        Button,    // a press taken by a control: control is which
         Nothing,   // a press that met nothing the game answers
         Key,       // a key press
         Restart,   // the scene reloads (the in-game restart or the end panel's)
@@ -33,7 +35,7 @@ struct Step {
     };
     Kind kind = Kind::Wait;
     int id = 0;
-    std::string button;
+    std::optional<automation::ControlId> control;
     std::string text;  // how the step reads in a break
 };
 

@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <random>
 
+#include "apps/automation/Controls.h"
+#include "content/Tuning.h"
 #include "tools/proof/CheckedGame.h"
 
 namespace proof {
 
 namespace {
 
-const char* const kButtons[] = {"deal", "restart", "end-restart", "continue", "settings", "sound", "vibration"};
+// The market's waiting places.
+const int kPlaces = content::MarketTuning().PlaceCount();
 // The money a game starts with: the guided first game, a little, enough for a few purchases, plenty.
 const int kStartMoney[] = {0, 0, 45, 130, 600, 5000, 100000};
 
@@ -28,12 +31,16 @@ public:
             if (!s.customers.empty()) id = s.customers[static_cast<std::size_t>(Range(0, static_cast<int>(s.customers.size()) - 1))].id;
             return "tap customer:" + std::to_string(id);
         }
-        if (r < 370) return "tap place:" + std::to_string(Range(0, 4));
+        // Now and then where nobody stands: the place one past the last.
+        if (r < 370) return "tap place:" + std::to_string(Range(0, kPlaces));
         if (r < 440) {
             if (s.locks.empty()) return "tap lock:1";
             return "tap lock:" + std::to_string(s.locks[static_cast<std::size_t>(Range(0, static_cast<int>(s.locks.size()) - 1))].id);
         }
-        if (r < 530) return std::string("tap button:") + kButtons[Range(0, 6)];
+        if (r < 530) {
+            const auto controls = automation::Controls();
+            return std::string("tap button:") + controls[static_cast<std::size_t>(Range(0, static_cast<int>(controls.size()) - 1))].name;
+        }
         if (r < 600) {
             std::snprintf(line, sizeof line, "tap xy:%d,%d", Range(0, 1079), Range(0, 1919));
             return line;
