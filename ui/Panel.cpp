@@ -1,6 +1,5 @@
 #include "ui/Panel.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "state/GameManager.h"
@@ -60,20 +59,21 @@ void GamePanel::Start() {
         });
     const GameManager* game = GameManager::instance.Get();
     if (engine::Text* text = levelText.Get()) text->text = "Level " + std::to_string(game ? game->level : 1);
+    if (game) ShowMoney(game->money);
 }
 
 void GamePanel::Update() {
-    // A running count writes the text itself; the plain refresh waits until it has ended.
+    // A running count writes the number itself; the plain refresh waits until it has ended.
     const GameManager* game = GameManager::instance.Get();
-    if (engine::Text* text = moneyText(); text && game && !tween.IsActive()) text->text = std::to_string(game->money);
+    if (game && !tween.IsActive()) ShowMoney(game->money);
     if (world().input.KeyWentDown(kFailKey)) {
         if (LevelManager* level = LevelManager::instance.Get()) level->Fail();
     }
 }
 
-int GamePanel::ShownMoney() const {
-    const engine::Text* text = moneyText();
-    return text ? static_cast<int>(std::strtol(text->text.c_str(), nullptr, 10)) : 0;
+void GamePanel::ShowMoney(int amount) {
+    shownMoney_ = amount;
+    if (engine::Text* text = moneyText()) text->text = std::to_string(amount);
 }
 
 void GamePanel::SetMoney(float to, float duration) {
@@ -89,8 +89,7 @@ void GamePanel::SetMoney(float to, float duration) {
     Handle<GamePanel> self(this);
     auto value = std::make_shared<float>(from);
     const auto write = [self](float amount) {
-        if (!self) return;
-        if (engine::Text* text = self->moneyText()) text->text = std::to_string(static_cast<int>(amount));
+        if (self) self->ShowMoney(static_cast<int>(amount));
     };
     tween = tweens
                 .To(

@@ -52,6 +52,9 @@ public:
 
     void SetMoney(float to, float duration);
     void AddMoney(int amount);
+    // The number the money text shows now, as every step of a count and every refresh set it:
+    // a count counts on from it.
+    int ShownMoney() const { return shownMoney_; }
 
 protected:
     void Start() override;
@@ -59,7 +62,9 @@ protected:
 
 private:
     void OnClickRestartButton();
-    int ShownMoney() const;
+    // Shows `amount` in the money text and keeps it as the number shown.
+    void ShowMoney(int amount);
+    int shownMoney_ = 0;
 };
 
 // One look of the end panel: five or more faces, the face shown, the container itself, its title

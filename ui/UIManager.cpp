@@ -1,7 +1,5 @@
 #include "ui/UIManager.h"
 
-#include <cstdlib>
-
 #include "board/FoodManager2.h"
 #include "customers/CustomerController.h"
 #include "customers/LockController.h"
@@ -56,11 +54,7 @@ void UIManager::Start() {
             if (!self) return;
             // The counter counts from what it shows to the new money; the locks follow shortly.
             if (GamePanel* panel = self->gamePanel.Get())
-                if (const GameManager* owner = GameManager::instance.Get()) {
-                    const engine::Text* text = panel->moneyText();
-                    const int shown = text ? std::atoi(text->text.c_str()) : owner->money;
-                    panel->AddMoney(owner->money - shown);
-                }
+                if (const GameManager* owner = GameManager::instance.Get()) panel->AddMoney(owner->money - panel->ShownMoney());
             self->world().routines.Start(self.Get(), self->LockPanelsControl());
         });
         promisedSeen_ = game->Promised();
