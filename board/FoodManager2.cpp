@@ -62,7 +62,7 @@ void FoodManager2::SelectPlatform(PlatformController& platform) {
     selectedFoodType = platform.GetTopFoodType();
     platform.HighlightFoods(selectedFoodType);
     if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundSelect();
-    Tutorial::Report(1);
+    Tutorial::Report(Tutorial::kPhaseSelected);
 }
 
 void FoodManager2::DeselectPlatform() {
@@ -91,7 +91,7 @@ void FoodManager2::MoveFoodToPlatform(PlatformController* target) {
         return;
     }
 
-    Tutorial::Report(2);
+    Tutorial::Report(Tutorial::kPhaseMoved);
     // Room first: a target short of slots loses its bottom foods, so the whole run fits.
     const std::vector<engine::Handle<Node>> selection = source->selectedFoods;
     const int over = static_cast<int>(selection.size()) - target->GetAvailablePointCount();

@@ -232,7 +232,7 @@ void PlatformController::MoveFoodsToBasket(Basket& customer) {
     }
 
     customer.SetTappable(false);
-    Tutorial::Report(4);
+    Tutorial::Report(Tutorial::kPhaseHandedOver);
     customer.Stop();
     auto batch = std::make_shared<Batch>();
     batch->customer = &customer;

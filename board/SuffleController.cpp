@@ -29,8 +29,9 @@ void SuffleController::Deal(bool larger) {
             if (handle) handle->anchoredPosition.y = y;
         };
         engine::TweenManager& tweens = world().tweens;
-        tweens.To(rect->Id(), get, set, 324.0f, 0.05f).OnComplete([&tweens, handle, get, set]() mutable {
-            if (handle) tweens.To(handle.Id(), std::move(get), std::move(set), 329.0f, 0.05f);
+        const float rest = buttonRestY;
+        tweens.To(rect->Id(), get, set, buttonPressedY, 0.05f).OnComplete([&tweens, handle, get, set, rest]() mutable {
+            if (handle) tweens.To(handle.Id(), std::move(get), std::move(set), rest, 0.05f);
         });
     }
     board->PlayButtonSound();

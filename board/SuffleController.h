@@ -11,6 +11,9 @@ class SuffleController : public engine::Component {
 public:
     engine::Handle<engine::Button> button;
     engine::Handle<engine::Node> placeHolder;
+    // The deal button's height at rest and while pressed (its anchored y): the scene's tuning.
+    float buttonRestY = 0.0f;
+    float buttonPressedY = 0.0f;
 
     void Suffle() { Deal(false); }
     void SuffleMore() { Deal(true); }

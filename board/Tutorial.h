@@ -10,6 +10,13 @@ public:
     virtual ~Tutorial() = default;
     // True once the tutorial has ended; callers report nothing then.
     virtual bool WannaCloseTutorial() const = 0;
+    // The phases, as the tutorial numbers them: the start (the tutorial's own), a select, an
+    // accepted move, a second move (which nobody reports), an accepted hand-over.
+    static constexpr int kPhaseStart = 0;
+    static constexpr int kPhaseSelected = 1;
+    static constexpr int kPhaseMoved = 2;
+    static constexpr int kPhaseMovedAgain = 3;
+    static constexpr int kPhaseHandedOver = 4;
     virtual void NextPhase(int phaseNumber) = 0;
     virtual void CloseAllTutorialObjects() = 0;
 

@@ -248,6 +248,8 @@ void BuildMarket(World& world, Tuning t) {
     Node& dealNode = Child(world, "Deal", nullptr, {0.0f, 1.0f, -2.0f});
     auto& deal = dealNode.AddComponent<SuffleController>();
     deal.button = ui.dealButton;
+    deal.buttonRestY = t.dealButtonY;
+    deal.buttonPressedY = t.dealButtonPressedY;
     deal.placeHolder = &Child(world, "PlaceHolder", nullptr, t.placeHolder);
     Handle<SuffleController> dealHandle(&deal);
     ui.dealButton->AddListener(deal, [dealHandle] {

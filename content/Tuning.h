@@ -77,10 +77,11 @@ struct Tuning {
     engine::Vec2 stallAwningFront{2.5f, 2.05f};
 
     // Where the larger deal's foods start from, and the deal button (canvas units from the bottom
-    // centre; the press dips it from 329 to 324).
+    // centre); a press dips it to dealButtonPressedY and back.
     engine::Vec3 placeHolder{0.0f};
     engine::Vec2 dealButtonSize{420.0f, 150.0f};
     float dealButtonY = 329.0f;
+    float dealButtonPressedY = 324.0f;
 };
 
 // The market as shipped.

@@ -49,7 +49,7 @@ Node* TutorialManager::Hand(int k) const {
 }
 
 void TutorialManager::Start() {
-    if (!wannaCloseTutorial) NextPhase(0);
+    if (!wannaCloseTutorial) NextPhase(kPhaseStart);
     ShowDealButton(wannaCloseTutorial);
 }
 
@@ -79,8 +79,8 @@ void TutorialManager::NextPhase(int phaseNumber) {
         return;
     }
     switch (phaseNumber) {
-        case 0: Show(1); break;
-        case 1:
+        case kPhaseStart: Show(1); break;
+        case kPhaseSelected:
             if (tutorialIndex <= 0) {
                 tutorialIndex += 1;
                 Hide(1);
@@ -91,15 +91,15 @@ void TutorialManager::NextPhase(int phaseNumber) {
                 Show(4);
             }
             break;
-        case 2:
+        case kPhaseMoved:
             Hide(2);
             Show(3);
             break;
-        case 3:
+        case kPhaseMovedAgain:
             Hide(3);
             Show(4);
             break;
-        case 4:
+        case kPhaseHandedOver:
             ShowDealButton(true);
             Hide(4);
             Show(5);
