@@ -31,21 +31,32 @@ const Screen kScreens[] = {{"Phone", {1080, 1920}},
 
 class LayoutTest : public testsupport::MarketFixture, public ::testing::WithParamInterface<std::tuple<int, Screen>> {
 protected:
+    const content::Tuning tuning = content::MarketTuning();
     int Tier() const { return std::get<0>(GetParam()); }
     Vec2 ScreenSize() const { return std::get<1>(GetParam()).size; }
 
+    // The shelves bought on reaching this tier (the shelves that end the tiers before it), and the
+    // shelves in view there: those and the ones whose locks this tier shows.
+    int Bought() const { return Tier() == 0 ? 0 : tuning.opendPlatformIndex[static_cast<std::size_t>(Tier()) - 1]; }
+    int Shown() const {
+        const auto& ends = tuning.opendPlatformIndex;
+        return Tier() < static_cast<int>(ends.size()) ? ends[static_cast<std::size_t>(Tier())]
+                                                      : static_cast<int>(tuning.platforms.size());
+    }
     // A player who has reached this tier: the rows of the earlier tiers bought, the next row
     // offered; and `places` customer places owned.
     void LaunchAtTier(int places = 1) {
-        const int bought = Tier() * 4;
-        for (int id = 1; id <= 12; ++id) {
-            store.SetInt("isLocked" + std::to_string(id), id <= 3 || id <= bought ? 0 : 1);
-            store.SetInt("isOpened" + std::to_string(id), id <= bought + 4 ? 1 : 0);
+        for (const content::PlatformTuning& p : tuning.platforms) {
+            store.SetInt("isLocked" + std::to_string(p.id), !p.isLocked || p.id <= Bought() ? 0 : 1);
+            store.SetInt("isOpened" + std::to_string(p.id), p.id <= Shown() ? 1 : 0);
         }
         store.SetInt("cameraTier", Tier());
         store.SetInt("money", 10);
         store.SetInt("customerSpawnCount", places);
-        for (int j = 0; j < 3; ++j) store.SetInt("customerOpened" + std::to_string(13 + j), j + 1 < places ? 1 : 0);
+        const int firstPlaces = tuning.PlaceCount() - static_cast<int>(tuning.customerPlaces.size());
+        for (std::size_t j = 0; j < tuning.customerPlaces.size(); ++j)
+            store.SetInt("customerOpened" + std::to_string(tuning.customerPlaces[j].lockId),
+                         static_cast<int>(j) + firstPlaces < places ? 1 : 0);
         Launch();
         world->screenSize = ScreenSize();
         Wait(0.2);
@@ -72,11 +83,10 @@ protected:
 
 TEST_P(LayoutTest, EveryShelfInViewCanBeTappedAtItsCentre) {
     LaunchAtTier();
-    const int bought = Tier() * 4;
     int checked = 0;
     for (const auto& handle : Board().platforms) {
         PlatformController& p = *handle;
-        if (p.platformID > bought + 4) continue;
+        if (p.platformID > Shown()) continue;
         std::string error;
         const auto point = market.TargetPoint(*world, "platform", std::to_string(p.platformID), error);
         ASSERT_TRUE(point) << error;
@@ -92,14 +102,14 @@ TEST_P(LayoutTest, EveryShelfInViewCanBeTappedAtItsCentre) {
                                                             std::to_string(i));
         ++checked;
     }
-    EXPECT_EQ(checked, std::min(12, bought + 4));
+    EXPECT_EQ(checked, Shown());
 }
 
 TEST_P(LayoutTest, TheCustomersTheirPlacesTheCheckoutAndTheStallsAreInView) {
-    const content::Tuning t = content::MarketTuning();
+    const content::Tuning& t = tuning;
     // From the first place alone to every place owned: each time the customers wait, the next
     // place's lock is offered, and both must be seen and tapped.
-    for (int places = 1; places <= 4; ++places) {
+    for (int places = 1; places <= t.PlaceCount(); ++places) {
         SCOPED_TRACE(std::to_string(places) + " places owned");
         LaunchAtTier(places);
         Wait(1.2);  // everybody has walked in and turned
@@ -166,7 +176,9 @@ TEST_P(LayoutTest, TheCameraTellsTheSizeItShows) {
         EXPECT_EQ(camera.orthographicSize, tierSize);
 }
 
-INSTANTIATE_TEST_SUITE_P(TiersAndScreens, LayoutTest, ::testing::Combine(::testing::Values(0, 1, 2), ::testing::ValuesIn(kScreens)),
+const int kTiers = static_cast<int>(content::MarketTuning().opendPlatformIndex.size()) + 1;
+
+INSTANTIATE_TEST_SUITE_P(TiersAndScreens, LayoutTest, ::testing::Combine(::testing::Range(0, kTiers), ::testing::ValuesIn(kScreens)),
                          [](const auto& info) {
                              return "tier" + std::to_string(std::get<0>(info.param)) + std::get<1>(info.param).name;
                          });
