@@ -22,15 +22,7 @@ float FootprintRadius(const engine::Mesh& mesh) {
     return mesh.vertices.empty() ? 0.25f : 0.42f * std::max(hi.x - lo.x, hi.z - lo.z);
 }
 
-// A picture painted when its pixels are first wanted, `width` x `height` like the one `paint` makes.
-engine::TextureRef Later(const std::string& name, int width, int height, std::function<engine::TextureRef()> paint) {
-    auto texture = std::make_shared<engine::Texture>();
-    texture->name = name;
-    texture->width = width;
-    texture->height = height;
-    texture->painter = [paint = std::move(paint)](std::vector<std::uint8_t>& rgba) { rgba = paint()->Pixels(); };
-    return texture;
-}
+using art::Later;
 
 Art BuildArt() {
     Art art;
@@ -57,6 +49,19 @@ Art BuildArt() {
 }
 
 }  // namespace
+
+namespace art {
+
+engine::TextureRef Later(const std::string& name, int width, int height, std::function<engine::TextureRef()> paint) {
+    auto texture = std::make_shared<engine::Texture>();
+    texture->name = name;
+    texture->width = width;
+    texture->height = height;
+    texture->painter = [paint = std::move(paint)](std::vector<std::uint8_t>& rgba) { rgba = paint()->Pixels(); };
+    return texture;
+}
+
+}  // namespace art
 
 const Art& MarketArt() {
     static const Art art = BuildArt();

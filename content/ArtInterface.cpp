@@ -14,6 +14,7 @@ namespace content {
 
 using engine::Color;
 using engine::Vec2;
+using art::Later;
 using namespace content::paint;
 
 namespace {
@@ -21,16 +22,6 @@ namespace {
 const Color kIconWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kIconShadow{0.0f, 0.0f, 0.0f, 0.35f};
 const Color kInk{0.16f, 0.12f, 0.1f, 1.0f};
-
-// A picture painted when its pixels are first wanted.
-engine::TextureRef Later(const std::string& name, int width, int height, std::function<engine::TextureRef()> paint) {
-    auto texture = std::make_shared<engine::Texture>();
-    texture->name = name;
-    texture->width = width;
-    texture->height = height;
-    texture->painter = [paint = std::move(paint)](std::vector<std::uint8_t>& rgba) { rgba = paint()->Pixels(); };
-    return texture;
-}
 
 // A piece of a ring: the circle of `radius` about `centre` between two angles (degrees, clockwise
 // from the right, as y runs down), `thickness` thick, with round ends.

@@ -2,10 +2,17 @@
 // The builders behind MarketArt, one a model or picture, split by theme: the foods, the market
 // furniture, the pictures. Each returns a fresh mesh or texture; MarketArt builds them once.
 
+#include <functional>
+#include <string>
+
 #include "board/FoodTypes.h"
 #include "engine/Graphics.h"
 
 namespace content::art {
+
+// A picture painted when its pixels are first wanted, `width` x `height` like the one `paint`
+// makes: the game starts without painting what it does not show yet.
+engine::TextureRef Later(const std::string& name, int width, int height, std::function<engine::TextureRef()> paint);
 
 // Colours the models share.
 inline const engine::Color kLeafGreen{0.30f, 0.60f, 0.20f, 1.0f};

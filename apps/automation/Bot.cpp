@@ -35,20 +35,8 @@ bool IsError(const std::string& reply) { return reply.rfind("{\"error\"", 0) == 
 
 std::string Bot::Shelf::TopKind() const { return TopFoodKind(slots); }
 
-int Bot::Shelf::Filled() const {
-    return static_cast<int>(std::count_if(slots.begin(), slots.end(), [](const std::string& s) { return !s.empty(); }));
-}
-
-int Bot::Shelf::Run() const {
-    const std::string top = TopKind();
-    int run = 0;
-    for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
-        if (it->empty()) continue;
-        if (*it != top) break;
-        ++run;
-    }
-    return run;
-}
+int Bot::Shelf::Filled() const { return FilledCount(slots); }
+int Bot::Shelf::Run() const { return TopRunLength(slots); }
 
 std::string Bot::Shelf::KindUnderRun() const {
     const std::string top = TopKind();
@@ -59,9 +47,7 @@ std::string Bot::Shelf::KindUnderRun() const {
 
 std::string Bot::Customer::TopKind() const { return TopFoodKind(basket); }
 
-int Bot::Customer::Room() const {
-    return static_cast<int>(std::count_if(basket.begin(), basket.end(), [](const std::string& s) { return s.empty(); }));
-}
+int Bot::Customer::Room() const { return static_cast<int>(basket.size()) - FilledCount(basket); }
 
 bool Bot::Read(const std::string& stateLine, View& view) {
     std::string error;

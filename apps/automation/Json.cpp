@@ -504,4 +504,19 @@ std::string TopFoodKind(const std::vector<std::string>& kinds) {
     return "";
 }
 
+int FilledCount(const std::vector<std::string>& kinds) {
+    return static_cast<int>(std::count_if(kinds.begin(), kinds.end(), [](const std::string& k) { return !k.empty(); }));
+}
+
+int TopRunLength(const std::vector<std::string>& kinds) {
+    const std::string top = TopFoodKind(kinds);
+    int run = 0;
+    for (auto it = kinds.rbegin(); it != kinds.rend(); ++it) {
+        if (it->empty()) continue;
+        if (*it != top) break;
+        ++run;
+    }
+    return run;
+}
+
 }  // namespace automation

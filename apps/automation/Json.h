@@ -87,6 +87,11 @@ bool BoolOr(const JsonValue* value, bool fallback = false);
 // The food kinds of a shelf's slots or a basket, bottom first ("" for an empty slot), and the
 // kind on top ("" when there are none).
 std::vector<std::string> FoodKinds(const JsonValue* array);
+// A shelf's slots or a basket's points as the state lists them, bottom first ("" for empty): the
+// kind on top ("" when empty), how many are filled, and how many of the top kind lie on top
+// together (the run a select takes).
 std::string TopFoodKind(const std::vector<std::string>& kinds);
+int FilledCount(const std::vector<std::string>& kinds);
+int TopRunLength(const std::vector<std::string>& kinds);
 
 }  // namespace automation

@@ -143,6 +143,10 @@ TEST_F(CustomerTest, ARunFillsTheBasketInOrderAndAnotherKindIsRefused) {
     EXPECT_EQ(Basket(c)[3], "-");
 }
 
+// The payout as a player sees it (the phases, the bars, the four coins, the money and its save,
+// the replacement) is the scenario a-customer-is-served-and-pays-in-four-coins; this test holds
+// what a script cannot see: the surplus food, the basket's widening, the exact moments, the
+// cashier's hop, each coin's amount with its flush, and where the replacement waits.
 TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced) {
     StartWith(10);
     const int price = 3;  // Pear
@@ -161,8 +165,6 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
     EXPECT_EQ(Slots(2), std::vector<std::string>(9, "-"));
     EXPECT_EQ(Basket(first), std::vector<std::string>(16, "Pear"));
     EXPECT_EQ(first.foodPoints[0]->ChildCount(), 1u) << "the surplus food is gone";
-    EXPECT_EQ(first.phase, CustomerPhase::Served);
-    EXPECT_FLOAT_EQ(first.bar->Value(), 1.0f);
     events.Clear();
     Wait(0.25);
     EXPECT_FLOAT_EQ(first.basketSkinnedMeshRenderer->GetBlendShapeWeight(0), 50.0f) << "full, it is widest";
@@ -172,10 +174,6 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
     while (events.Count("sound", "purchase") == 0 && world->clock.Time() < servedAt + 2.0) Frame();
     EXPECT_NEAR(world->clock.Time() - servedAt, 0.95, 1.5 / 60);
     EXPECT_EQ(events.Count("sound", "purchase"), 1);
-    EXPECT_EQ(first.phase, CustomerPhase::Leaving);
-    EXPECT_FLOAT_EQ(Ui().foodSlider->Value(), 0.1f);
-    EXPECT_FLOAT_EQ(Ui().customerSlider->Value(), 0.25f);
-    EXPECT_EQ(Coins().Flying(), 4);
     EXPECT_EQ(Game().money, 10) << "the money waits for the coins";
     Wait(0.1);
     EXPECT_GT(Game().female->Position().y, 4.0f) << "the cashier hops";
@@ -197,7 +195,6 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
     ASSERT_EQ(landings.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(landings[i], 0.95 + 1.105 + 0.1 * i, 1.5 / 60) << i;
     EXPECT_EQ(Game().money, 10 + 16 * price);
-    EXPECT_EQ(Coins().Flying(), 0);
     EXPECT_EQ(events.Count("sound", "coin"), 1) << "0.75 s after the purchase sound";
 
     // The served customer has gone; its replacement came 1 s after the last landing and waits

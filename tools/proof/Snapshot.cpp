@@ -18,27 +18,13 @@ namespace {
 
 int Int(const JsonValue* value, int fallback = 0) { return static_cast<int>(NumberOr(value, fallback)); }
 
-int CountFilled(const std::vector<std::string>& kinds) {
-    return static_cast<int>(std::count_if(kinds.begin(), kinds.end(), [](const std::string& k) { return !k.empty(); }));
-}
-
 }  // namespace
 
-int ShelfView::Filled() const { return CountFilled(slots); }
+int ShelfView::Filled() const { return automation::FilledCount(slots); }
 std::string ShelfView::TopKind() const { return TopFoodKind(slots); }
+int ShelfView::Run() const { return automation::TopRunLength(slots); }
 
-int ShelfView::Run() const {
-    const std::string top = TopKind();
-    int run = 0;
-    for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
-        if (it->empty()) continue;
-        if (*it != top) break;
-        ++run;
-    }
-    return run;
-}
-
-int CustomerView::Filled() const { return CountFilled(basket); }
+int CustomerView::Filled() const { return automation::FilledCount(basket); }
 std::string CustomerView::TopKind() const { return TopFoodKind(basket); }
 
 const ShelfView* Snapshot::Shelf(int id) const {
