@@ -113,6 +113,11 @@ public:
 
 enum class TextAnchor { MiddleCenter, MiddleLeft, MiddleRight, LowerCenter, UpperCenter };
 
+// How tall the game's font draws its capitals and its digits, for text `size` high (a TextMesh's
+// characterSize, a Text's fontSize, from the top of the tallest letter to the bottom of the
+// deepest). The renderer's font measures the same (a test holds the two together).
+inline constexpr float kFontCapHeight = 0.6263f;
+
 // Text in the world, `characterSize` world units high.
 class TextMesh : public Component {
 public:

@@ -1,5 +1,7 @@
 #include "engine/World.h"
 
+#include <limits>
+
 #include <cmath>
 
 namespace engine {
@@ -68,6 +70,20 @@ std::optional<Vec2> World::ColliderScreenPoint(Node& node) const {
     auto* collider = node.GetComponent<BoxCollider>();
     if (!camera || !collider || !node.ActiveInHierarchy()) return std::nullopt;
     return Vec2(camera->WorldToScreenPoint(node.TransformPoint(collider->center)));
+}
+
+std::optional<Rect> World::ColliderScreenRect(Node& node) const {
+    Camera* camera = MainCamera();
+    auto* collider = node.GetComponent<BoxCollider>();
+    if (!camera || !collider || !node.ActiveInHierarchy()) return std::nullopt;
+    Rect rect{Vec2(std::numeric_limits<float>::max()), Vec2(std::numeric_limits<float>::lowest())};
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+        const Vec2 p(camera->WorldToScreenPoint(node.TransformPoint(collider->center + sign * collider->size)));
+        rect.min = glm::min(rect.min, p);
+        rect.max = glm::max(rect.max, p);
+    }
+    return rect;
 }
 
 World& Component::world() const { return node_->world(); }

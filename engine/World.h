@@ -78,6 +78,9 @@ public:
     // the bottom-left (the collider on or off); nothing without a camera or a collider, or while
     // the node is inactive.
     std::optional<Vec2> ColliderScreenPoint(Node& node) const;
+    // The bounding rectangle, in pixels from the bottom-left, of the node's box collider as the main
+    // camera shows it (the collider on or off), not clipped to the screen; nothing as above.
+    std::optional<Rect> ColliderScreenRect(Node& node) const;
 
     // Finishes at once whatever the game has promised and is still playing out (a purchase whose
     // price is taken when its animation ends): raised before a scene is unloaded, before the game

@@ -68,6 +68,8 @@ bool Font::Bake(std::string* error) {
     ascent_ = ascent * scale;
     descent_ = descent * scale;
     lineGap_ = gap * scale;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1)) capHeight_ = static_cast<float>(y1 - y0) * scale;
     distancePerEm_ = bakeSize_ * kDistanceScale / 255.0f;
 
     // Distance images of every glyph, then a shelf packing into rows of the atlas.
@@ -152,6 +154,7 @@ float Font::Kerning(const Glyph& left, const Glyph& right) const {
 float Font::LineAdvance(float size) const { return (ascent_ - descent_ + lineGap_) * size / bakeSize_; }
 
 float Font::Ascent(float size) const { return ascent_ * size / bakeSize_; }
+float Font::CapHeight(float size) const { return capHeight_ * size / bakeSize_; }
 
 std::u32string Font::DecodeUtf8(std::string_view utf8) {
     std::u32string out;

@@ -64,6 +64,8 @@ public:
     // Text `size` units high from the top of the tallest letter to the bottom of the deepest one.
     float LineAdvance(float size) const;
     float Ascent(float size) const;
+    // The height of the capitals (the letter H) for text `size` units high.
+    float CapHeight(float size) const;
     // The width of the widest line (lines end at '\n').
     float Width(std::string_view utf8, float size) const;
     // Lays the text out in lines: at every '\n', and, when maxWidth > 0, before a word that would
@@ -97,6 +99,7 @@ private:
     const Glyph* fallback_ = nullptr;
     float bakeSize_ = 48.0f;
     float ascent_ = 0.0f;   // at bake size
+    float capHeight_ = 0.0f;  // at bake size
     float descent_ = 0.0f;  // negative
     float lineGap_ = 0.0f;
     float distancePerEm_ = 0.0f;

@@ -174,6 +174,10 @@ std::string Automation::Execute(const std::string& rawLine, int lineNumber) {
         if (args != 1) return Fail("tap takes one target, e.g. platform:1 or xy:540,960");
         return Tap(words[1]);
     }
+    if (command == "where") {
+        if (args != 1) return Fail("where takes one target, e.g. where lock:4");
+        return Where(words[1]);
+    }
     if (command == "key") {
         const std::vector<std::string> keys = session_.game().KeyNames();
         std::string known;
@@ -233,37 +237,76 @@ std::string Automation::Execute(const std::string& rawLine, int lineNumber) {
     return Fail("unknown command " + Quote(command));
 }
 
-std::string Automation::Tap(const std::string& target) {
+std::optional<GameAdapter::Area> Automation::Resolve(const std::string& target, std::string& error) {
     engine::World& world = session_.world();
     const auto colon = target.find(':');
-    if (colon == std::string::npos) return Fail("a target is KIND:WHAT, e.g. platform:1, not " + Quote(target));
+    if (colon == std::string::npos) {
+        error = "a target is KIND:WHAT, e.g. platform:1, not " + Quote(target);
+        return std::nullopt;
+    }
     // No real target comes near this length; the game's own messages quote what they are given.
-    if (target.size() > 200) return Fail("no target " + Quote(target));
+    if (target.size() > 200) {
+        error = "no target " + Quote(target);
+        return std::nullopt;
+    }
     const std::string kind = target.substr(0, colon);
     const std::string argument = target.substr(colon + 1);
-    std::optional<engine::Vec2> point;
-    std::string error;
+    std::optional<GameAdapter::Area> area;
     if (kind == "xy") {
         double x = 0;
         double y = 0;
         const auto comma = argument.find(',');
         if (comma == std::string::npos || !ParseNumber(argument.substr(0, comma), x) ||
-            !ParseNumber(argument.substr(comma + 1), y))
-            return Fail("xy takes X,Y in pixels, e.g. xy:540,960");
+            !ParseNumber(argument.substr(comma + 1), y)) {
+            error = "xy takes X,Y in pixels, e.g. xy:540,960";
+            return std::nullopt;
+        }
         const engine::Vec2 screen = world.screenSize;
-        if (x < 0 || y < 0 || x >= screen.x || y >= screen.y) return Fail(target + " is not on screen");
-        point = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
+        if (x < 0 || y < 0 || x >= screen.x || y >= screen.y) {
+            error = target + " is not on screen";
+            return std::nullopt;
+        }
+        const engine::Vec2 point(static_cast<float>(x), static_cast<float>(y));
+        area = GameAdapter::Area{point, engine::Rect{point, point}, std::nullopt};
     } else {
-        point = session_.game().TargetPoint(world, kind, argument, error);
-        if (!point) return Fail(error.empty() ? "no target " + target : error);
+        area = session_.game().TargetArea(world, kind, argument, error);
+        if (!area) {
+            if (error.empty()) error = "no target " + target;
+            return std::nullopt;
+        }
     }
     const engine::Vec2 screen = world.screenSize;
-    if (point->x < 0 || point->y < 0 || point->x >= screen.x || point->y >= screen.y)
-        return Fail(target + " is not on screen");
-    world.input.QueuePointer(true, *point);
+    const engine::Vec2 point = area->point;
+    if (point.x < 0 || point.y < 0 || point.x >= screen.x || point.y >= screen.y) {
+        error = target + " is not on screen";
+        return std::nullopt;
+    }
+    return area;
+}
+
+std::string Automation::Tap(const std::string& target) {
+    std::string error;
+    const auto area = Resolve(target, error);
+    if (!area) return Fail(error);
+    engine::World& world = session_.world();
+    world.input.QueuePointer(true, area->point);
     RunFrames(1);
-    if (session_.Running()) session_.world().input.QueuePointer(false, *point);  // released in the next frame
+    if (session_.Running()) session_.world().input.QueuePointer(false, area->point);  // released in the next frame
     return "";
+}
+
+std::string Automation::Where(const std::string& target) {
+    std::string error;
+    const auto area = Resolve(target, error);
+    if (!area) return Fail(error);
+    JsonWriter json;
+    json.BeginObject();
+    json.Key("where").String(target);
+    const engine::Vec2 size = area->rect.Size();
+    json.Key("rect").BeginArray().Float(area->rect.min.x).Float(area->rect.min.y).Float(size.x).Float(size.y).EndArray();
+    if (area->captionHeight) json.Key("text").Float(*area->captionHeight);
+    json.EndObject();
+    return json.Text();
 }
 
 std::string Automation::Pref(const std::vector<std::string>& words) {

@@ -4,8 +4,10 @@
 // from --script, the web game through Module.greengrocer(line).
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "apps/automation/GameAdapter.h"
 #include "apps/automation/Session.h"
 
 namespace automation {
@@ -34,7 +36,10 @@ public:
 private:
     std::string Fail(const std::string& message);
     void RunFrames(long long count);
+    // What a target names, as tap presses it and where reports it; on failure, why.
+    std::optional<GameAdapter::Area> Resolve(const std::string& target, std::string& error);
     std::string Tap(const std::string& target);
+    std::string Where(const std::string& target);
     std::string Pref(const std::vector<std::string>& words);
     std::string Expect(const std::string& path, const std::string& wanted);
     std::string ExpectEvent(const std::vector<std::string>& words);

@@ -26,11 +26,36 @@ using engine::Vec2;
 
 namespace {
 
-// Where a tap on the node's collider lands, while the collider takes taps.
-std::optional<Vec2> ColliderPoint(engine::World& world, Node& node) {
+using Area = GameAdapter::Area;
+
+// The cap height on screen of a text in the world: its capitals' top and foot, projected.
+std::optional<float> CaptionHeight(engine::World& world, const engine::TextMesh* text) {
+    engine::Camera* camera = world.MainCamera();
+    if (!camera || !text || text->text.empty() || !text->node().ActiveInHierarchy()) return std::nullopt;
+    const float half = 0.5f * engine::kFontCapHeight * text->characterSize;
+    const Vec2 top(camera->WorldToScreenPoint(text->node().TransformPoint({0.0f, half, 0.0f})));
+    const Vec2 foot(camera->WorldToScreenPoint(text->node().TransformPoint({0.0f, -half, 0.0f})));
+    return glm::distance(top, foot);
+}
+
+// Where the node's collider shows (the collider on or off), with the caption it carries if any.
+std::optional<Area> ColliderArea(engine::World& world, Node& node, const engine::TextMesh* caption = nullptr) {
+    const auto point = world.ColliderScreenPoint(node);
+    const auto rect = world.ColliderScreenRect(node);
+    if (!point || !rect) return std::nullopt;
+    return Area{*point, *rect, CaptionHeight(world, caption)};
+}
+
+// The same, while the collider takes taps.
+std::optional<Area> TappableArea(engine::World& world, Node& node, const engine::TextMesh* caption = nullptr) {
     auto* collider = node.GetComponent<engine::BoxCollider>();
     if (!collider || !collider->enabled) return std::nullopt;
-    return world.ColliderScreenPoint(node);
+    return ColliderArea(world, node, caption);
+}
+
+const engine::TextMesh* PriceOf(Node& lockNode) {
+    const auto* lock = lockNode.GetComponent<LockController>();
+    return lock ? lock->priceText.Get() : nullptr;
 }
 
 std::vector<LockController*> Locks(engine::World& world) {
@@ -123,7 +148,7 @@ void WriteInterface(engine::World& world, JsonWriter& json) {
 
 }  // namespace
 
-std::optional<Vec2> MarketGame::ButtonPoint(engine::World& world, const std::string& name, std::string& error) {
+std::optional<Area> MarketGame::ButtonArea(engine::World& world, const std::string& name, std::string& error) {
     const Control* control = nullptr;
     std::string names;
     for (const Control& c : Controls()) {
@@ -145,7 +170,15 @@ std::optional<Vec2> MarketGame::ButtonPoint(engine::World& world, const std::str
         error = "button:" + name + " is covered by another control";
         return std::nullopt;
     }
-    return r.Center();
+    // The word on the control, if it has one: its size on screen goes with the canvas's scale.
+    std::optional<float> caption;
+    if (const engine::Text* word = button->node().GetComponentInChildren<engine::Text>();
+        word && !word->text.empty() && word->node().ActiveInHierarchy()) {
+        float scale = world.ui.ScaleFactor();
+        for (const Node* n = &word->node(); n && n != button->node().Parent(); n = n->Parent()) scale *= n->localScale.y;
+        caption = engine::kFontCapHeight * word->fontSize * scale;
+    }
+    return Area{r.Center(), r, caption};
 }
 
 const Control* MarketGame::ControlOfButton(engine::World& world, const engine::Button* button) {
@@ -159,6 +192,13 @@ void MarketGame::Install(engine::World& world) { content::InstallMarket(world); 
 
 std::optional<Vec2> MarketGame::TargetPoint(engine::World& world, const std::string& kind, const std::string& argument,
                                             std::string& error) {
+    const auto area = TargetArea(world, kind, argument, error);
+    if (!area) return std::nullopt;
+    return area->point;
+}
+
+std::optional<Area> MarketGame::TargetArea(engine::World& world, const std::string& kind, const std::string& argument,
+                                           std::string& error) {
     FoodManager2* board = FoodManager2::Instance();
     if (kind == "platform") {
         if (board)
@@ -167,7 +207,7 @@ std::optional<Vec2> MarketGame::TargetPoint(engine::World& world, const std::str
                 if (!p || std::to_string(p->platformID) != argument) continue;
                 for (Node* model : {p->platformModel.Get(), p->lockModel.Get()})
                     if (model && model->ActiveInHierarchy())
-                        if (auto point = ColliderPoint(world, *model)) return point;
+                        if (auto area = TappableArea(world, *model, PriceOf(*model))) return area;
                 error = "platform:" + argument + " is not shown (locked and not yet offered)";
                 return std::nullopt;
             }
@@ -177,7 +217,7 @@ std::optional<Vec2> MarketGame::TargetPoint(engine::World& world, const std::str
     if (kind == "lock") {
         for (LockController* lock : Locks(world)) {
             if (std::to_string(lock->lockID) != argument) continue;
-            if (auto point = ColliderPoint(world, lock->node())) return point;
+            if (auto area = TappableArea(world, lock->node(), lock->priceText.Get())) return area;
             error = "lock:" + argument + " is not shown";
             return std::nullopt;
         }
@@ -201,14 +241,14 @@ std::optional<Vec2> MarketGame::TargetPoint(engine::World& world, const std::str
                                          spawner && spawner->PlaceOf(customer->lastPointToMove.Get()) == wanted;
             if (!match) continue;
             // A customer's collider is off while it walks: its point is where it stands.
-            if (auto point = world.ColliderScreenPoint(customer->node())) return point;
+            if (auto area = ColliderArea(world, customer->node())) return area;
             error = kind + ":" + argument + " is not shown";
             return std::nullopt;
         }
         error = kind == "customer" ? "there is no customer " + argument : "no customer stands at or walks to place " + argument;
         return std::nullopt;
     }
-    if (kind == "button") return ButtonPoint(world, argument, error);
+    if (kind == "button") return ButtonArea(world, argument, error);
     error = "there are no " + kind + " targets in the game yet";
     return std::nullopt;
 }

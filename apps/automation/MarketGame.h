@@ -16,6 +16,8 @@ public:
     void Install(engine::World& world) override;
     std::optional<engine::Vec2> TargetPoint(engine::World& world, const std::string& kind, const std::string& argument,
                                             std::string& error) override;
+    std::optional<Area> TargetArea(engine::World& world, const std::string& kind, const std::string& argument,
+                                   std::string& error) override;
     void WriteState(engine::World& world, JsonWriter& json) override;
     void Restart(engine::World& world) override;
     std::vector<std::string> KeyNames() const override;
@@ -24,8 +26,8 @@ public:
     static const Control* ControlOfButton(engine::World& world, const engine::Button* button);
 
 private:
-    // The centre of a named control that a press there would reach; on failure, why.
-    static std::optional<engine::Vec2> ButtonPoint(engine::World& world, const std::string& name, std::string& error);
+    // A named control that a press at its centre would reach; on failure, why.
+    static std::optional<Area> ButtonArea(engine::World& world, const std::string& name, std::string& error);
     // The runner's number of a customer: from 1 in creation order, never given twice while the
     // runner runs (across relaunches too).
     int CustomerNumber(const CustomerMove& customer);

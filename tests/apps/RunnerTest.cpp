@@ -378,6 +378,58 @@ TEST_F(MarketRunnerTest, ExpectAndExpectEventReadTheEventsWithoutClearingThem) {
     EXPECT_TRUE(Contains(Run("state"), "\"events\":[[\"sound\",\"select\"],[\"haptic\",\"medium\"]]"));
 }
 
+// where tells where a target shows, without pressing it or running a frame: the rectangle that
+// takes its taps around the point a tap presses, and the height of its caption where it has one.
+TEST_F(MarketRunnerTest, WhereTellsTheRectangleATargetTakesTapsInAndItsCaptionsHeight) {
+    Run("wait 1.2");
+    const auto where = [this](const std::string& target) {
+        std::string error;
+        auto value = automation::ParseJson(Run("where " + target), error);
+        EXPECT_TRUE(value) << target << ": " << error;
+        return value ? *value : JsonValue{};
+    };
+    const auto rectOf = [](const JsonValue& reply) {
+        const JsonValue* rect = reply.Member("rect");
+        std::vector<double> r;
+        if (rect)
+            for (const JsonValue& n : rect->items) r.push_back(n.number);
+        return r;
+    };
+    for (const char* target : {"platform:1", "platform:4", "lock:13", "customer:1", "place:0", "button:settings"}) {
+        SCOPED_TRACE(target);
+        const JsonValue reply = where(target);
+        ASSERT_NE(reply.Member("where"), nullptr);
+        EXPECT_EQ(reply.Member("where")->text, target);
+        const std::vector<double> r = rectOf(reply);
+        ASSERT_EQ(r.size(), 4u);
+        EXPECT_GT(r[2], 10.0);
+        EXPECT_GT(r[3], 10.0);
+        // The point a tap presses lies inside the rectangle.
+        std::string error;
+        const auto kind = std::string(target).substr(0, std::string(target).find(':'));
+        const auto point = game.TargetPoint(session->world(), kind, std::string(target).substr(kind.size() + 1), error);
+        ASSERT_TRUE(point) << error;
+        EXPECT_GE(point->x, r[0]);
+        EXPECT_LE(point->x, r[0] + r[2]);
+        EXPECT_GE(point->y, r[1]);
+        EXPECT_LE(point->y, r[1] + r[3]);
+    }
+    // A lock's price is its caption; a shelf in play and a customer have none.
+    EXPECT_GT(where("lock:13").Member("text") ? where("lock:13").Member("text")->number : 0.0, 5.0);
+    EXPECT_GT(where("platform:4").Member("text") ? where("platform:4").Member("text")->number : 0.0, 5.0) << "its lock's price";
+    EXPECT_EQ(where("platform:1").Member("text"), nullptr);
+    EXPECT_EQ(where("customer:1").Member("text"), nullptr);
+    EXPECT_EQ(Run("where xy:10,20"), "{\"where\":\"xy:10,20\",\"rect\":[10,20,0,0]}");
+    // What tap refuses, where refuses with the same words; neither runs a frame.
+    for (const char* target : {"platform:9", "place:3", "button:deal", "xy:5000,5", "lock:99"}) {
+        std::string tapped = Run(std::string("tap ") + target);
+        EXPECT_EQ(Run(std::string("where ") + target), tapped) << target;
+        EXPECT_TRUE(Contains(tapped, "{\"error\":\"")) << target;
+    }
+    EXPECT_TRUE(Contains(Run("where"), "where takes one target"));
+    EXPECT_TRUE(Contains(Run("state"), "\"frame\":72,")) << "where runs no frame";
+}
+
 // The game reacts to one key; any other name is an error that says which ones it knows, and runs
 // no frame.
 TEST_F(MarketRunnerTest, AKeyTheGameDoesNotReactToIsRefusedWithTheKnownNames) {

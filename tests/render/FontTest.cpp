@@ -8,6 +8,7 @@
 #include <iterator>
 #include <span>
 
+#include "engine/Graphics.h"
 #include "render/Font.h"
 #include "support/TempDir.h"
 
@@ -113,6 +114,13 @@ TEST_F(FontLayout, SizesScaleTheLayoutAndSpacesLeaveNoQuads) {
     EXPECT_NEAR(font->LineAdvance(60), 3 * font->LineAdvance(20), 0.01f);
     EXPECT_EQ(font->Layout("a b  c", 30).quads.size(), 3u);
     EXPECT_GT(font->Width("a  b", 30), font->Width("a b", 30));
+}
+
+// The runner says how tall a caption shows from the engine's figure for the font's capitals (and
+// digits, which this font draws as tall); the font itself must agree.
+TEST_F(FontLayout, TheCapitalsAreAsTallAsTheEngineSays) {
+    EXPECT_NEAR(font->CapHeight(100.0f), 100.0f * engine::kFontCapHeight, 0.1f);
+    EXPECT_LT(font->CapHeight(100.0f), font->Ascent(100.0f));
 }
 
 TEST_F(FontLayout, LinesBreakAtNewlinesAndWrapBeforeWordsThatDoNotFit) {
