@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apps/Games.h"
+#include "apps/NoticeCard.h"
 #include "apps/Options.h"
 #include "apps/automation/Automation.h"
 #include "apps/automation/Session.h"
@@ -32,16 +33,21 @@ extern "C" void RequestEnd(int) { endRequested = true; }
 }  // namespace
 
 int RunDesktop(const Options& options) {
-    // The store comes first: one that another copy of the game holds ends the start here, with
-    // its one line, before any window opens. Its lines wait for the session's log, which reports
-    // them with the game's own; on a start that fails before that they are printed here.
+    // The store comes first: one that another copy of the game holds ends the start, with its
+    // line, before the game begins. Its lines wait for the session's log, which reports them with
+    // the game's own; on a start that fails before that they are printed here.
     const std::filesystem::path storePath =
         options.storePath.empty() ? platform::SqliteStore::DefaultPath() : std::filesystem::path(options.storePath);
     std::vector<std::pair<engine::LogLevel, std::string>> early;
+    // The problems the store finds as it opens (whatever lines it has for them): a player who
+    // started the game from a menu sees no terminal, so the window shows each on a card.
+    std::vector<std::string> problems;
+    bool opening = true;
     engine::Log* sessionLog = nullptr;
     engine::Log storeLog;
     storeLog.ClearSinks();
     storeLog.AddSink([&](engine::LogLevel level, const std::string& line) {
+        if (opening && level == engine::LogLevel::Error) problems.push_back(line);
         if (sessionLog)
             sessionLog->Write(level, line);
         else
@@ -52,7 +58,11 @@ int RunDesktop(const Options& options) {
         early.clear();
     };
     std::unique_ptr<platform::SqliteStore> first = std::make_unique<platform::SqliteStore>(storePath, storeLog);
-    if (first->Held()) {
+    opening = false;
+    const bool held = first->Held();
+    // A script plays for a program, which reads the lines where they are printed.
+    const bool cards = options.script.empty();
+    if (held && !cards) {
         tellEarly();
         return 1;
     }
@@ -66,7 +76,8 @@ int RunDesktop(const Options& options) {
     auto window = desktop::Window::Open(windowOptions, &error);
     if (!window) {
         tellEarly();
-        std::fprintf(stderr, "greengrocer: %s\n", error.c_str());
+        // The store in use ends the start whatever else there is; its line says it all.
+        if (!held) std::fprintf(stderr, "greengrocer: %s\n", error.c_str());
         return 1;
     }
     auto font = render::Font::Shipped(&error);
@@ -77,6 +88,21 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "greengrocer: the renderer cannot start: %s\n", error.c_str());
         return 1;
     }
+    if (held || (cards && !problems.empty())) {
+        // Said at once on the terminal as well, for whoever started the game from one.
+        tellEarly();
+        std::signal(SIGTERM, RequestEnd);
+        std::signal(SIGINT, RequestEnd);
+        if (font) {
+            for (const std::string& problem : problems) {
+                const CardEnd end = ShowNoticeCard(*window, *renderer, *font, problem,
+                                                   held ? CardClose::Quit : CardClose::PlayOn, endRequested);
+                if (end == CardEnd::Ended) break;
+            }
+        }
+        if (held || window->ShouldClose() || endRequested) return held ? 1 : 0;
+    }
+
     std::string soundNote;
     auto audio = desktop::OpenAlAudio::OpenOrSilent(&soundNote);
     if (!soundNote.empty()) std::fprintf(stderr, "greengrocer: %s\n", soundNote.c_str());

@@ -4,6 +4,7 @@
 //   greengrocer [--script FILE] [--store PATH] [--screen WxH] [--seed N] [--gallery]
 //   greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]
 //   greengrocer --headless --bot [--minutes M] [--seed N] [--store PATH] [--screen WxH]
+//   greengrocer --version
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,8 @@ namespace {
                  "%s\n"
                  "usage: greengrocer [--script FILE] [--store PATH] [--screen WxH] [--seed N] [--gallery]\n"
                  "       greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]\n"
-                 "       greengrocer --headless --bot [--minutes M] [--seed N] [--store PATH] [--screen WxH]\n",
+                 "       greengrocer --headless --bot [--minutes M] [--seed N] [--store PATH] [--screen WxH]\n"
+                 "       greengrocer --version\n",
                  problem.c_str());
     std::exit(status);
 }
@@ -66,6 +68,10 @@ Options Parse(int argc, char** argv) {
             if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0 ||
                 o.width > 8192 || o.height > 8192)
                 Usage("--screen takes WIDTHxHEIGHT, e.g. 1080x1920");
+        } else if (arg == "--version") {
+            // Nothing else: no window, no store, no folder.
+            std::printf("greengrocer %s\n", GG_VERSION);
+            std::exit(0);
         } else if (arg == "--help" || arg == "-h") {
             Usage("greengrocer: a market-sorting game", 0);
         } else {

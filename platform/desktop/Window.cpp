@@ -144,6 +144,15 @@ void Window::PollEvents(engine::Input& input) {
     input_ = nullptr;
 }
 
+void Window::WaitEvents(engine::Input& input, double seconds) {
+    input_ = &input;
+    if (seconds > 0)
+        glfwWaitEventsTimeout(seconds);
+    else
+        glfwPollEvents();
+    input_ = nullptr;
+}
+
 void Window::Present() {
     glfwSwapBuffers(handle_);
     if (frameCap_ <= 0) return;
@@ -173,6 +182,7 @@ void Window::OnCursor(GLFWwindow* handle, double x, double y) {
 void Window::OnKey(GLFWwindow* handle, int key, int scancode, int action, int) {
     auto* window = static_cast<Window*>(glfwGetWindowUserPointer(handle));
     if (!window || !window->input_ || action != GLFW_PRESS) return;
+    ++window->keyPresses_;
     // Letters as the keyboard's layout prints them, where the system can tell.
     std::string name = KeyName(key);
     if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) {

@@ -50,6 +50,8 @@ public:
     void RequestClose();
     // Handles the system's events, passing the pointer and the keys on to the game's input.
     void PollEvents(engine::Input& input);
+    // The same, after waiting up to `seconds` for an event: for a picture that stands still.
+    void WaitEvents(engine::Input& input, double seconds);
     // Shows the frame drawn since the last call, then holds to the frame cap.
     void Present();
 
@@ -61,6 +63,8 @@ public:
     int FrameCap() const { return frameCap_; }
     void SetFrameCap(int framesPerSecond) { frameCap_ = framesPerSecond; }
     void SetTitle(const std::string& title);
+    // Every key pressed since the window opened, the keys the game has no name for included.
+    long KeyPresses() const { return keyPresses_; }
     // Minimised: the game should pause its sound.
     bool InBackground() const { return background_; }
     std::function<void(bool inBackground)> onBackground;
@@ -78,6 +82,7 @@ private:
     int samples_ = 0;
     int frameCap_ = 60;
     bool background_ = false;
+    long keyPresses_ = 0;
     std::chrono::steady_clock::time_point nextFrame_{};
 };
 

@@ -1,0 +1,194 @@
+#include "apps/NoticeCard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/World.h"
+#include "platform/desktop/Window.h"
+#include "render/Font.h"
+#include "render/Renderer.h"
+
+namespace app {
+
+using engine::Color;
+using engine::Node;
+using engine::RectTransform;
+using engine::Vec2;
+
+namespace {
+
+// The web page's colours: its green behind everything, its cream for the card.
+const Color kGreen{0x2f / 255.0f, 0x5d / 255.0f, 0x3a / 255.0f, 1.0f};
+const Color kCream{0xfd / 255.0f, 0xf6 / 255.0f, 0xe3 / 255.0f, 1.0f};
+const Color kInk = kGreen;
+const Color kHintInk{0x6b / 255.0f, 0x86 / 255.0f, 0x6f / 255.0f, 1.0f};
+
+constexpr float kWidestCard = 960.0f;  // canvas units
+constexpr float kMargin = 40.0f;       // between the card and the screen's sides
+constexpr float kPadding = 64.0f;
+constexpr float kGap = 44.0f;          // between the line and the hint
+constexpr float kRadius = 40.0f;
+// Lines are broken a little short of the text's width, so that the painter, laying them out again
+// at the screen's scale, never finds one a hair too wide.
+constexpr float kBreakSlack = 0.98f;
+
+// Where the UTF-8 letter after the one at `i` starts.
+std::size_t NextLetter(std::string_view text, std::size_t i) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    return i;
+}
+
+// Cuts a word too long for a line into pieces that fit.
+void BreakWord(const render::Font& font, std::string_view word, float size, float width,
+               std::vector<std::string>& lines, std::string& current) {
+    while (font.Width(word, size) > width) {
+        std::size_t fits = 0;   // the longest start of the word that fits
+        std::size_t slash = 0;  // the longest such start that ends with a '/'
+        for (std::size_t i = NextLetter(word, 0); i <= word.size(); i = NextLetter(word, i)) {
+            if (font.Width(word.substr(0, i), size) > width) break;
+            fits = i;
+            if (word[i - 1] == '/') slash = i;
+            if (i == word.size()) break;
+        }
+        const std::size_t cut = slash > 0 ? slash : std::max(fits, NextLetter(word, 0));
+        lines.emplace_back(word.substr(0, cut));
+        word.remove_prefix(std::min(cut, word.size()));
+    }
+    current = std::string(word);
+}
+
+Node& CardWidget(engine::World& world, const std::string& name, Node& parent) {
+    Node& node = world.scene.CreateNode(name, &parent);
+    node.AddComponent<RectTransform>();
+    return node;
+}
+
+engine::Text& CardWords(Node& node, const std::string& words, float size, const Color& color) {
+    auto& text = node.AddComponent<engine::Text>();
+    text.text = words;
+    text.fontSize = size;
+    text.color = color;
+    text.align = engine::TextAlign::Center;
+    return text;
+}
+
+}  // namespace
+
+std::string CardHint(CardClose close) {
+    return close == CardClose::Quit ? "Click or press a key to close the game" : "Click or press a key to play";
+}
+
+std::string BreakIntoLines(const render::Font& font, std::string_view text, float size, float width) {
+    std::vector<std::string> lines;
+    while (true) {
+        const std::size_t end = text.find('\n');
+        const std::string_view paragraph = text.substr(0, end);
+        std::string current;
+        std::size_t start = 0;
+        while (start <= paragraph.size()) {
+            const std::size_t space = paragraph.find(' ', start);
+            const std::string_view word =
+                paragraph.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
+            const std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
+            if (font.Width(candidate, size) <= width) {
+                current = candidate;
+            } else {
+                if (!current.empty()) lines.push_back(current);
+                current.clear();
+                BreakWord(font, word, size, width, lines, current);
+            }
+            if (space == std::string_view::npos) break;
+            start = space + 1;
+        }
+        lines.push_back(current);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) joined.append(i ? "\n" : "").append(lines[i]);
+    return joined;
+}
+
+NoticeCard::NoticeCard(engine::World& world, const render::Font& font, std::string line, CardClose close)
+    : world_(world), font_(font), line_(std::move(line)), close_(close) {
+    // The store's lines start in lower case, as log lines do; the card starts as a sentence.
+    if (!line_.empty() && line_[0] >= 'a' && line_[0] <= 'z') line_[0] = static_cast<char>(line_[0] - 'a' + 'A');
+    Node& canvas = world.scene.CreateNode("notice");
+    canvas.AddComponent<engine::Canvas>();
+    canvas.AddComponent<RectTransform>().Stretch();
+    Node& backdrop = CardWidget(world, "backdrop", canvas);
+    backdrop.GetComponent<RectTransform>()->Stretch();
+    backdrop.AddComponent<engine::Image>().color = kGreen;
+    card_ = &CardWidget(world, "card", canvas);
+    auto& plate = card_->AddComponent<engine::Image>();
+    plate.color = kCream;
+    plate.cornerRadius = kRadius;
+    lineNode_ = &CardWidget(world, "line", *card_);
+    CardWords(*lineNode_, "", kLineSize, kInk);
+    hintNode_ = &CardWidget(world, "hint", *card_);
+    CardWords(*hintNode_, "", kHintSize, kHintInk);
+    Fit();
+}
+
+void NoticeCard::Fit() {
+    const Vec2 canvasSize = world_.ui.CanvasSize();
+    if (canvasSize == fittedTo_) return;
+    fittedTo_ = canvasSize;
+    const float cardWidth = std::max(std::min(kWidestCard, canvasSize.x - 2.0f * kMargin), 4.0f * kPadding);
+    const float textWidth = cardWidth - 2.0f * kPadding;
+    auto* line = lineNode_->GetComponent<engine::Text>();
+    auto* hint = hintNode_->GetComponent<engine::Text>();
+    line->text = BreakIntoLines(font_, line_, kLineSize, textWidth * kBreakSlack);
+    hint->text = BreakIntoLines(font_, CardHint(close_), kHintSize, textWidth * kBreakSlack);
+    const float lineHeight = font_.Layout(line->text, kLineSize).height;
+    const float hintHeight = font_.Layout(hint->text, kHintSize).height;
+    // The card's sides fall on whole pixels, so that they are as sharp in a window without
+    // anti-aliasing as in one with it.
+    const float scale = world_.ui.ScaleFactor();
+    const Vec2 pixels(std::round(cardWidth * scale),
+                      std::round((kPadding + lineHeight + kGap + hintHeight + kPadding) * scale));
+    const Vec2 corner = glm::floor((world_.screenSize - pixels) * 0.5f);
+    const float cardHeight = pixels.y / scale;
+    card_->GetComponent<RectTransform>()->Place({0.0f, 0.0f}, corner / scale, pixels / scale, {0.0f, 0.0f});
+    lineNode_->GetComponent<RectTransform>()->Place(
+        {0.5f, 0.5f}, {0.0f, cardHeight * 0.5f - kPadding - lineHeight * 0.5f}, {textWidth, lineHeight});
+    hintNode_->GetComponent<RectTransform>()->Place(
+        {0.5f, 0.5f}, {0.0f, -cardHeight * 0.5f + kPadding + hintHeight * 0.5f}, {textWidth, hintHeight});
+}
+
+CardEnd ShowNoticeCard(desktop::Window& window, render::Renderer& renderer, const render::Font& font,
+                       const std::string& line, CardClose close, const std::atomic<bool>& endRequested) {
+    engine::World world;
+    world.screenSize = window.FramebufferSize();
+    world.pixelsPerPoint = window.ContentScale();
+    NoticeCard card(world, font, line, close);
+    renderer.Attach(world);
+    const long keysBefore = window.KeyPresses();
+    bool pressed = false;
+    CardEnd end = CardEnd::Ended;
+    // The card stands still: a frame when something happens, and a look every tenth of a second.
+    for (bool first = true;; first = false) {
+        if (first)
+            window.PollEvents(world.input);
+        else
+            window.WaitEvents(world.input, 0.1);
+        world.screenSize = window.FramebufferSize();
+        world.pixelsPerPoint = window.ContentScale();
+        card.Fit();
+        world.Step(engine::Clock::kFixedStep);
+        window.Present();
+        if (window.ShouldClose() || endRequested) break;
+        // A click is a press and its release, both on the card: neither half reaches the game.
+        if (world.input.PointerWentDownRaw()) pressed = true;
+        if ((pressed && world.input.PointerWentUp()) || window.KeyPresses() != keysBefore) {
+            end = CardEnd::Closed;
+            break;
+        }
+    }
+    renderer.Detach(world);
+    return end;
+}
+
+}  // namespace app
