@@ -216,7 +216,7 @@ engine::TextureRef PriceSignPicture() {
         const float plank = std::fmod(q.y * 3.0f, 1.0f) < 0.04f ? 0.78f : 1.0f;
         return Color(engine::Vec3(kWood) * (0.9f + 0.1f * grain) * plank, 1.0f);
     });
-    const Distance panel = RoundRect({0.5f, 0.47f}, {0.37f, 0.29f}, 0.05f);
+    const Distance panel = RoundRect({0.5f, 0.47f}, {0.41f, 0.29f}, 0.05f);  // room for three digits
     p.Fill(Grow(panel, 0.01f), Scaled(frame, 0.75f));
     p.Fill(panel, Color(0.99f, 0.96f, 0.87f, 1));
     for (const Vec2 nail : {Vec2(0.1f, 0.15f), Vec2(0.9f, 0.15f), Vec2(0.1f, 0.79f), Vec2(0.9f, 0.79f)}) {

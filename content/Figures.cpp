@@ -333,8 +333,10 @@ engine::TemplateRef CustomerTemplate(std::uint32_t seed) {
     return engine::MakeTemplate("Customer", [seed, copies](Scene& scene) -> Node& {
         Node& root = scene.CreateNode("Customer");
         auto& collider = root.AddComponent<engine::BoxCollider>();
-        collider.center = {0.0f, 0.95f, 0.12f};
-        collider.size = {0.8f, 1.9f, 0.9f};
+        // The figure, head to foot, and no deeper: a customer's tap area stays clear of the
+        // shelves in front of it on a small phone.
+        collider.center = {0.0f, 0.95f, 0.05f};
+        collider.size = {0.8f, 1.9f, 0.5f};
 
         Node& model = scene.CreateNode("Model", &root);
         Node* basket = BuildFigure(scene, model, true);

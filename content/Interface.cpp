@@ -129,7 +129,7 @@ Node& RoundButton(World& world, const std::string& name, Node& parent, Vec2 anch
 }
 
 engine::ProgressBar& Bar(World& world, const std::string& name, Node& parent, Vec2 position, const Color& fill) {
-    Node& node = Widget(world, name, parent, kBottom, position, {600.0f, 44.0f});
+    Node& node = Widget(world, name, parent, kBottom, position, {220.0f, 40.0f});
     auto& bar = node.AddComponent<engine::ProgressBar>();
     bar.backColor = kBarBack;
     bar.fillColor = fill;
@@ -149,38 +149,44 @@ void BuildMainPanel(World& world, Node& canvas, KestoTemplate::UIManager& manage
     manager.mainPanel = &panel;
 }
 
-Node& BuildGamePanel(World& world, Node& canvas, KestoTemplate::UIManager& manager, InterfaceParts& parts) {
+// The interface's row at the top of the screen, topBarHeight high: the money counter on the
+// left, the level in the middle, the round buttons on the right.
+constexpr float kRoundButtonSize = 104.0f;
+constexpr float kRoundButtonY = -70.0f;  // from the top, to the buttons' centres
+
+Node& BuildGamePanel(World& world, Node& canvas, const Tuning& t, KestoTemplate::UIManager& manager, InterfaceParts& parts) {
     const InterfaceArt& art = InterfacePictures();
     Node& node = FullScreen(world, "GamePanel", canvas);
     node.AddComponent<engine::CanvasGroup>();
     auto& panel = node.AddComponent<KestoTemplate::GamePanel>();
 
     // The money counter: its coin first, then the amount, whose text is its first child.
-    Node& counter = Widget(world, "MoneyCounter", node, kTopLeft, {24.0f, -24.0f}, {340.0f, 112.0f}, {0.0f, 1.0f});
-    Plate(counter, kPill, 56.0f);
-    Node& coin = Widget(world, "Coin", counter, {0.0f, 0.5f}, {58.0f, 0.0f}, {96.0f, 96.0f});
+    Node& counter = Widget(world, "MoneyCounter", node, kTopLeft, {20.0f, -18.0f}, {320.0f, 100.0f}, {0.0f, 1.0f});
+    Plate(counter, kPill, 50.0f);
+    Node& coin = Widget(world, "Coin", counter, {0.0f, 0.5f}, {52.0f, 0.0f}, {86.0f, 86.0f});
     Picture(coin, MarketArt().coinPicture);
     coin.AddComponent<CoinPanelObserver>();
-    Node& amount = Widget(world, "Amount", counter, {0.0f, 0.5f}, {118.0f, 0.0f}, {210.0f, 112.0f}, {0.0f, 0.5f});
-    auto& money = Words(FullScreen(world, "Text", amount), "0", 72.0f);
+    Node& amount = Widget(world, "Amount", counter, {0.0f, 0.5f}, {106.0f, 0.0f}, {204.0f, 100.0f}, {0.0f, 0.5f});
+    auto& money = Words(FullScreen(world, "Text", amount), "0", 64.0f);
     money.align = engine::TextAlign::Left;
     panel.coinPanelRect = counter.GetComponent<RectTransform>();
     parts.moneyCounter = coin.GetComponent<RectTransform>();
 
-    panel.levelText = &Words(Widget(world, "Level", node, kTop, {0.0f, -80.0f}, {380.0f, 90.0f}), "", 64.0f);
+    panel.levelText = &Words(Widget(world, "Level", node, kTop, {0.0f, kRoundButtonY}, {360.0f, 84.0f}), "", 58.0f);
 
-    Node& restart = RoundButton(world, "RestartButton", node, kTopRight, {-86.0f, -84.0f}, 120.0f, art.restart);
+    Node& restart = RoundButton(world, "RestartButton", node, kTopRight, {-76.0f, kRoundButtonY}, kRoundButtonSize, art.restart);
     panel.restartButtonRect = restart.GetComponent<RectTransform>();
 
-    // The bars at the foot of the screen, on a plate of their own: the food bar with the kind to
-    // come, the customer bar.
-    Plate(Widget(world, "Footer", node, kBottom, {-10.0f, 106.0f}, {800.0f, 192.0f}), kPill, 44.0f);
-    manager.foodSlider = &Bar(world, "FoodSlider", node, {56.0f, 150.0f}, kFoodFill);
-    Node& badge = Widget(world, "NextFood", node, kBottom, {-316.0f, 150.0f}, {104.0f, 104.0f});
-    Plate(badge, {0.99f, 0.96f, 0.88f, 0.95f}, 52.0f);
-    parts.foodImage = &Picture(Widget(world, "Picture", badge, kMiddle, {0.0f, 0.0f}, {84.0f, 84.0f}), nullptr);
-    manager.customerSlider = &Bar(world, "CustomerSlider", node, {56.0f, 62.0f}, kCustomerFill);
-    Picture(Widget(world, "CustomerIcon", node, kBottom, {-316.0f, 62.0f}, {66.0f, 66.0f}), art.customer, kCustomerFill);
+    // The bar at the foot of the screen, bottomBarHeight high, on a plate of its own: the food bar
+    // with the kind to come on the left, the customer bar on the right, the deal button between.
+    const float middle = t.bottomBarHeight * 0.5f;
+    Plate(Widget(world, "Footer", node, kBottom, {0.0f, middle}, {1048.0f, t.bottomBarHeight - 16.0f}), kPill, 44.0f);
+    manager.foodSlider = &Bar(world, "FoodSlider", node, {-283.0f, middle}, kFoodFill);
+    Node& badge = Widget(world, "NextFood", node, kBottom, {-452.0f, middle}, {96.0f, 96.0f});
+    Plate(badge, {0.99f, 0.96f, 0.88f, 0.95f}, 48.0f);
+    parts.foodImage = &Picture(Widget(world, "Picture", badge, kMiddle, {0.0f, 0.0f}, {78.0f, 78.0f}), nullptr);
+    manager.customerSlider = &Bar(world, "CustomerSlider", node, {283.0f, middle}, kCustomerFill);
+    Picture(Widget(world, "CustomerIcon", node, kBottom, {452.0f, middle}, {66.0f, 66.0f}), art.customer, kCustomerFill);
 
     manager.gamePanel = &panel;
     return node;
@@ -192,7 +198,7 @@ void BuildDealButton(World& world, Node& canvas, const Tuning& t, KestoTemplate:
     Plate(deal, kGreenButton, 40.0f);
     auto& button = deal.AddComponent<engine::Button>();
     Node& label = FullScreen(world, "Label", deal);
-    Words(label, "DEAL", 72.0f, kWhite, kGreenOutline);
+    Words(label, "DEAL", 66.0f, kWhite, kGreenOutline);
     parts.dealRect = deal.GetComponent<RectTransform>();
     parts.dealButton = &button;
     manager.dealButton = &deal;
@@ -202,11 +208,11 @@ void BuildDealButton(World& world, Node& canvas, const Tuning& t, KestoTemplate:
 void BuildSettings(World& world, Node& canvas) {
     const InterfaceArt& art = InterfacePictures();
     // The toggles come out of the gear and go back into it: all three share the gear's place.
-    Node& holder = Widget(world, "Settings", canvas, kTopRight, {-222.0f, -84.0f}, {120.0f, 120.0f});
+    Node& holder = Widget(world, "Settings", canvas, kTopRight, {-196.0f, kRoundButtonY}, {kRoundButtonSize, kRoundButtonSize});
     auto& settings = holder.AddComponent<KestoTemplate::SettingsPanel>();
-    Node& sound = RoundButton(world, "SoundButton", holder, kMiddle, {0.0f, -146.0f}, 112.0f, art.soundOn);
-    Node& vibration = RoundButton(world, "VibrationButton", holder, kMiddle, {0.0f, -276.0f}, 112.0f, art.vibrationOn);
-    Node& gear = RoundButton(world, "SettingsButton", holder, kMiddle, {0.0f, 0.0f}, 120.0f, art.gear);
+    Node& sound = RoundButton(world, "SoundButton", holder, kMiddle, {0.0f, -132.0f}, 100.0f, art.soundOn);
+    Node& vibration = RoundButton(world, "VibrationButton", holder, kMiddle, {0.0f, -250.0f}, 100.0f, art.vibrationOn);
+    Node& gear = RoundButton(world, "SettingsButton", holder, kMiddle, {0.0f, 0.0f}, kRoundButtonSize, art.gear);
     settings.settingsButton = gear.GetComponent<RectTransform>();
     settings.settingsIcon = gear.FindChild("Icon")->GetComponent<RectTransform>();
     settings.soundButton = sound.GetComponent<RectTransform>();
@@ -228,11 +234,13 @@ void BuildSettings(World& world, Node& canvas) {
 }
 
 void BuildBonusText(World& world, Node& canvas, KestoTemplate::UIManager& manager) {
-    Node& text = Widget(world, "CoinPlusText", canvas, kTopLeft, {230.0f, -250.0f}, {360.0f, 110.0f});
+    // It grows under the money counter and floats up to sit just below it, over no number: the
+    // counter's amount stays readable while it fades.
+    Node& text = Widget(world, "CoinPlusText", canvas, kTopLeft, {230.0f, -270.0f}, {360.0f, 110.0f});
     Words(text, "", 76.0f, kBonusYellow, kInkOutline);
     text.localScale = Vec3(0.0f);
     text.SetActive(false);
-    Node& marker = Widget(world, "CoinPlusTextEnd", canvas, kTopLeft, {230.0f, -110.0f}, {10.0f, 10.0f});
+    Node& marker = Widget(world, "CoinPlusTextEnd", canvas, kTopLeft, {230.0f, -192.0f}, {10.0f, 10.0f});
     manager.coinPlusText = text.GetComponent<engine::Text>();
     manager.coinPlusTextEndPos = marker.GetComponent<RectTransform>();
 }
@@ -331,7 +339,7 @@ InterfaceParts BuildInterface(World& world, const Tuning& t) {
     // Its creation step, which hands the bars to the game manager, runs once the scene is built.
     auto& manager = world.scene.CreateNode("UIManager").AddComponent<KestoTemplate::UIManager>();
     parts.manager = &manager;
-    BuildGamePanel(world, hud, manager, parts);
+    BuildGamePanel(world, hud, t, manager, parts);
     BuildDealButton(world, hud, t, manager, parts);
     BuildSettings(world, hud);
     BuildBonusText(world, hud, manager);

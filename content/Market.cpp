@@ -90,18 +90,21 @@ void BuildManagers(World& world, const Tuning& t) {
     sound.basketFillSound = source("basketFill");
 }
 
+// A lock's price, as tall as a small phone at the widest tier needs to read it.
+constexpr float kPriceSize = 0.6f;
+
 // The parts every lock has: the price sign (its own sprite), the price text and the padlock.
 LockController& LockParts(World& world, Node& lockNode, int cost, int id, Vec3 textAt, Vec3 padlockAt) {
     const Art& art = MarketArt();
     auto& sign = lockNode.AddComponent<engine::SpriteRenderer>();
     sign.sprite = art.priceSign;
-    sign.size = {1.3f, 1.3f};
+    sign.size = {1.45f, 1.3f};  // wide enough for a price of three digits
     auto& lock = lockNode.AddComponent<LockController>();
     lock.lockCost = cost;
     lock.lockID = id;
     Node& price = Child(world, "Price", &lockNode, textAt);
     auto& label = price.AddComponent<engine::TextMesh>();
-    label.characterSize = 0.45f;
+    label.characterSize = kPriceSize;
     lock.priceText = &label;
     Node& padlock = Child(world, "Padlock", &lockNode, padlockAt);
     padlock.AddComponent<engine::MeshRenderer>().mesh = art.padlock;
@@ -116,10 +119,10 @@ LockController& LockParts(World& world, Node& lockNode, int cost, int id, Vec3 t
 LockController& BuildPlaceLock(World& world, const Tuning::CustomerPlace& place, Vec3 spot, Node& spawner) {
     Node& lockNode = Child(world, "Place Lock " + std::to_string(place.lockId), &spawner, spot + Vec3(0, 0.03f, 0));
     lockNode.localRotation = engine::FromEuler({90.0f, 0.0f, 0.0f});  // the sign faces up
-    // Over the sign and up to the figure's head (the node's -z is up).
+    // Over the sign and up to the figure's head (the node's -z is up), no deeper than the figure.
     auto& box = lockNode.AddComponent<engine::BoxCollider>();
-    box.size = {1.4f, 1.4f, 2.6f};
-    box.center = {0.0f, 0.0f, -1.2f};
+    box.size = {1.3f, 0.8f, 2.6f};
+    box.center = {0.0f, 0.1f, -1.2f};
     LockController& lock = LockParts(world, lockNode, place.lockCost, place.lockId, {0, -0.1f, -0.05f}, {0, 0.2f, -0.75f});
     const engine::Quat upright = engine::FromEuler({-90.0f, 0.0f, 0.0f});
     lock.priceText->node().localRotation = engine::FromEuler({-35.0f, 0.0f, 0.0f});
@@ -145,8 +148,8 @@ PlatformController& BuildPlatform(World& world, const Tuning& t, const PlatformT
     // The shelf: its mesh carries the material with the pulse hue.
     Node& model = Child(world, "Model", &root, middle);
     auto& box = model.AddComponent<engine::BoxCollider>();
-    box.size = {t.shelfSize.x, t.slotHeight + 0.5f, t.shelfSize.y};
-    box.center = {0, (t.slotHeight + 0.5f) * 0.5f, 0};
+    box.size = {t.shelfSize.x, t.slotHeight + t.tapHeight, t.shelfSize.y};
+    box.center = {0, (t.slotHeight + t.tapHeight) * 0.5f, 0};
     Node& visual = Child(world, "Visual", &model);
     Node& mesh = Child(world, "Mesh", &visual);
     mesh.localScale = {t.shelfSize.x, t.slotHeight / 0.5f, t.shelfSize.y};
@@ -159,9 +162,12 @@ PlatformController& BuildPlatform(World& world, const Tuning& t, const PlatformT
     // The lock: price sign, price text as its first child, padlock as its second.
     Node& lockNode = Child(world, "Lock", &root, middle + Vec3(0, 0.6f, 0));
     auto& lockBox = lockNode.AddComponent<engine::BoxCollider>();
-    lockBox.size = {t.shelfSize.x, 1.2f, t.shelfSize.y};
+    lockBox.size = {t.shelfSize.x, t.slotHeight + t.tapHeight, t.shelfSize.y};
+    lockBox.center = {0.0f, 0.5f * (t.slotHeight + t.tapHeight) - 0.6f, 0.0f};
     lockNode.AddComponent<engine::MeshRenderer>().mesh = art.lockedShelf;
-    LockParts(world, lockNode, p.lockCost, p.lockId, {0, 0.05f, -0.1f}, {0, 0.7f, 0});
+    LockController& lock = LockParts(world, lockNode, p.lockCost, p.lockId, {0, 0.05f, -0.25f}, {0, 0.7f, 0});
+    // The price faces the camera, so that it reads at its full height.
+    lock.priceText->node().localRotation = engine::FromEuler({t.cameraEuler.x, 0.0f, 0.0f});
     platform.lockModel = &lockNode;
 
     // The slots, bottom first: from the near end of the shelf away from the player.

@@ -12,32 +12,33 @@ namespace {
 
 // Frames a camera tier on a portrait screen, looking down at `pitchDegrees` from 16.4 units up.
 // Heights on the screen are measured in the view's upward direction, where a point y over the floor
-// at depth z lies at y cos(pitch) + z sin(pitch). The tops of the nearest row's shelves sit just over
-// the deal button, whose top is highest on the squarest screen the game is played on (3:4); the
-// customers' fill bars stay under the interface at the top of the screen (its top 12 %), and the
-// fronts of the stalls' awnings show below the screen's top edge. The size is the least that
-// keeps all of that, and never narrower than minimumHalfWidth on a 9:16 screen; what a tier gains
-// from that width goes to the top of the view. The same fractions hold on every screen shape, as
-// the camera only grows a view (about its middle) where the screen is narrower still.
+// at depth z lies at y cos(pitch) + z sin(pitch). The feet of the nearest row's shelves stand just
+// over the bar at the foot of the screen, and the customers' fill bars stay under the row at its top,
+// both measured on the squarest screen the game is played on (3:4), where the interface's bands
+// take the largest share of the height; the fronts of the stalls' awnings show below the screen's
+// top edge. The size is the least that keeps all of that, and never narrower than
+// minimumHalfWidth on a 9:16 screen; what a tier gains from that width goes to the top of the view.
+// The same fractions hold on every screen shape, as the camera only grows a view (about its
+// middle) where the screen is narrower still.
 void FrameTier(Tuning& t, float nearestZ, float pitchDegrees) {
     const float s = std::sin(pitchDegrees * engine::kDegToRad);
     const float c = std::cos(pitchDegrees * engine::kDegToRad);
     const float height = 16.4f;
     const auto up = [&](float y, float z) { return y * c + z * s; };
-    // The deal button's top on a 3:4 screen (1080 x 1440, 0.866 screen pixels a canvas unit), and a
-    // little room over it.
+    // The squarest screen, 1080 x 1440, in canvas units, and a little room beside each band.
     const float squarestCanvasHeight = 1440.0f / std::sqrt(1440.0f / 1920.0f);
-    const float bandLow = (t.dealButtonY + t.dealButtonSize.y) / squarestCanvasHeight + 0.012f;
+    const float bandLow = t.bottomBarHeight / squarestCanvasHeight + 0.012f;
+    const float bandHigh = 1.0f - t.topBarHeight / squarestCanvasHeight - 0.012f;
     const float wait = t.enterPoints.size() > 2 ? t.enterPoints[2].z : nearestZ;
     struct Top {
         float at;        // height on screen
         float fraction;  // of the screen's height, from the bottom, that it must stay under
     };
     const Top tops[] = {
-        {up(t.customerBarTop, wait), 0.88f},
-        {up(t.stallAwningFront.y, wait + t.stallAwningFront.x), 0.96f},
+        {up(t.customerBarTop, wait), bandHigh},
+        {up(t.stallAwningFront.y, wait + t.stallAwningFront.x), 0.995f},
     };
-    const float bottom = up(t.slotHeight, nearestZ);
+    const float bottom = up(0.0f, nearestZ);  // the foot of the nearest shelves, where their taps start
     float size = t.minimumHalfWidth / (9.0f / 16.0f) + 0.001f;
     for (const Top& top : tops) size = std::max(size, (top.at - bottom) / (2.0f * (top.fraction - bandLow)));
     const float middle = bottom + (0.5f - bandLow) * 2.0f * size;
@@ -51,8 +52,10 @@ Tuning MarketTuning() {
     Tuning t;
     // Three rows of four shelves. The first row stands nearest the customers; each camera tier
     // brings the next row, nearer the player, into view.
-    const float xs[4] = {-2.1f, -0.7f, 0.7f, 2.1f};
-    const float rowStep = t.shelfSize.y + 0.85f;
+    // The shelves stand far enough apart for a thumb on a small phone at the widest tier, and the
+    // rows close enough for that tier to fit the phone's height.
+    const float xs[4] = {-2.22f, -0.74f, 0.74f, 2.22f};
+    const float rowStep = t.shelfSize.y + 0.7f;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 4; ++col) {
             const int id = row * 4 + col + 1;
@@ -72,20 +75,20 @@ Tuning MarketTuning() {
     // Customers come in from the right, wait beyond the first row facing the player, pay at the
     // checkout on the left and leave to the left. They come in behind the line of those waiting,
     // to its middle, and step forward to their place from there, passing nobody who waits.
-    const float wait = t.shelfSize.y + 1.5f;
+    const float wait = t.shelfSize.y + 1.45f;
     // The line leaves room on its left for the checkout's counter, which would hide the feet and
-    // the price sign of a customer closer to it.
-    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {0.95f, 0, wait + 1.5f}, {0.25f, 0, wait},
-                     {1.6f, 0, wait},        {-1.05f, 0, wait},       {2.95f, 0, wait}};
+    // the price sign of a customer closer to it; neighbours stand as far apart as the shelves.
+    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {0.95f, 0, wait + 1.5f}, {0.36f, 0, wait},
+                     {1.82f, 0, wait},       {-1.1f, 0, wait},        {3.28f, 0, wait}};
     // The second place comes within a few customers, the third after the second row of shelves,
     // the fourth after the third.
     t.customerPlaces = {{60, 13}, {300, 14}, {900, 15}};
     t.exitPoints = {{-4.8f, 0, wait + 0.8f}, {-7.5f, 0, wait + 1.5f}};
     // The checkout stands just left of the first row's far end, with the cashier at its left end,
     // close enough in that the narrowest view keeps her.
-    t.purchasingPoint = {-2.25f, 0, wait + 0.3f};
-    t.customerCase = {-2.4f, 0.9f, wait - 0.9f};
-    t.female = {-3.3f, 3.8f, wait - 1.2f};
+    t.purchasingPoint = {-2.57f, 0, wait + 0.3f};
+    t.customerCase = {-2.72f, 0.9f, wait - 0.9f};
+    t.female = {-3.62f, 3.8f, wait - 1.2f};
     t.placeHolder = {0.0f, 2.5f, -3.0f};
 
     // Each camera tier brings the next row nearer the player into view, the market's top always in

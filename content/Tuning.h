@@ -29,6 +29,7 @@ struct Tuning {
     float firstSlotOffset = 0.38f;  // from the shelf's near end
     float slotHeight = 0.55f;       // the shelf top
     engine::Vec2 shelfSize{1.05f, 4.76f};
+    float tapHeight = 0.3f;  // how far over the shelf top a tap still meets the shelf (over its foods)
     std::vector<PlatformTuning> platforms;
 
     // The food templates' kinds in the order they unlock (the kinds' own table, FoodKinds.h, gives
@@ -38,7 +39,7 @@ struct Tuning {
     // Camera tiers: position and orthographic size of each tier, and the number of unlocked shelves
     // at which each tier gives way to the next.
     engine::Vec3 cameraEuler{55.0f, 0.0f, 0.0f};
-    float minimumHalfWidth = 3.75f;  // world units kept in view across, whatever the screen's shape
+    float minimumHalfWidth = 3.95f;  // world units kept in view across, whatever the screen's shape
     std::vector<engine::Vec3> cameraTierList;
     std::vector<float> cameraSizeList;
     std::vector<int> opendPlatformIndex;
@@ -76,12 +77,18 @@ struct Tuning {
     float customerBarTop = 3.0f;
     engine::Vec2 stallAwningFront{2.5f, 2.05f};
 
+    // The interface's two bands over the market, in canvas units: the bar at the foot of the screen
+    // (the deal button between the two progress bars) and the row at its top (the money counter,
+    // the level and the round buttons). Every camera tier keeps the market between them.
+    float bottomBarHeight = 184.0f;
+    float topBarHeight = 136.0f;
+
     // Where the larger deal's foods start from, and the deal button (canvas units from the bottom
-    // centre); a press dips it to dealButtonPressedY and back.
+    // centre, in the bottom bar); a press dips it to dealButtonPressedY and back.
     engine::Vec3 placeHolder{0.0f};
-    engine::Vec2 dealButtonSize{420.0f, 150.0f};
-    float dealButtonY = 329.0f;
-    float dealButtonPressedY = 324.0f;
+    engine::Vec2 dealButtonSize{300.0f, 132.0f};
+    float dealButtonY = 26.0f;
+    float dealButtonPressedY = 21.0f;
 };
 
 // The market as shipped.

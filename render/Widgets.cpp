@@ -148,7 +148,8 @@ void WidgetPainter::PaintText(const engine::Text& text, const Rect& rect, float 
                               const Space& space, QuadBatch& batch) {
     if (!font_ || text.text.empty()) return;
     const Color color = WithAlpha(text.color, alpha);
-    const Color outline = WithAlpha(text.outlineColor, alpha);
+    // The outline fades with its text: a text fading out never leaves its outline behind.
+    const Color outline = WithAlpha(text.outlineColor, alpha * text.color.a);
     if (color.a <= 0.0f && outline.a <= 0.0f) return;
     const float size = text.fontSize * scale;
     const float width = rect.Size().x;

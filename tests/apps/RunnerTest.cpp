@@ -302,8 +302,8 @@ TEST_F(MarketRunnerTest, ExpectComparesOneFieldOfTheState) {
         {"expect money 0", ""},
         {"expect   level   1  ", ""},
         {"expect time 0.2", ""},
-        {"expect camera.size 6.6676664", ""},
-        {"expect camera.size 6.667674", ""},  // within 1e-5
+        {"expect camera.size 7.0232224", ""},
+        {"expect camera.size 7.023230", ""},  // within 1e-5
         {"expect selected null", ""},
         {"expect platforms.0.slots.0 \"Banana\"", ""},
         {"expect platforms.0.slots.8 null", ""},
@@ -313,7 +313,7 @@ TEST_F(MarketRunnerTest, ExpectComparesOneFieldOfTheState) {
         {"expect store.isLocked4 1", ""},
         {"expect locks.3 {\"tint\":\"white\",\"id\":4,\"for\":\"platform\",\"platform\":4,\"cost\":40,\"active\":true}", ""},
         {"expect money 1", "expect money: wanted 1, got 0"},
-        {"expect camera.size 6.6677", "expect camera.size: wanted 6.6677, got 6.6676664"},
+        {"expect camera.size 7.0233", "expect camera.size: wanted 7.0233, got 7.0232224"},
         {"expect level \"1\"", "expect level: wanted \"1\", got 1"},
         {"expect selected false", "expect selected: wanted false, got null"},
         {"expect screen [1080]", "expect screen: wanted [1080], got [1080,1920]"},

@@ -305,10 +305,11 @@ TEST_F(DealTest, TheDealButtonDealsTheLargerDealAndRestsForAMoment) {
     const auto row = Slots(1);
     EXPECT_EQ(Count(row), 9);
     for (std::size_t i = 5; i < 9; ++i) EXPECT_EQ(row[i], row[4]);
+    const float rest = content::MarketTuning().dealButtonY;
     Wait(0.03);
-    EXPECT_LT(Board().button->anchoredPosition.y, 329.0f) << "the button dips";
+    EXPECT_LT(Board().button->anchoredPosition.y, rest) << "the button dips";
     Wait(0.8);
-    EXPECT_FLOAT_EQ(Board().button->anchoredPosition.y, 329.0f);
+    EXPECT_FLOAT_EQ(Board().button->anchoredPosition.y, rest);
     EXPECT_TRUE(button.interactable);
 }
 

@@ -4,9 +4,16 @@
 // cashier are in view and clear of the controls, and the stalls at the market's top show.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <tuple>
 
+#include "apps/automation/Automation.h"
+#include "apps/automation/Controls.h"
+#include "apps/automation/Json.h"
+#include "board/FoodController.h"
 #include "content/Tuning.h"
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
@@ -14,6 +21,7 @@
 
 namespace {
 
+using automation::JsonValue;
 using engine::Vec2;
 using engine::Vec3;
 
@@ -177,6 +185,235 @@ TEST_P(LayoutTest, TheCameraTellsTheSizeItShows) {
 }
 
 const int kTiers = static_cast<int>(content::MarketTuning().opendPlatformIndex.size()) + 1;
+
+// A phone turned or a window resized while foods fly: the camera frames the new screen at once,
+// and the foods, the run in flight and the customers go on from where they are in the market, as in
+// a game whose screen stayed as it was; a phone held sideways stands still under its card and goes
+// on from there when upright again.
+TEST(ResizeTest, TheCameraReframesWhileFoodsAndCustomersKeepTheirPlaces) {
+    struct Game : testsupport::MarketFixture {
+        using MarketFixture::Frame;
+        using MarketFixture::LaunchAndFill;
+        using MarketFixture::store;
+        using MarketFixture::Tap;
+        using MarketFixture::Wait;
+        using MarketFixture::world;
+        void TestBody() override {}
+        // Every food's and customer's place in the market, in scene order.
+        std::vector<Vec3> Places() {
+            std::vector<Vec3> places;
+            std::vector<FoodController*> foods;
+            world->scene.FindComponents(foods);
+            for (const FoodController* f : foods) places.push_back(f->node().Position());
+            std::vector<CustomerMove*> customers;
+            world->scene.FindComponents(customers);
+            for (const CustomerMove* c : customers) places.push_back(c->node().Position());
+            return places;
+        }
+    };
+    const auto start = [](Game& g) {
+        g.store.SetInt("money", 10);
+        g.LaunchAndFill();
+        g.world->screenSize = {720.0f, 1280.0f};
+        g.Wait(1.0);
+        g.Tap("platform:1");
+        g.Tap("platform:3");  // a run onto another shelf, or a refusal's shake
+        g.Tap("platform:2");
+        g.Tap("customer:1");  // a run on its way into the basket
+        g.Frame();
+    };
+    struct Case {
+        const char* name;
+        Vec2 screen;
+        bool sideways;
+    };
+    for (const Case c : {Case{"to a taller phone", {780, 1688}, false}, Case{"to a tablet", {1536, 2048}, false},
+                         Case{"a wide window turned sideways", {1280, 720}, false},
+                         Case{"a phone turned sideways", {844, 390}, true}}) {
+        SCOPED_TRACE(c.name);
+        Game still, turned;
+        start(still);
+        start(turned);
+        ASSERT_EQ(still.Places(), turned.Places());
+        turned.world->screenSize = c.screen;
+        still.Frame();
+        turned.Frame();  // the frame in which the game sees the new screen
+        const std::vector<Vec3> atTheTurn = turned.Places();
+        EXPECT_EQ(atTheTurn, still.Places()) << "nothing jumps as the screen turns";
+        for (int frame = 0; frame < 30; ++frame) {
+            still.Frame();
+            turned.Frame();
+            if (c.sideways) {
+                EXPECT_EQ(turned.Places(), atTheTurn) << "frame " << frame << ": the market stands still";
+            } else {
+                EXPECT_EQ(turned.Places(), still.Places()) << "frame " << frame;
+            }
+        }
+        // The camera shows the new screen's shape: as wide as the market needs, and no less.
+        const engine::Camera& camera = *turned.world->MainCamera();
+        const content::Tuning tuning = content::MarketTuning();
+        const float halfWidth = camera.EffectiveSize() * c.screen.x / c.screen.y;
+        EXPECT_GE(halfWidth, tuning.minimumHalfWidth - 1e-4f);
+        EXPECT_GE(camera.EffectiveSize(), tuning.cameraSizeList[0] - 1e-4f);
+        if (c.sideways) {
+            turned.world->screenSize = {720.0f, 1280.0f};
+            turned.Frame();
+            turned.Frame();
+            EXPECT_NE(turned.Places(), atTheTurn) << "upright again, the market goes on";
+        }
+    }
+}
+
+// ---- On a small phone ---------------------------------------------------------------------------
+// What a thumb and an eye need on the phones players have, measured through the runner's `where`
+// on the real market: the canvases of a 360 x 640 and a 390 x 844 phone and a 768 x 1024 tablet at
+// the page's pixel ratio of 2, at every tier and with every count of customer places owned. The
+// taps' rectangles of the shelves, the locks and the waiting customers stay apart, big enough for
+// a finger, clear of the interface, and the prices readable.
+
+struct PhoneShape {
+    const char* name;
+    Vec2 canvas;  // pixels: twice the CSS size
+};
+void PrintTo(const PhoneShape& shape, std::ostream* out) { *out << shape.name; }
+
+const PhoneShape kPhoneShapes[] = {{"Phone360x640", {720, 1280}}, {"Phone390x844", {780, 1688}}, {"Tablet768x1024", {1536, 2048}}};
+constexpr float kCssPerPixel = 0.5f;
+constexpr float kTargetGap = 44.0f;       // CSS px between the centres of two targets
+constexpr float kTargetSide = 32.0f;      // CSS px, a target's smaller side
+constexpr float kCustomerHeight = 40.0f;  // CSS px, a waiting customer's height
+constexpr float kPriceHeight = 11.0f;     // CSS px, a price's capitals
+
+struct Shown {
+    std::string target;
+    engine::Rect rect;  // CSS px
+    std::optional<float> caption;
+};
+
+class SmallPhoneLayout : public ::testing::TestWithParam<std::tuple<int, PhoneShape>> {
+protected:
+    const content::Tuning tuning = content::MarketTuning();
+    int Tier() const { return std::get<0>(GetParam()); }
+    const PhoneShape& Shape() const { return std::get<1>(GetParam()); }
+
+    // The save of a player at this tier with `places` customer places, as LayoutTest's.
+    std::map<std::string, engine::StoreValue> Save(int places) const {
+        std::map<std::string, engine::StoreValue> save;
+        const auto put = [&save](const std::string& key, int value) { save[key] = engine::StoreValue::Int(value); };
+        const auto& ends = tuning.opendPlatformIndex;
+        const int tier = Tier();
+        const int bought = tier == 0 ? 0 : ends[static_cast<std::size_t>(tier) - 1];
+        const int shown = tier < static_cast<int>(ends.size()) ? ends[static_cast<std::size_t>(tier)]
+                                                               : static_cast<int>(tuning.platforms.size());
+        for (const content::PlatformTuning& p : tuning.platforms) {
+            put("isLocked" + std::to_string(p.id), !p.isLocked || p.id <= bought ? 0 : 1);
+            put("isOpened" + std::to_string(p.id), p.id <= shown ? 1 : 0);
+        }
+        put("cameraTier", tier);
+        put("money", 10);
+        put("customerSpawnCount", places);
+        const int firstPlaces = tuning.PlaceCount() - static_cast<int>(tuning.customerPlaces.size());
+        for (std::size_t j = 0; j < tuning.customerPlaces.size(); ++j)
+            put("customerOpened" + std::to_string(tuning.customerPlaces[j].lockId), static_cast<int>(j) + firstPlaces < places ? 1 : 0);
+        return save;
+    }
+
+    // Where every target of the market shows once the customers wait: the shelves in view (an open
+    // one or its lock), the lock of the next customer place, and the customers at their places.
+    std::vector<Shown> Targets(automation::Automation& runner) {
+        std::vector<std::string> names;
+        for (const content::PlatformTuning& p : tuning.platforms) names.push_back("platform:" + std::to_string(p.id));
+        for (const auto& place : tuning.customerPlaces) names.push_back("lock:" + std::to_string(place.lockId));
+        for (int n = 0; n < tuning.PlaceCount(); ++n) names.push_back("place:" + std::to_string(n));
+        std::vector<Shown> shown;
+        for (const std::string& name : names) {
+            std::string error;
+            const auto reply = automation::ParseJson(runner.Execute("where " + name), error);
+            if (!reply || reply->Member("error")) continue;  // not in this market now
+            const JsonValue* rect = reply->Member("rect");
+            EXPECT_TRUE(rect && rect->items.size() == 4) << name;
+            if (!rect || rect->items.size() != 4) continue;
+            const Vec2 at(static_cast<float>(rect->items[0].number), static_cast<float>(rect->items[1].number));
+            const Vec2 size(static_cast<float>(rect->items[2].number), static_cast<float>(rect->items[3].number));
+            Shown s{name, {at * kCssPerPixel, (at + size) * kCssPerPixel}, std::nullopt};
+            if (const JsonValue* text = reply->Member("text")) s.caption = static_cast<float>(text->number) * kCssPerPixel;
+            shown.push_back(s);
+        }
+        return shown;
+    }
+};
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+std::string Describe(const Shown& s) {
+    const Vec2 size = s.rect.Size();
+    return s.target + " at " + std::to_string(static_cast<int>(s.rect.min.x)) + "," + std::to_string(static_cast<int>(s.rect.min.y)) +
+           " size " + std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y));
+}
+
+TEST_P(SmallPhoneLayout, TargetsAreBigApartClearOfTheInterfaceAndPricesReadable) {
+    for (int places = 1; places <= tuning.PlaceCount(); ++places) {
+        SCOPED_TRACE(std::to_string(places) + " customer places owned");
+        const auto save = Save(places);
+        automation::MarketGame game;
+        automation::SessionOptions options;
+        options.echoLog = false;
+        options.screen = Shape().canvas;
+        options.openStore = [save](engine::Log&) { return std::make_unique<engine::MemoryStore>(save); };
+        automation::Session session(options, game);
+        automation::Automation runner(session);
+        runner.Execute("wait 1.5");  // every customer has walked in, turned and waits
+
+        const std::vector<Shown> targets = Targets(runner);
+        int customers = 0;
+        for (const Shown& t : targets) {
+            const Vec2 size = t.rect.Size();
+            EXPECT_GE(std::min(size.x, size.y), kTargetSide) << Describe(t);
+            if (t.target.rfind("place:", 0) == 0) {
+                ++customers;
+                EXPECT_GE(size.y, kCustomerHeight) << Describe(t);
+            }
+            if (t.caption) {
+                EXPECT_GE(*t.caption, kPriceHeight) << t.target << "'s price";
+            }
+        }
+        EXPECT_EQ(customers, places);
+        for (std::size_t a = 0; a < targets.size(); ++a)
+            for (std::size_t b = a + 1; b < targets.size(); ++b) {
+                EXPECT_FALSE(Overlap(targets[a].rect, targets[b].rect)) << Describe(targets[a]) << " and " << Describe(targets[b]);
+                EXPECT_GE(glm::distance(targets[a].rect.Center(), targets[b].rect.Center()), kTargetGap)
+                    << Describe(targets[a]) << " and " << Describe(targets[b]);
+            }
+        // The interface over the market: its controls and the money counter and the bars.
+        engine::World& world = session.world();
+        std::vector<std::pair<std::string, engine::Rect>> interface;
+        for (const automation::Control& control : automation::Controls()) {
+            std::string error;
+            const auto reply = automation::ParseJson(runner.Execute(std::string("where button:") + control.name), error);
+            const JsonValue* rect = reply ? reply->Member("rect") : nullptr;
+            if (!rect || rect->items.size() != 4) continue;  // not shown now
+            const Vec2 at(static_cast<float>(rect->items[0].number), static_cast<float>(rect->items[1].number));
+            const Vec2 size(static_cast<float>(rect->items[2].number), static_cast<float>(rect->items[3].number));
+            interface.emplace_back(control.name, engine::Rect{at * kCssPerPixel, (at + size) * kCssPerPixel});
+        }
+        for (const char* name : {"MoneyCounter", "Footer"}) {
+            engine::Node* node = world.scene.FindNode(name);
+            auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr;
+            ASSERT_NE(rect, nullptr) << name;
+            const engine::Rect r = world.ui.ScreenRect(*rect);
+            interface.emplace_back(name, engine::Rect{r.min * kCssPerPixel, r.max * kCssPerPixel});
+        }
+        for (const Shown& t : targets)
+            for (const auto& [name, rect] : interface) EXPECT_FALSE(Overlap(t.rect, rect)) << Describe(t) << " under " << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TiersAndPhones, SmallPhoneLayout, ::testing::Combine(::testing::Range(0, kTiers), ::testing::ValuesIn(kPhoneShapes)),
+                         [](const auto& info) {
+                             return "tier" + std::to_string(std::get<0>(info.param)) + std::get<1>(info.param).name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(TiersAndScreens, LayoutTest, ::testing::Combine(::testing::Range(0, kTiers), ::testing::ValuesIn(kScreens)),
                          [](const auto& info) {

@@ -217,6 +217,36 @@ TEST_F(InterfaceRender, LongTextWrapsWithinItsRectangleAndOutlinesShow) {
     EXPECT_GT(stillWhite, count * 7 / 10) << "the letters keep their own colour inside their outlines";
 }
 
+// A text fading out takes its outline with it: half faded, no pixel keeps the full outline colour,
+// and faded to nothing, nothing of it shows.
+TEST_F(InterfaceRender, AnOutlineFadesWithItsText) {
+    const Color yellow(1.0f, 1.0f, 0.0f, 1.0f);
+    const Color outline(0.0f, 0.0f, 0.0f, 1.0f);
+    Node& node = AddWidget({0, 0}, {700, 200});
+    auto& text = node.AddComponent<engine::Text>();
+    text.text = "+ 16";
+    text.fontSize = 110;
+    text.color = yellow;
+    text.outlineColor = outline;
+    Frame();
+    const Rect r = ScreenRectOf(node);
+    const Rect around{r.min - 40.0f, r.max + 40.0f};
+    int dark = 0;
+    InkBox(around, outline, dark);
+    ASSERT_GT(dark, 50) << "the outline shows at full opacity";
+    for (const float alpha : {0.5f, 0.0f}) {
+        SCOPED_TRACE(alpha);
+        text.color.a = alpha;
+        Frame();
+        int stillDark = 0;
+        InkBox(around, outline, stillDark);
+        EXPECT_LT(stillDark, dark / 10) << "the outline keeps its full colour while its text fades";
+    }
+    int yellowLeft = 0;
+    InkBox(around, yellow, yellowLeft);
+    EXPECT_EQ(yellowLeft, 0);
+}
+
 TEST_F(InterfaceRender, OutlinedLettersKeepTheirColourInside) {
     const Color white(1.0f);
     const Color outline(0.0f, 0.0f, 0.0f, 1.0f);

@@ -289,7 +289,7 @@ TEST_F(ServingRenderTest, EachPlaceLockShowsItsPriceAndTheCustomerToCome) {
         // The price, dark on the pale sign in front of the figure's feet: ink in both halves of
         // it, so nothing in front hides a digit.
         const std::string digits = std::to_string(lock.lockCost);
-        const float half = 0.13f * static_cast<float>(digits.size());
+        const float half = 0.29f * lock.priceText->characterSize * static_cast<float>(digits.size());
         for (const float side : {-1.0f, 1.0f}) {
             int ink = 0;
             for (float x = 0.02f; x < half; x += 0.01f) {
@@ -301,7 +301,7 @@ TEST_F(ServingRenderTest, EachPlaceLockShowsItsPriceAndTheCustomerToCome) {
         // The sign's pale panel beside the digits, on both sides: tinted green, as the money covers
         // the price.
         for (const float side : {-1.0f, 1.0f}) {
-            const Color panel = Pixel(Screen(lock.node().Position() + Vec3(side * 0.44f, 0.0f, -0.25f)));
+            const Color panel = Pixel(Screen(lock.node().Position() + Vec3(side * (half + 0.05f), 0.0f, -0.25f)));
             EXPECT_GT(panel.g, 0.8f) << "the sign's panel: " << Describe(panel);
             EXPECT_LT(panel.r + panel.b, 0.3f) << "the sign's panel: " << Describe(panel);
         }

@@ -79,6 +79,41 @@ TEST_F(FeedbackTest, ASecondPaymentCloseBehindTheFirstShowsItsAmountWhole) {
     EXPECT_TRUE(Same(text.color, Color(1, 1, 0, 1)));
 }
 
+// The amount grows and floats beside the counter, never over the numbers the interface shows: the
+// money counter's amount and the level stay readable under it, from its first frame to its last.
+TEST_F(FeedbackTest, TheAmountOfAPaymentCoversNoNumberOnTheScreen) {
+    for (const Vec2 screen : {Vec2(1080, 1920), Vec2(720, 1280), Vec2(780, 1688), Vec2(1536, 2048)}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + "x" + std::to_string(static_cast<int>(screen.y)));
+        store = engine::MemoryStore();
+        StartWith(10);
+        world->screenSize = screen;
+        engine::Text& text = *Ui().coinPlusText;
+        auto numberRect = [this](const char* path) {
+            engine::Node* node = world->scene.FindNode(path);
+            EXPECT_NE(node, nullptr) << path;
+            return node ? world->ui.ScreenRect(*node->GetComponent<engine::RectTransform>()) : engine::Rect{};
+        };
+        const engine::Rect numbers[] = {numberRect("Amount"), numberRect("Level")};
+        Ui().HandleCoinPlusText(16);
+        int shown = 0;
+        for (int frame = 0; frame < 80 && text.node().ActiveSelf(); ++frame) {
+            Frame();
+            if (!text.node().ActiveSelf() || text.color.a <= 0.02f) continue;
+            ++shown;
+            // The band its capitals take, across its whole box.
+            const engine::Rect box = world->ui.ScreenRect(*text.GetComponent<engine::RectTransform>());
+            const float half = 0.5f * engine::kFontCapHeight * text.fontSize * world->ui.ScaleFactor() * text.node().localScale.y;
+            const engine::Rect glyphs{{box.min.x, box.Center().y - half}, {box.max.x, box.Center().y + half}};
+            for (const engine::Rect& number : numbers) {
+                const bool apart = glyphs.max.y < number.min.y || number.max.y < glyphs.min.y || glyphs.max.x < number.min.x ||
+                                   number.max.x < glyphs.min.x;
+                EXPECT_TRUE(apart) << "frame " << frame;
+            }
+        }
+        EXPECT_GT(shown, 30);
+    }
+}
+
 TEST_F(FeedbackTest, ALockTurnsGreenExactlyWhenTheMoneyCoversItsPriceATenthOfASecondLater) {
     struct Case {
         int money;

@@ -41,7 +41,7 @@ TEST_F(SettingsTest, AFreshStartHasBothOnAndTheToggleClosedInsideTheGear) {
 
 TEST_F(SettingsTest, TheGearSlidesTheTogglesOutAndTucksThemAwayUnderItself) {
     StartWith(0);
-    const Vec2 soundOpen(0.0f, -146.0f);  // as the interface lays it out
+    const Vec2 soundOpen(0.0f, -132.0f);  // as the interface lays it out
     Tap("button:settings");
     EXPECT_TRUE(Settings().IsOpen());
     Wait(0.15);
