@@ -7,18 +7,27 @@
 // second copy of the game on the same store finds it taken. What the file turns out to be at start
 // decides the rest, each said in one log line, and the game never crashes over its save:
 // - held by another copy of the game, or locked by another program for longer than a moment: left
-//   alone, nothing read and nothing written (the programs stop there);
+//   alone, nothing read and nothing written (the programs stop there); the line tells the two apart,
+//   with the other program's process id where the lock says it;
+// - not a file: a named pipe or a socket is moved aside as a file that is not this game's store; a
+//   folder or a device is left where it is, and nothing is saved. Nothing that is not a regular
+//   file is ever opened, so none of them can hold up the start;
 // - not readable for lack of permission: left as it is; nothing is saved;
 // - readable but not writable (a read-only file or folder, another user's file): read, and nothing
 //   is saved; the flushes say nothing more;
-// - damaged, or not this game's store at all (a table that does not keep the values written to it
-//   among them): moved aside under a new name, and a fresh store saves.
+// - damaged (its header among it), or not this game's store at all (a table that does not keep the
+//   values written to it among them): moved aside under a new name, and a fresh store saves.
+// A value stored as text or bytes that spell a whole decimal number is read as that number (an
+// integer when it has neither a point nor an exponent) and stored so; any other value that is not
+// a number is deleted, with one line, so that the game starts that value anew.
 // During play a flush that finds the file busy waits a few milliseconds at most; its changes stay
 // pending for the next flush.
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Store.h"
@@ -70,11 +79,16 @@ public:
     static std::filesystem::path DefaultPath();
 
 private:
-    enum class Outcome { Ours, Held, Unreadable, ReadOnly, Foreign, Unusable };
+    // Held: another copy of the game has the companion lock; Locked: SQLite finds the file locked
+    // by another program; NotAFile: a folder or a device, left where it is.
+    enum class Outcome { Ours, Held, Locked, Unreadable, ReadOnly, Foreign, NotAFile, Unusable };
 
     Outcome Open(std::chrono::steady_clock::time_point deadline, std::string& problem);
     bool Claim(std::chrono::steady_clock::time_point deadline);
+    Outcome LookAtFiles(std::string& problem);
     Outcome Inspect(std::string& problem);
+    void StoreReadValues();
+    std::filesystem::path SideFilesBase() const;
     Outcome Load(std::string& problem);
     Outcome TryWrite(std::string& problem);
     Outcome KeepsValues(int& rc, std::string& problem);
@@ -91,7 +105,11 @@ private:
     int claim_ = -1;  // the companion file, locked while the store is open
     Access access_ = Access::Unusable;
     std::filesystem::path movedAside_;
-    std::string unread_;   // keys whose values are not numbers, left out
+    // Values stored as text or bytes: those read as numbers (to be stored as numbers) and those
+    // that are none (to be deleted), each with its key's bytes.
+    std::map<std::string, engine::StoreValue> readAsNumbers_;
+    std::vector<std::string> notNumbers_;
+    long lockHolder_ = 0;  // the process id of another program that has the file locked, when known
     bool failing_ = false;  // the last flush did not reach the file
 };
 

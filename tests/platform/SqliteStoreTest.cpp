@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -284,17 +287,37 @@ TEST_F(SqliteStoreTest, AFileLetGoWithinTheStartsWaitOpensAsUsual) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(SqliteStoreTest, StoredValuesReachTheGameAsTheyAreAndTextIsNamed) {
+// A store file written by hand, as a prefs table with the given rows (values as SQL literals).
+void WriteRows(const std::filesystem::path& path, const std::string& rows) {
     std::filesystem::create_directories(path.parent_path());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
-                           "INSERT INTO prefs VALUES ('money', 5000000000), ('debt', -4294967296), ('wrapsToZero', 4294967296),"
-                           "('half', 0.5), ('name', 'lots'), ('bytes', x'00ff');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    char* message = nullptr;
+    const std::string sql =
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID; INSERT INTO prefs VALUES " + rows;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
     sqlite3_close(db);
+}
+
+// The type of every row's value in the file, as SQLite names it.
+std::map<std::string, std::string> StoredTypes(const std::filesystem::path& path) {
+    std::map<std::string, std::string> types;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, typeof(value) FROM prefs", -1, &select, nullptr) == SQLITE_OK)
+            while (sqlite3_step(select) == SQLITE_ROW)
+                types[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] =
+                    reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return types;
+}
+
+TEST_F(SqliteStoreTest, StoredValuesReachTheGameAsTheyAre) {
+    WriteRows(path, "('money', 5000000000), ('debt', -4294967296), ('wrapsToZero', 4294967296), ('half', 0.5)");
     {
         SqliteStore store(path, log);
         const auto values = store.Entries();
@@ -303,16 +326,96 @@ TEST_F(SqliteStoreTest, StoredValuesReachTheGameAsTheyAreAndTextIsNamed) {
         EXPECT_EQ(values.at("wrapsToZero"), engine::StoreValue::Int(4'294'967'296LL));
         EXPECT_EQ(values.at("half"), engine::StoreValue::Float(0.5f));
         EXPECT_EQ(store.GetInt("wrapsToZero", -1), -1) << "an int beyond 32 bits is not an int the game can read";
-        EXPECT_FALSE(store.HasKey("name"));
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find("\"name\""), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find("\"bytes\""), std::string::npos) << errors[0];
         store.SetInt("level", 2);
         store.Flush();
     }
     SqliteStore again(path, log);
     EXPECT_EQ(again.Entries().at("money"), engine::StoreValue::Int(5'000'000'000LL)) << "kept whole by a flush";
     EXPECT_EQ(again.GetInt("level"), 2);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A value stored as text or bytes, and what the game reads it as: the number it spells wholly, or
+// nothing, the key deleted.
+struct TextValue {
+    const char* literal;  // as SQL
+    std::optional<engine::StoreValue> read;
+};
+
+TEST_F(SqliteStoreTest, TextThatSpellsANumberIsThatNumberAndAnyOtherIsDeletedSaidOnce) {
+    using engine::StoreValue;
+    const TextValue cases[] = {
+        {"'12'", StoreValue::Int(12)},
+        {"'-7'", StoreValue::Int(-7)},
+        {"'+4'", StoreValue::Int(4)},
+        {"'007'", StoreValue::Int(7)},
+        {"'9223372036854775807'", StoreValue::Int(9'223'372'036'854'775'807LL)},
+        {"'9223372036854775808'", StoreValue::Float(9.223372e18f)},  // beyond 64 bits: a decimal number
+        {"'0.5'", StoreValue::Float(0.5f)},
+        {"'.5'", StoreValue::Float(0.5f)},
+        {"'3.'", StoreValue::Float(3.0f)},
+        {"'1e3'", StoreValue::Float(1000.0f)},
+        {"'-2.5E-1'", StoreValue::Float(-0.25f)},
+        {"x'3432'", StoreValue::Int(42)},  // bytes that spell 42
+        {"''", std::nullopt},
+        {"' 5'", std::nullopt},
+        {"'5 '", std::nullopt},
+        {"'0x10'", std::nullopt},
+        {"'1e'", std::nullopt},
+        {"'e5'", std::nullopt},
+        {"'.'", std::nullopt},
+        {"'-'", std::nullopt},
+        {"'nan'", std::nullopt},
+        {"'inf'", std::nullopt},
+        {"'1e999'", std::nullopt},  // no float holds it
+        {"'1,5'", std::nullopt},
+        {"'12abc'", std::nullopt},
+        {"x'3100'", std::nullopt},  // "1" and a zero byte
+        {"x'00ff'", std::nullopt},
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        rows.append(i ? ", " : "").append("('k" + std::to_string(i) + "', ").append(cases[i].literal).append(")");
+    WriteRows(path, rows + ", ('money', 30)");
+    {
+        SqliteStore store(path, log);
+        EXPECT_EQ(store.GetInt("money"), 30);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const std::string key = "k" + std::to_string(i);
+            const auto entries = store.Entries();
+            if (cases[i].read) {
+                ASSERT_TRUE(entries.count(key)) << cases[i].literal;
+                EXPECT_EQ(entries.at(key), *cases[i].read) << cases[i].literal;
+            } else {
+                EXPECT_FALSE(entries.count(key)) << cases[i].literal;
+            }
+        }
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    // In key order, as the table keeps them.
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        if (!cases[i].read) named.push_back("k" + std::to_string(i));
+    std::sort(named.begin(), named.end());
+    for (const auto& key : named) EXPECT_NE(errors[0].find("\"" + key + "\""), std::string::npos) << key << ": " << errors[0];
+    EXPECT_NE(errors[0].find("held values that are not numbers; they are deleted"), std::string::npos) << errors[0];
+
+    for (const auto& [key, type] : StoredTypes(path))
+        EXPECT_TRUE(type == "integer" || type == "real") << key << " is stored as " << type;
+    SqliteStore again(path, log);
+    EXPECT_EQ(errors.size(), 1u) << "said once: " << errors.back();
+    EXPECT_EQ(again.Entries().at("k0"), StoreValue::Int(12));
+    EXPECT_EQ(again.Entries().at("k6"), StoreValue::Float(0.5f));
+}
+
+TEST_F(SqliteStoreTest, AKeyThatIsNoTextIsShownAsEscapesInTheLine) {
+    WriteRows(path, "(x'6c696e650a6272c3', 'words'), ('quote\"', 'words')");
+    SqliteStore store(path, log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\"line\\x0abr\\xc3\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("\"quote\\\"\""), std::string::npos) << errors[0];
+    EXPECT_TRUE(store.Entries().empty());
+    EXPECT_TRUE(StoredTypes(path).empty()) << "both deleted, whatever type their keys were stored as";
 }
 
 TEST_F(SqliteStoreTest, AnEmptyFileIsAFreshStore) {
