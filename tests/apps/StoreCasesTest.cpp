@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SqliteHolder.h"
 #include "support/Strings.h"
 #include "support/TempDir.h"
 
@@ -165,47 +166,6 @@ GameRun RunGame(const fs::path& store, const fs::path& script, const fs::path& s
         if (line.rfind("[error] ", 0) == 0) run.errors.push_back(line);
     return run;
 }
-
-// Another program with the store open for writing (an SQLite exclusive lock) until it is let go.
-class SqliteLockHolder {
-public:
-    explicit SqliteLockHolder(const fs::path& store) {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            sqlite3* db = nullptr;
-            char ok = sqlite3_open(store.c_str(), &db) == SQLITE_OK &&
-                              sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK
-                          ? 'y'
-                          : 'n';
-            (void)!write(ready[1], &ok, 1);
-            char go;
-            (void)!read(release_[0], &go, 1);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char ok = 'n';
-        locked_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
-        close(ready[0]);
-    }
-    ~SqliteLockHolder() {
-        close(release_[1]);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    bool Locked() const { return locked_; }
-    pid_t Pid() const { return pid_; }
-
-private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool locked_ = false;
-};
 
 // Another copy of the game, playing on the store until it is told to quit.
 class GameCopy {
@@ -506,13 +466,13 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
     if (!c.prepare(folder, player)) GTEST_SKIP() << "only root can give a file to another user";
 
     std::unique_ptr<GameCopy> copy;
-    std::unique_ptr<SqliteLockHolder> lock;
+    std::unique_ptr<testsupport::SqliteHolder> lock;
     if (c.holder == Holder::GameCopy) {
         copy = std::make_unique<GameCopy>(store);
         ASSERT_TRUE(copy->Playing());
     } else if (c.holder == Holder::SqliteLock) {
-        lock = std::make_unique<SqliteLockHolder>(store);
-        ASSERT_TRUE(lock->Locked());
+        lock = std::make_unique<testsupport::SqliteHolder>(store);
+        ASSERT_TRUE(lock->Take());
     }
     const std::string before = Snapshot(store);
     ASSERT_FALSE(before.empty());

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/desktop/SqliteStore.h"
+#include "support/SqliteHolder.h"
 #include "support/TempDir.h"
 
 using platform::SqliteStore;
@@ -152,50 +153,6 @@ TEST_F(SqliteStoreTest, AKilledProcessLosesOnlyWhatItHadNotFlushed) {
     EXPECT_TRUE(errors.empty());
 }
 
-// Another program with the store open, in a process of its own: it runs `sql` and keeps what
-// that took (a write lock, or a read lock inside a transaction) until it is let go.
-class OtherProgram {
-public:
-    OtherProgram(const std::filesystem::path& path, const char* sql) {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            sqlite3* db = nullptr;
-            const char ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-                                    sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK
-                                ? 'y'
-                                : 'n';
-            (void)!write(ready[1], &ok, 1);
-            char go;
-            (void)!read(release_[0], &go, 1);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char ok = 'n';
-        holding_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
-        close(ready[0]);
-    }
-    ~OtherProgram() { LetGo(); }
-    bool Holding() const { return holding_; }
-    void LetGo() {
-        if (release_[1] >= 0) close(release_[1]);
-        release_[1] = -1;
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool holding_ = false;
-};
-
 struct Holding {
     const char* what;
     const char* sql;
@@ -204,32 +161,29 @@ struct Holding {
 class BusyFlush : public SqliteStoreTest, public ::testing::WithParamInterface<Holding> {};
 
 TEST_P(BusyFlush, KeepsItsChangesForTheNextFlushAndSaysSoOnce) {
+    testsupport::SqliteHolder other(path);
     SqliteStore store(path, log);
     store.SetInt("money", 10);
     store.Flush();
-    {
-        OtherProgram other(path, GetParam().sql);
-        ASSERT_TRUE(other.Holding());
-        store.SetInt("money", 20);
-        store.Flush();
-        store.SetInt("level", 3);
-        store.Flush();
-        store.Flush();
-        ASSERT_EQ(errors.size(), 1u) << "one line for the spell, not one a flush";
-        EXPECT_NE(errors[0].find("is busy"), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find("kept for the next save"), std::string::npos) << errors[0];
-        EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(10)) << "nothing reached the file";
-        EXPECT_EQ(store.GetInt("money"), 20) << "the game goes on with its changes";
-    }
+    ASSERT_TRUE(other.Take(GetParam().sql));
+    store.SetInt("money", 20);
+    store.Flush();
+    store.SetInt("level", 3);
+    store.Flush();
+    store.Flush();
+    ASSERT_EQ(errors.size(), 1u) << "one line for the spell, not one a flush";
+    EXPECT_NE(errors[0].find("is busy"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("kept for the next save"), std::string::npos) << errors[0];
+    EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(10)) << "nothing reached the file";
+    EXPECT_EQ(store.GetInt("money"), 20) << "the game goes on with its changes";
+    ASSERT_TRUE(other.LetGo());
     store.Flush();
     EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(20));
     EXPECT_EQ(errors.size(), 1u);
     store.SetInt("money", 30);
-    {
-        OtherProgram again(path, GetParam().sql);
-        ASSERT_TRUE(again.Holding());
-        store.Flush();
-    }
+    ASSERT_TRUE(other.Take(GetParam().sql));
+    store.Flush();
+    ASSERT_TRUE(other.LetGo());
     EXPECT_EQ(errors.size(), 2u) << "a later spell is said again";
     store.Flush();
     const auto saved = store.Durable();
@@ -274,8 +228,8 @@ TEST_F(SqliteStoreTest, AFileLetGoWithinTheStartsWaitOpensAsUsual) {
         store.SetInt("money", 7);
         store.Flush();
     }
-    OtherProgram other(path, "BEGIN EXCLUSIVE");
-    ASSERT_TRUE(other.Holding());
+    testsupport::SqliteHolder other(path);
+    ASSERT_TRUE(other.Take());
     std::thread letGo([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         other.LetGo();
