@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -189,6 +192,28 @@ std::optional<engine::StoreValue> NumberFromText(std::string_view text) {
     return engine::StoreValue::Float(static_cast<float>(value));
 }
 
+// The journal mode of the connection's store: "wal" for the log, "delete" and others for a journal.
+std::string JournalMode(sqlite3* db) {
+    Statement mode(db, "PRAGMA journal_mode");
+    return mode && mode.Step() == SQLITE_ROW ? mode.Text(0) : std::string();
+}
+
+// A path as the path of a file: URI, every byte but the plain ones written as %XX.
+std::string UriPath(const std::filesystem::path& path) {
+    std::string out;
+    for (const unsigned char c : std::filesystem::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
 // The process id of another program's lock on the store: SQLite's lock bytes in the file, or the
 // writer's and readers' locks of its log index. 0 when no lock says. Only asked while this process
 // has no connection to the file: closing the descriptor asked with drops every lock of this
@@ -218,6 +243,143 @@ long LockHolder(const std::filesystem::path& store) {
 }
 
 }  // namespace
+
+// The wait for the disk, off the game's thread. Commits reach the write-ahead log without a sync;
+// this thread, over a connection of its own, syncs the log a moment after them (gathering the
+// commits of that moment into one sync) and, once the log is long, copies it into the store file
+// (a checkpoint, which syncs the log before and the store after), after which the game's next
+// commit starts the log afresh. It writes no commit of its own.
+//
+// A game that commits faster than a checkpoint takes (the headless runner, many times faster than
+// play) may keep the thread's checkpoints from ever taking the whole log in; then, once the log is
+// far too long, the game's own commit copies it in, waiting for the disk that once. A player, with
+// a commit every few hundred milliseconds at the most, never gets there.
+//
+// SQLite before 3.51.3 can lose track of a log started afresh while a checkpoint starts right
+// after another one that took the whole log in. So one checkpoint runs at a time, and none starts
+// after a whole one unless a commit since found the log long, which means that commit did not
+// start it afresh.
+class SqliteStore::LogKeeper {
+public:
+    LogKeeper(const std::filesystem::path& path, const SqliteStoreOptions& options, bool syncStore)
+        : path_(path), options_(options), syncStore_(syncStore), thread_([this] { Run(); }) {}
+    ~LogKeeper() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    LogKeeper(const LogKeeper&) = delete;
+    LogKeeper& operator=(const LogKeeper&) = delete;
+
+    // Called on the game's thread after every commit, with the log's length in pages. Waits for
+    // nothing, but for a log far too long.
+    static int Committed(void* self, sqlite3* db, const char*, int pages) {
+        auto* keeper = static_cast<LogKeeper*>(self);
+        bool wake = false;
+        {
+            const std::lock_guard<std::mutex> lock(keeper->mutex_);
+            // The thread waits for a first commit, then for a long log (or the sync's moment).
+            wake = !keeper->pending_ || pages >= keeper->options_.checkpointPages;
+            keeper->pending_ = true;
+            keeper->pages_ = pages;
+        }
+        if (wake) keeper->wake_.notify_one();
+        if (pages >= kFarTooLong * keeper->options_.checkpointPages) keeper->Checkpoint(db, -1);
+        return SQLITE_OK;
+    }
+
+private:
+    static constexpr int kFarTooLong = 4;  // times the length that asks for a checkpoint
+
+    // Syncs one of this connection's files: the store's own or its log.
+    static void Sync(sqlite3* db, int which) {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db, "main", which, &file) == SQLITE_OK && file && file->pMethods)
+            file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+    }
+
+    // A checkpoint on `db`, unless (given the count of whole ones when it was asked for) a whole
+    // one came since, or the thread's one runs. With -1, the game's own: it waits for the thread's
+    // to end and then copies in whatever is left, the game's commits waiting meanwhile.
+    void Checkpoint(sqlite3* db, long wholeBefore) {
+        std::unique_lock<std::mutex> one(checkpointing_, std::defer_lock);
+        if (wholeBefore < 0)
+            one.lock();
+        else if (!one.try_lock())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (wholeBefore >= 0 && whole_ != wholeBefore) return;
+        }
+        int logged = -1;
+        int copied = -1;
+        const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+        if (rc != SQLITE_OK || logged < 0) return Sync(db, SQLITE_FCNTL_JOURNAL_POINTER);
+        if (logged != copied) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++whole_;
+        // The commits it took in are synced; one after it found the log short and starts it afresh.
+        if (pages_ >= options_.checkpointPages) pending_ = false;
+    }
+
+    void Run() {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        if (db) {
+            sqlite3_busy_timeout(db, 100);
+            // The checkpoints sync the log before they copy it and the store after; reading takes
+            // this connection into the log.
+            sqlite3_exec(db, "PRAGMA synchronous = NORMAL; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+            if (syncStore_) {
+                // A store made at this start was written without a wait: now it reaches the disk.
+                Sync(db, SQLITE_FCNTL_FILE_POINTER);
+                Sync(db, SQLITE_FCNTL_JOURNAL_POINTER);
+            }
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || pending_; });
+            // The moment's commits, gathered into one sync; a long log is copied in at once.
+            wake_.wait_for(lock, options_.logSyncDelay, [this] { return stop_ || pages_ >= options_.checkpointPages; });
+            if (stop_) break;
+            const bool copy = pages_ >= options_.checkpointPages;
+            const long wholeBefore = whole_;
+            pending_ = false;
+            lock.unlock();
+            if (!db) {
+            } else if (copy) {
+                Checkpoint(db, wholeBefore);
+            } else {
+                Sync(db, SQLITE_FCNTL_JOURNAL_POINTER);
+            }
+            lock.lock();
+        }
+        const bool unsynced = pending_;
+        lock.unlock();
+        if (!db) return;
+        if (unsynced) Sync(db, SQLITE_FCNTL_JOURNAL_POINTER);
+        // The game's connection is closed by now: this last one copies the log in and removes it.
+        sqlite3_close(db);
+    }
+
+    const std::filesystem::path path_;
+    const SqliteStoreOptions options_;
+    const bool syncStore_;
+    std::mutex mutex_;  // guards the five below
+    std::condition_variable wake_;
+    bool stop_ = false;
+    bool pending_ = false;  // commits since the last sync
+    int pages_ = 0;         // the log's length at the last commit
+    long whole_ = 0;        // checkpoints that took the whole log in
+    std::mutex checkpointing_;
+    std::thread thread_;  // last: it starts with every member above ready
+};
 
 std::filesystem::path SqliteStore::DefaultPath() {
     std::filesystem::path base;
@@ -266,8 +428,18 @@ SqliteStore::SqliteStore(std::filesystem::path path, engine::Log& log, SqliteSto
     }
     if (access_ != Access::Saving) Close();
     if (access_ == Access::Held || access_ == Access::Unreadable) LoadValues({});  // nothing of it is read
-    if (outcome == Outcome::Locked) lockHolder_ = LockHolder(path_);  // with no connection of ours open
+    if (outcome == Outcome::Locked) lockHolder_ = LockHolder(SideFilesBase());  // with no connection of ours open
     if (access_ != Access::Saving && access_ != Access::ReadOnly) Release();
+    if (access_ == Access::Saving && JournalMode(db_) == "wal") {
+        // The first sync of a log SQLite opened also syncs its folder: for the game's connection,
+        // that one comes now, at the start, and not in the frame of the first commit that starts
+        // the log afresh, which must sync the log's header.
+        sqlite3_file* log = nullptr;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods)
+            log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+        keeper_ = std::make_unique<LogKeeper>(path_, options_, fresh_);
+        sqlite3_wal_hook(db_, &LogKeeper::Committed, keeper_.get());
+    }
     if (access_ == Access::Saving) StoreReadValues();
     if (db_) sqlite3_busy_timeout(db_, static_cast<int>(options_.flushWait.count()));
     Report(outcome, problem, second);
@@ -316,6 +488,7 @@ void SqliteStore::Report(Outcome outcome, const std::string& problem, const std:
             line.append(" ").append(problem).append(": it cannot be used as a store; progress will not be saved");
             break;
         case Outcome::Unusable:
+        case Outcome::LogUnreadable:  // read without the log by then
             line.append(" cannot be opened (").append(problem).append("); progress will not be saved");
             break;
         case Outcome::Foreign:
@@ -374,6 +547,7 @@ std::filesystem::path SqliteStore::SideFilesBase() const {
 SqliteStore::Outcome SqliteStore::Open(Clock::time_point deadline, std::string& problem) {
     std::error_code ec;
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+    fresh_ = false;
     if (!Claim(deadline)) return Outcome::Held;
     const Outcome look = LookAtFiles(problem);
     if (look != Outcome::Ours) return look;
@@ -386,10 +560,35 @@ SqliteStore::Outcome SqliteStore::Open(Clock::time_point deadline, std::string& 
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, RemainingMs(deadline));
     Outcome outcome = Inspect(problem);
+    if (outcome == Outcome::LogUnreadable) {
+        // A store that keeps a log, in a folder where its log's index cannot be made: read as it
+        // is, without the log and without locks. Nothing can write it there either.
+        Close();
+        const std::string uri = "file:" + UriPath(path_) + "?immutable=1";
+        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            problem = ErrorText(db_);
+            return Outcome::Unusable;
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        outcome = Inspect(problem);
+    }
     if (outcome != Outcome::Ours) return outcome;
     outcome = Load(problem);
     if (outcome != Outcome::Ours) return outcome;
-    return TryWrite(problem);
+    outcome = TryWrite(problem);
+    if (outcome == Outcome::Ours) ChooseJournal();
+    return outcome;
+}
+
+// Commits go to the log or to the rollback journal, as the options say; the log needs no sync at a
+// commit (the keeper takes the disk's wait), the journal a full one. A store another program has
+// open stays as it is.
+void SqliteStore::ChooseJournal() {
+    std::string ignored;
+    const std::string mode = JournalMode(db_);
+    if (options_.writeAheadLog && mode != "wal") Exec(db_, "PRAGMA journal_mode = WAL", ignored);
+    if (!options_.writeAheadLog && mode == "wal") Exec(db_, "PRAGMA journal_mode = DELETE", ignored);
+    Exec(db_, JournalMode(db_) == "wal" ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL", ignored);
 }
 
 // A look at the store's files before SQLite takes them, opening none that is not a regular file (a
@@ -461,6 +660,8 @@ SqliteStore::Outcome SqliteStore::Inspect(std::string& problem) {
     auto failed = [&](const Statement& s) {
         problem = s.Error();
         if (IsBusy(s.Code())) return Outcome::Locked;
+        // Only a store in the log's mode needs to write (its log's index) to be read.
+        if (Primary(s.Code()) == SQLITE_READONLY && sqlite3_db_readonly(db_, "main") != 1) return Outcome::LogUnreadable;
         return IsDamage(s.Code()) ? Outcome::Foreign : Outcome::Unusable;
     };
     {
@@ -487,8 +688,16 @@ SqliteStore::Outcome SqliteStore::Inspect(std::string& problem) {
         if (rc != SQLITE_DONE) return failed(schema);
     }
     if (objects == 0) {
+        if (options_.writeAheadLog) {
+            // A new store holds nothing a power cut could lose yet: it is made without waiting for
+            // the disk, and the keeper syncs it as soon as it starts.
+            std::string ignored;
+            Exec(db_, "PRAGMA synchronous = OFF", ignored);
+            Exec(db_, "PRAGMA journal_mode = WAL", ignored);
+        }
         const int rc = Exec(db_, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID",
                             problem);
+        fresh_ = rc == SQLITE_OK;
         if (rc == SQLITE_OK) return Outcome::Ours;
         if (IsBusy(rc)) return Outcome::Locked;
         return IsNotWritable(rc) ? Outcome::ReadOnly : Outcome::Unusable;
@@ -691,8 +900,16 @@ SqliteStore::Outcome SqliteStore::TryWrite(std::string& problem) {
 }
 
 void SqliteStore::Close() {
-    if (db_) sqlite3_close(db_);
+    for (sqlite3_stmt** statement : {&begin_, &commit_, &upsert_, &erase_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    if (db_) {
+        sqlite3_wal_hook(db_, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
     db_ = nullptr;
+    keeper_.reset();  // after the game's connection: the keeper's closes last and copies the log in
 }
 
 void SqliteStore::MoveAside() {
@@ -730,39 +947,53 @@ void SqliteStore::MoveAside() {
     }
 }
 
-// One transaction with every change since the last flush; its result code.
-int SqliteStore::Write(std::string& problem) {
-    int rc = Exec(db_, "BEGIN IMMEDIATE", problem);
-    if (rc != SQLITE_OK) return rc;
-    {
-        Statement upsert(db_, kUpsert);
-        Statement erase(db_, "DELETE FROM prefs WHERE key = ?1");
-        if (!upsert || !erase) {
-            const Statement& bad = upsert ? erase : upsert;
-            problem = bad.Error();
-            rc = bad.Code();
-        }
-        const auto& values = Values();
-        for (const auto& key : Dirty()) {
-            if (rc != SQLITE_OK) break;
-            auto it = values.find(key);
-            Statement& s = it == values.end() ? erase : upsert;
-            sqlite3_reset(s.get());
-            sqlite3_bind_text(s.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-            if (it != values.end()) {
-                if (it->second.type == engine::StoreValue::Type::Int)
-                    sqlite3_bind_int64(s.get(), 2, it->second.intValue);
-                else
-                    sqlite3_bind_double(s.get(), 2, it->second.floatValue);
-            }
-            if (s.Step() != SQLITE_DONE) {
-                rc = s.Code();
-                problem = s.Error();
-            }
-            sqlite3_reset(s.get());
+// The statements of a flush, prepared the first time; a result code.
+int SqliteStore::PrepareWrites(std::string& problem) {
+    if (erase_) return SQLITE_OK;
+    const std::pair<sqlite3_stmt**, const char*> statements[] = {
+        {&begin_, "BEGIN IMMEDIATE"}, {&commit_, "COMMIT"}, {&upsert_, kUpsert}, {&erase_, "DELETE FROM prefs WHERE key = ?1"}};
+    for (const auto& [slot, sql] : statements) {
+        if (*slot) continue;
+        const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
+        if (rc != SQLITE_OK) {
+            problem = ErrorText(db_);
+            return rc;
         }
     }
-    if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT", problem);
+    return SQLITE_OK;
+}
+
+// One transaction with every change since the last flush; its result code.
+int SqliteStore::Write(std::string& problem) {
+    // Runs a prepared statement once; its result code, and its message when it failed.
+    auto run = [&](sqlite3_stmt* statement) {
+        int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+            rc = SQLITE_OK;
+        else
+            problem = ErrorText(db_);
+        sqlite3_reset(statement);
+        return rc;
+    };
+    int rc = PrepareWrites(problem);
+    if (rc == SQLITE_OK) rc = run(begin_);
+    if (rc != SQLITE_OK) return rc;
+    const auto& values = Values();
+    for (const auto& key : Dirty()) {
+        auto it = values.find(key);
+        sqlite3_stmt* s = it == values.end() ? erase_ : upsert_;
+        sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (it != values.end()) {
+            if (it->second.type == engine::StoreValue::Type::Int)
+                sqlite3_bind_int64(s, 2, it->second.intValue);
+            else
+                sqlite3_bind_double(s, 2, it->second.floatValue);
+        }
+        rc = run(s);
+        sqlite3_clear_bindings(s);
+        if (rc != SQLITE_OK) break;
+    }
+    if (rc == SQLITE_OK) rc = run(commit_);
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) {
         std::string ignored;
         Exec(db_, "ROLLBACK", ignored);

@@ -22,10 +22,19 @@
 // a number is deleted, with one line, so that the game starts that value anew.
 // During play a flush that finds the file busy waits a few milliseconds at most; its changes stay
 // pending for the next flush.
+//
+// A flush commits to SQLite's write-ahead log (store.sqlite-wal, with its index store.sqlite-shm)
+// without waiting for the disk: when it returns its bytes are with the operating system, so a
+// killed process loses nothing flushed. A thread of the store's own, with a connection of its own,
+// takes the wait for the disk: it syncs the log within a moment of a commit, so that a power cut
+// loses at most the last commits and never the file, and copies a long log into the store file. It
+// never commits anything itself; the game's code stays on its one thread. The last connection to
+// close copies the log in and removes both side files.
 
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +42,7 @@
 #include "engine/Store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -41,6 +51,16 @@ struct SqliteStoreOptions {
     std::chrono::milliseconds holderWait{1000};
     // How long a flush waits for a file that another program has locked.
     std::chrono::milliseconds flushWait{3};
+    // Commits go to the write-ahead log, made durable by the store's own thread. Without it, every
+    // flush waits for the disk through SQLite's rollback journal, as the game once saved.
+    bool writeAheadLog = true;
+    // How long after a commit the log is synced at the latest: what a power cut may lose.
+    std::chrono::milliseconds logSyncDelay{1000};
+    // How many pages (one a commit, 4 KB each) the log grows to before it is copied into the store
+    // file. The game's commit after a copy starts the log afresh and must sync the log's header,
+    // the one wait for the disk left on the game's thread: a long log makes it rare. 4000 pages
+    // keep the log's index in its first block of 32 KB.
+    int checkpointPages = 4000;
 };
 
 class SqliteStore : public engine::MemoryStore {
@@ -78,10 +98,16 @@ public:
     // $XDG_DATA_HOME/greengrocer/store.sqlite, or ~/.local/share/greengrocer/store.sqlite.
     static std::filesystem::path DefaultPath();
 
+    // Whether flushes commit to the write-ahead log.
+    bool WritesAheadLog() const { return keeper_ != nullptr; }
+
 private:
+    class LogKeeper;
+
     // Held: another copy of the game has the companion lock; Locked: SQLite finds the file locked
     // by another program; NotAFile: a folder or a device, left where it is.
-    enum class Outcome { Ours, Held, Locked, Unreadable, ReadOnly, Foreign, NotAFile, Unusable };
+    // LogUnreadable: a store in the log's mode whose log index cannot be made (a read-only folder).
+    enum class Outcome { Ours, Held, Locked, Unreadable, ReadOnly, Foreign, NotAFile, Unusable, LogUnreadable };
 
     Outcome Open(std::chrono::steady_clock::time_point deadline, std::string& problem);
     bool Claim(std::chrono::steady_clock::time_point deadline);
@@ -91,8 +117,10 @@ private:
     std::filesystem::path SideFilesBase() const;
     Outcome Load(std::string& problem);
     Outcome TryWrite(std::string& problem);
+    void ChooseJournal();
     Outcome KeepsValues(int& rc, std::string& problem);
     int Write(std::string& problem);
+    int PrepareWrites(std::string& problem);
     void Close();
     void Release();
     void MoveAside();
@@ -102,6 +130,11 @@ private:
     engine::Log& log_;
     SqliteStoreOptions options_;
     sqlite3* db_ = nullptr;
+    // The statements of a flush, prepared once for the connection.
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
     int claim_ = -1;  // the companion file, locked while the store is open
     Access access_ = Access::Unusable;
     std::filesystem::path movedAside_;
@@ -111,6 +144,8 @@ private:
     std::vector<std::string> notNumbers_;
     long lockHolder_ = 0;  // the process id of another program that has the file locked, when known
     bool failing_ = false;  // the last flush did not reach the file
+    bool fresh_ = false;    // the file was made at this start
+    std::unique_ptr<LogKeeper> keeper_;
 };
 
 }  // namespace platform

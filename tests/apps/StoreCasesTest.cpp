@@ -2,7 +2,7 @@
 // program (greengrocer --headless --store PATH --script ...): held by another copy of the game or
 // locked by another program, read-only, unreadable, damaged or not this game's at all, not a file
 // (a named pipe, a socket, a device, a folder), or holding values that do not fit or are not
-// numbers. Each case starts without waiting on the file (a held store ends the start with status
+// numbers; and the same for the store's side files, its write-ahead log and the log's index. Each case starts without waiting on the file (a held store ends the start with status
 // 1), says what is wrong in exactly one error line, loses nothing that was there, and saves where
 // it can.
 //
@@ -76,6 +76,35 @@ void WriteStore(const fs::path& path, const std::vector<std::pair<std::string, s
     std::string sql = "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
     for (const auto& [key, value] : values) sql.append("INSERT INTO prefs VALUES ('" + key + "', " + value + ");");
     Exec(path, sql);
+}
+
+// The endings of the side files SQLite keeps beside a store.
+const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+fs::path WithEnding(const fs::path& path, const char* ending) {
+    fs::path with = path;
+    with += ending;
+    return with;
+}
+
+// A store of the game's in the write-ahead log's mode, as the game leaves it at a quit: one file,
+// the log copied in and gone.
+void WriteLoggedStore(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& values) {
+    WriteStore(path, values);
+    Exec(path, "PRAGMA journal_mode = WAL");
+}
+
+// As a killed game leaves its store: its last commit (a key "stale" among it) only in the log,
+// with the log's index beside it.
+void WriteStoreWithALog(const fs::path& path) {
+    WriteLoggedStore(path, {{"money", "100"}, {"level", "2"}});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    int was = 0;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &was);
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('stale', 7)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(fs::exists(WithEnding(path, "-wal")) && fs::exists(WithEnding(path, "-shm")));
 }
 
 // Every row of a store file, its value as an SQL literal (5000000000, 0.5, 'text').
@@ -382,6 +411,32 @@ bool TextValues(const fs::path& folder, const User&) {
     return true;
 }
 
+bool ReadOnlyFolderOfALoggedStore(const fs::path& folder, const User& player) {
+    WriteLoggedStore(StoreIn(folder), kProgress);
+    Own(StoreIn(folder), player);
+    chmod(folder.c_str(), 0555);
+    return true;
+}
+
+// A store whose last commit is in its log, its own header damaged: the log must go with it.
+bool DamagedWithALog(const fs::path& folder, const User&) {
+    WriteStoreWithALog(StoreIn(folder));
+    std::string bytes = Bytes(StoreIn(folder));
+    bytes.replace(0, 16, "not a store file");
+    std::ofstream(StoreIn(folder), std::ios::binary) << bytes;
+    return true;
+}
+
+bool NamedPipeForTheLog(const fs::path& folder, const User&) {
+    WriteStore(StoreIn(folder), kProgress);
+    return mkfifo(WithEnding(StoreIn(folder), "-wal").c_str(), 0644) == 0;
+}
+
+bool FolderForTheLogIndex(const fs::path& folder, const User&) {
+    WriteLoggedStore(StoreIn(folder), kProgress);
+    return fs::create_directory(WithEnding(StoreIn(folder), "-shm"));
+}
+
 bool UnfitValues(const fs::path& folder, const User&) {
     WriteStore(StoreIn(folder), {{"money", "5000000000"},
                                  {"level", "0"},
@@ -402,6 +457,8 @@ const StoreCase kCases[] = {
     {"ReadOnlyFile", Holder::None, true, ReadOnlyFile, Outcome::Kept,
      "cannot be written (the file is read-only for this user); progress will not be saved"},
     {"ReadOnlyFolder", Holder::None, true, ReadOnlyFolder, Outcome::Kept,
+     "is read-only for this user); progress will not be saved"},
+    {"ReadOnlyFolderOfALoggedStore", Holder::None, true, ReadOnlyFolderOfALoggedStore, Outcome::Kept,
      "is read-only for this user); progress will not be saved"},
     {"AnotherUsersFile", Holder::None, true, AnotherOwnersFile, Outcome::Kept,
      "cannot be written (the file is read-only for this user); progress will not be saved"},
@@ -425,6 +482,11 @@ const StoreCase kCases[] = {
      "is a device, not a file: it cannot be used as a store; progress will not be saved"},
     {"AFolder", Holder::None, false, AFolder, Outcome::Left,
      "is a folder, not a file: it cannot be used as a store; progress will not be saved"},
+    {"DamagedWithALog", Holder::None, false, DamagedWithALog, Outcome::Aside, "(it is not an SQLite file)"},
+    {"ANamedPipeForTheLog", Holder::None, false, NamedPipeForTheLog, Outcome::Aside,
+     "store.sqlite-wal is a named pipe, not a file); it was moved to"},
+    {"AFolderForTheLogIndex", Holder::None, false, FolderForTheLogIndex, Outcome::Left,
+     "has a folder, not a file, at "},
     {"ValuesAsText", Holder::None, false, TextValues, Outcome::Numbers,
      "held values that are not numbers; they are deleted, and the game starts them anew: \"cameraTier\", \"level\""},
     {"ValuesThatDoNotFit", Holder::None, false, UnfitValues, Outcome::Corrected,
@@ -447,11 +509,24 @@ protected:
     void TearDown() override {
         chmod(folder.c_str(), 0755);  // so that the folder can go
     }
+    // The files set aside, but for their side files.
     std::vector<fs::path> SetAside() const {
         std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (Contains(entry.path().filename().string(), ".corrupt-")) found.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            bool side = false;
+            for (const char* ending : kSideFiles)
+                side = side || (name.size() > std::strlen(ending) && name.ends_with(ending));
+            if (Contains(name, ".corrupt-") && !side) found.push_back(entry.path());
+        }
         return found;
+    }
+    // What lies at the store's side files, by ending; nothing for those that are absent.
+    std::map<std::string, std::string> Sides(const fs::path& of) const {
+        std::map<std::string, std::string> sides;
+        for (const char* ending : kSideFiles)
+            if (const std::string what = Snapshot(WithEnding(of, ending)); what != "<nothing>") sides[ending] = what;
+        return sides;
     }
 
     testsupport::TempDir dir;
@@ -475,6 +550,7 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
         ASSERT_TRUE(lock->Take());
     }
     const std::string before = Snapshot(store);
+    const auto sidesBefore = Sides(store);
     ASSERT_FALSE(before.empty());
 
     const GameRun run = RunGame(store, script, dir.Path(), c.asPlayer ? &player : nullptr);
@@ -502,6 +578,7 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
         case Outcome::Untouched:
         case Outcome::Left:
             EXPECT_EQ(Snapshot(store), before) << "the file is left as it was";
+            EXPECT_EQ(Sides(store), sidesBefore) << "its side files are left as they were";
             EXPECT_TRUE(SetAside().empty());
             if (c.outcome == Outcome::Kept) {
                 EXPECT_TRUE(Contains(run.out, "\"money\":100,")) << "the progress that was there is played: " << run.out;
@@ -511,6 +588,8 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
             const auto aside = SetAside();
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_EQ(Snapshot(aside[0]), before) << "the file is kept whole under its new name";
+            EXPECT_EQ(Sides(aside[0]), sidesBefore) << "its side files go with it, whole";
+            EXPECT_EQ(Rows(store).count("stale"), 0u) << "the fresh store replays no log of the old one";
             EXPECT_TRUE(Contains(run.errors[0], aside[0].string())) << run.errors[0];
             const auto rows = Rows(store);
             EXPECT_EQ(rows.count("customerSpawnCount"), 1u) << "a fresh store saves";

@@ -135,34 +135,109 @@ void InChild(const std::function<void()>& body, bool kill) {
     }
 }
 
-TEST_F(SqliteStoreTest, AKilledProcessLosesOnlyWhatItHadNotFlushed) {
+class KilledProcess : public SqliteStoreTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledProcess, LosesOnlyWhatItHadNotFlushed) {
+    platform::SqliteStoreOptions options;
+    options.writeAheadLog = GetParam();
     InChild(
         [&] {
             engine::Log quiet;
             quiet.ClearSinks();
-            SqliteStore store(path, quiet);
+            SqliteStore store(path, quiet, options);
             store.SetInt("money", 40);
             store.Flush();
             store.SetInt("money", 80);
             store.SetInt("level", 2);
         },
         true);
-    SqliteStore after(path, log);
+    SqliteStore after(path, log, options);
     EXPECT_EQ(after.GetInt("money"), 40);
     EXPECT_FALSE(after.HasKey("level"));
     EXPECT_TRUE(errors.empty());
 }
 
+INSTANTIATE_TEST_SUITE_P(Journals, KilledProcess, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Log" : "Journal"; });
+
+std::vector<std::string> SideFiles(const std::filesystem::path& store) {
+    std::vector<std::string> present;
+    for (const char* ending : {"-journal", "-wal", "-shm"}) {
+        std::filesystem::path side = store;
+        side += ending;
+        if (std::filesystem::exists(side)) present.push_back(ending);
+    }
+    return present;
+}
+
+TEST_F(SqliteStoreTest, TheLogAndItsIndexAreThereWhilePlayingAndGoneAfterAQuit) {
+    {
+        SqliteStore store(path, log);
+        ASSERT_TRUE(store.WritesAheadLog());
+        store.SetInt("money", 5);
+        store.Flush();
+        EXPECT_EQ(SideFiles(path), (std::vector<std::string>{"-wal", "-shm"}));
+    }
+    EXPECT_TRUE(SideFiles(path).empty()) << "the log is copied into the store and removed";
+    {
+        // An older store, saved through the rollback journal, keeps its values in the log's mode.
+        platform::SqliteStoreOptions journal;
+        journal.writeAheadLog = false;
+        SqliteStore store(path, log, journal);
+        EXPECT_FALSE(store.WritesAheadLog());
+        EXPECT_EQ(store.GetInt("money"), 5);
+        store.SetInt("level", 4);
+        store.Flush();
+        EXPECT_TRUE(SideFiles(path).empty());
+    }
+    SqliteStore again(path, log);
+    EXPECT_TRUE(again.WritesAheadLog());
+    EXPECT_EQ(again.GetInt("money"), 5);
+    EXPECT_EQ(again.GetInt("level"), 4);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(SqliteStoreTest, ALongLogIsCopiedInAndStartedAfresh) {
+    platform::SqliteStoreOptions options;
+    options.checkpointPages = 8;
+    std::filesystem::path wal = path;
+    wal += "-wal";
+    std::uintmax_t longest = 0;
+    {
+        SqliteStore store(path, log, options);
+        for (int i = 0; i < 400; ++i) {
+            store.SetInt("money", i);
+            store.Flush();
+            longest = std::max(longest, std::filesystem::file_size(wal));
+        }
+    }
+    // A commit is a page of 4 KB and a frame header; the log may run past its length while a
+    // copy is under way, up to the length at which the game's own commit copies it in.
+    EXPECT_LT(longest, 40u * 4120u) << "the log grows without end";
+    SqliteStore again(path, log, options);
+    EXPECT_EQ(again.GetInt("money"), 399);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 struct Holding {
     const char* what;
     const char* sql;
+    bool writeAheadLog;  // the store's commits go to its log, or through the rollback journal
 };
 
-class BusyFlush : public SqliteStoreTest, public ::testing::WithParamInterface<Holding> {};
+class BusyFlush : public SqliteStoreTest, public ::testing::WithParamInterface<Holding> {
+protected:
+    platform::SqliteStoreOptions Options() const {
+        platform::SqliteStoreOptions options;
+        options.writeAheadLog = GetParam().writeAheadLog;
+        return options;
+    }
+};
 
 TEST_P(BusyFlush, KeepsItsChangesForTheNextFlushAndSaysSoOnce) {
     testsupport::SqliteHolder other(path);
-    SqliteStore store(path, log);
+    SqliteStore store(path, log, Options());
+    EXPECT_EQ(store.WritesAheadLog(), GetParam().writeAheadLog);
     store.SetInt("money", 10);
     store.Flush();
     ASSERT_TRUE(other.Take(GetParam().sql));
@@ -192,9 +267,23 @@ TEST_P(BusyFlush, KeepsItsChangesForTheNextFlushAndSaysSoOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, BusyFlush,
-                         ::testing::Values(Holding{"Writer", "BEGIN EXCLUSIVE"},
-                                           Holding{"Reader", "BEGIN; SELECT count(*) FROM prefs"}),
+                         ::testing::Values(Holding{"WriterOnTheLog", "BEGIN EXCLUSIVE", true},
+                                           Holding{"WriterOnTheJournal", "BEGIN EXCLUSIVE", false},
+                                           Holding{"ReaderOnTheJournal", "BEGIN; SELECT count(*) FROM prefs", false}),
                          [](const ::testing::TestParamInfo<Holding>& info) { return std::string(info.param.what); });
+
+TEST_F(SqliteStoreTest, AReaderHoldsUpNoFlushToTheLog) {
+    testsupport::SqliteHolder other(path);
+    SqliteStore store(path, log);
+    store.SetInt("money", 10);
+    store.Flush();
+    ASSERT_TRUE(other.Take("BEGIN; SELECT count(*) FROM prefs"));
+    store.SetInt("money", 20);
+    store.Flush();
+    EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(20));
+    ASSERT_TRUE(other.LetGo());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
 
 TEST_F(SqliteStoreTest, ASecondStoreOnTheFileIsHeldUntilTheFirstCloses) {
     platform::SqliteStoreOptions noWait;
