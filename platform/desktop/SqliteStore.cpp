@@ -660,8 +660,8 @@ SqliteStore::Outcome SqliteStore::Inspect(std::string& problem) {
     auto failed = [&](const Statement& s) {
         problem = s.Error();
         if (IsBusy(s.Code())) return Outcome::Locked;
-        // Only a store in the log's mode needs to write (its log's index) to be read.
-        if (Primary(s.Code()) == SQLITE_READONLY && sqlite3_db_readonly(db_, "main") != 1) return Outcome::LogUnreadable;
+        // Only a store in the log's mode needs to write to be read: its log's index.
+        if (Primary(s.Code()) == SQLITE_READONLY) return Outcome::LogUnreadable;
         return IsDamage(s.Code()) ? Outcome::Foreign : Outcome::Unusable;
     };
     {

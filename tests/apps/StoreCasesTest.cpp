@@ -418,6 +418,14 @@ bool ReadOnlyFolderOfALoggedStore(const fs::path& folder, const User& player) {
     return true;
 }
 
+bool ReadOnlyLoggedStoreInAReadOnlyFolder(const fs::path& folder, const User& player) {
+    WriteLoggedStore(StoreIn(folder), kProgress);
+    Own(StoreIn(folder), player);
+    chmod(StoreIn(folder).c_str(), 0444);
+    chmod(folder.c_str(), 0555);
+    return true;
+}
+
 // A store whose last commit is in its log, its own header damaged: the log must go with it.
 bool DamagedWithALog(const fs::path& folder, const User&) {
     WriteStoreWithALog(StoreIn(folder));
@@ -460,6 +468,8 @@ const StoreCase kCases[] = {
      "is read-only for this user); progress will not be saved"},
     {"ReadOnlyFolderOfALoggedStore", Holder::None, true, ReadOnlyFolderOfALoggedStore, Outcome::Kept,
      "is read-only for this user); progress will not be saved"},
+    {"ReadOnlyLoggedStoreInAReadOnlyFolder", Holder::None, true, ReadOnlyLoggedStoreInAReadOnlyFolder, Outcome::Kept,
+     "cannot be written (the file is read-only for this user); progress will not be saved"},
     {"AnotherUsersFile", Holder::None, true, AnotherOwnersFile, Outcome::Kept,
      "cannot be written (the file is read-only for this user); progress will not be saved"},
     {"NoPermissionToRead", Holder::None, true, NoPermission, Outcome::Untouched,
