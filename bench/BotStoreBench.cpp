@@ -1,10 +1,12 @@
 // The play bot's ten game minutes from a fresh store file, as the headless runner plays them, with
 // the store committing to its write-ahead log (its own thread waiting for the disk) against the
 // rollback journal every flush once waited for the disk with. Rounds of the two alternate in one
-// process, each on a store file of its own in a folder on the disk (not in memory, where a sync
-// costs nothing). Reported for each: the frames' median, 99th percentile and worst time, the bot's
-// game time over wall time (start-up and quit included), and the disk syncs the game's own thread
-// made, counted by this program standing in for the C library's fsync and fdatasync.
+// process, each on a store file of its own in a new folder in TMPDIR or /tmp (which must be on a
+// disk for the figures to mean anything: in memory a sync costs nothing), after one short game of
+// each that pays for what the process makes once. Reported for each: the frames' median, 99th
+// percentile and worst time, the longest flush, the bot's game time over wall time (start-up and
+// quit included), and the disk syncs made on the game's own thread and on others, counted by this
+// program standing in for the C library's fsync and fdatasync.
 
 #include <benchmark/benchmark.h>
 #include <sys/syscall.h>
@@ -87,7 +89,7 @@ struct Round {
 Round PlayOnAFreshStore(bool writeAheadLog, double minutes = kMinutes) {
     using Clock = std::chrono::steady_clock;
     Round round;
-    const testsupport::TempDir folder;  // in TMPDIR or /tmp: on the disk, unless the system keeps it in memory
+    const testsupport::TempDir folder;
     const std::filesystem::path path = folder / "store.sqlite";
     automation::MarketGame market;
     automation::SessionOptions options;
