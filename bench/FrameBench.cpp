@@ -22,6 +22,7 @@
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
 #include "engine/World.h"
+#include "state/StoreKeys.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class HeadlessMarket {
 public:
     HeadlessMarket() {
         // A player past the first game: the guide, which hides the deal button, is over.
-        store_.SetInt("money", 100);
+        store_.SetInt(keys::kMoney, 100);
         world_ = std::make_unique<engine::World>(engine::Backends{&store_});
         market_.Install(*world_);
         world_->Advance(5.0);  // the board dealt, the first customer come in and waiting

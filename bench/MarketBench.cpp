@@ -22,6 +22,7 @@
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
 #include "engine/World.h"
+#include "state/StoreKeys.h"
 
 namespace {
 
@@ -56,15 +57,15 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 std::map<std::string, engine::StoreValue> BoughtOutSave() {
     std::map<std::string, engine::StoreValue> save;
     for (int id = 1; id <= 12; ++id) {
-        save["isLocked" + std::to_string(id)] = engine::StoreValue::Int(0);
-        save["isOpened" + std::to_string(id)] = engine::StoreValue::Int(1);
+        save[keys::IsLocked(id)] = engine::StoreValue::Int(0);
+        save[keys::IsOpened(id)] = engine::StoreValue::Int(1);
     }
-    for (int lock = 13; lock <= 15; ++lock) save["customerOpened" + std::to_string(lock)] = engine::StoreValue::Int(1);
-    save["customerSpawnCount"] = engine::StoreValue::Int(4);
-    save["cameraTier"] = engine::StoreValue::Int(2);
-    save["money"] = engine::StoreValue::Int(100000);
-    save["succeedAmountFood"] = engine::StoreValue::Float(0.0f);
-    save["createFoodIndex"] = engine::StoreValue::Int(9);
+    for (int lock = 13; lock <= 15; ++lock) save[keys::CustomerOpened(lock)] = engine::StoreValue::Int(1);
+    save[keys::kCustomerSpawnCount] = engine::StoreValue::Int(4);
+    save[keys::kCameraTier] = engine::StoreValue::Int(2);
+    save[keys::kMoney] = engine::StoreValue::Int(100000);
+    save[keys::kSucceedAmountFood] = engine::StoreValue::Float(0.0f);
+    save[keys::kCreateFoodIndex] = engine::StoreValue::Int(9);
     return save;
 }
 

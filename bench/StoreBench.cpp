@@ -4,8 +4,6 @@
 // alternate in one process; the figures are medians over the rounds.
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include "bench/Summary.h"
 #include "platform/desktop/SqliteStore.h"
 #include "state/StoreKeys.h"
+#include "support/SqliteHolder.h"
 
 namespace {
 
@@ -35,49 +34,6 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// Another process that takes and drops an exclusive lock on the store when told to.
-class Locker {
-public:
-    explicit Locker(const std::filesystem::path& path) {
-        if (pipe(toChild_) != 0 || pipe(fromChild_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(toChild_[1]);
-            close(fromChild_[0]);
-            sqlite3* db = nullptr;
-            sqlite3_open(path.c_str(), &db);
-            char command = 0;
-            while (read(toChild_[0], &command, 1) == 1 && command != 'q') {
-                const char* sql = command == 'l' ? "BEGIN EXCLUSIVE" : "ROLLBACK";
-                const char ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
-                (void)!write(fromChild_[1], &ok, 1);
-            }
-            sqlite3_close(db);
-            _exit(0);
-        }
-        close(toChild_[0]);
-        close(fromChild_[1]);
-    }
-    ~Locker() {
-        Tell('q');
-        close(toChild_[1]);
-        close(fromChild_[0]);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    bool Lock() { return Tell('l'); }
-    bool Unlock() { return Tell('u'); }
-
-private:
-    bool Tell(char command) {
-        if (write(toChild_[1], &command, 1) != 1 || command == 'q') return command == 'q';
-        char ok = 'n';
-        return read(fromChild_[0], &ok, 1) == 1 && ok == 'y';
-    }
-    int toChild_[2] = {-1, -1};
-    int fromChild_[2] = {-1, -1};
-    pid_t pid_ = -1;
-};
-
 void BM_FlushWhileTheFileIsBusy(benchmark::State& state) {
     char folder[] = "/tmp/greengrocer-bench-XXXXXX";
     if (!mkdtemp(folder)) {
@@ -88,10 +44,10 @@ void BM_FlushWhileTheFileIsBusy(benchmark::State& state) {
     engine::Log log;
     log.ClearSinks();
     {
+        testsupport::SqliteHolder locker(path);  // before the store is open in this process
         platform::SqliteStore store(path, log);
         store.SetInt(keys::kMoney, 0);
         store.Flush();
-        Locker locker(path);
         std::vector<double> busy;
         std::vector<double> free;
         std::vector<double> ratios;
@@ -104,12 +60,12 @@ void BM_FlushWhileTheFileIsBusy(benchmark::State& state) {
         int round = 0;
         for (auto _ : state) {
             const double freeMs = timedFlush(++round);
-            if (!locker.Lock()) {
+            if (!locker.Take()) {
                 state.SkipWithError("the other process could not lock the store");
                 break;
             }
             const double busyMs = timedFlush(++round);
-            locker.Unlock();
+            locker.LetGo();
             store.Flush();  // the kept changes reach the file
             free.push_back(freeMs);
             busy.push_back(busyMs);

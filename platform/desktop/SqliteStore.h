@@ -7,23 +7,42 @@
 // second copy of the game on the same store finds it taken. What the file turns out to be at start
 // decides the rest, each said in one log line, and the game never crashes over its save:
 // - held by another copy of the game, or locked by another program for longer than a moment: left
-//   alone, nothing read and nothing written (the programs stop there);
+//   alone, nothing read and nothing written (the programs stop there); the line tells the two apart,
+//   with the other program's process id where the lock says it;
+// - not a file: a named pipe or a socket is moved aside as a file that is not this game's store; a
+//   folder or a device is left where it is, and nothing is saved. Nothing that is not a regular
+//   file is ever opened, so none of them can hold up the start;
 // - not readable for lack of permission: left as it is; nothing is saved;
 // - readable but not writable (a read-only file or folder, another user's file): read, and nothing
 //   is saved; the flushes say nothing more;
-// - damaged, or not this game's store at all (a table that does not keep the values written to it
-//   among them): moved aside under a new name, and a fresh store saves.
+// - damaged (its header among it), or not this game's store at all (a table that does not keep the
+//   values written to it among them): moved aside under a new name, and a fresh store saves.
+// A value stored as text or bytes that spell a whole decimal number is read as that number (an
+// integer when it has neither a point nor an exponent) and stored so; any other value that is not
+// a number is deleted, with one line, so that the game starts that value anew.
 // During play a flush that finds the file busy waits a few milliseconds at most; its changes stay
 // pending for the next flush.
+//
+// A flush commits to SQLite's write-ahead log (store.sqlite-wal, with its index store.sqlite-shm)
+// without waiting for the disk: when it returns its bytes are with the operating system, so a
+// killed process loses nothing flushed. A thread of the store's own, with a connection of its own,
+// takes the wait for the disk: it syncs the log within a moment of a commit, so that a power cut
+// loses at most the last commits and never the file, and copies a long log into the store file. It
+// never commits anything itself; the game's code stays on its one thread. The last connection to
+// close copies the log in and removes both side files.
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -32,6 +51,16 @@ struct SqliteStoreOptions {
     std::chrono::milliseconds holderWait{1000};
     // How long a flush waits for a file that another program has locked.
     std::chrono::milliseconds flushWait{3};
+    // Commits go to the write-ahead log, made durable by the store's own thread. Without it, every
+    // flush waits for the disk through SQLite's rollback journal, as the game once saved.
+    bool writeAheadLog = true;
+    // How long after a commit the log is synced at the latest: what a power cut may lose.
+    std::chrono::milliseconds logSyncDelay{1000};
+    // How many pages (one a commit, 4 KB each) the log grows to before it is copied into the store
+    // file. The game's commit after a copy starts the log afresh and must sync the log's header,
+    // the one wait for the disk left on the game's thread: a long log makes it rare. 4000 pages
+    // keep the log's index in its first block of 32 KB.
+    int checkpointPages = 4000;
 };
 
 class SqliteStore : public engine::MemoryStore {
@@ -69,16 +98,29 @@ public:
     // $XDG_DATA_HOME/greengrocer/store.sqlite, or ~/.local/share/greengrocer/store.sqlite.
     static std::filesystem::path DefaultPath();
 
+    // Whether flushes commit to the write-ahead log.
+    bool WritesAheadLog() const { return keeper_ != nullptr; }
+
 private:
-    enum class Outcome { Ours, Held, Unreadable, ReadOnly, Foreign, Unusable };
+    class LogKeeper;
+
+    // Held: another copy of the game has the companion lock; Locked: SQLite finds the file locked
+    // by another program; NotAFile: a folder or a device, left where it is.
+    // LogUnreadable: a store in the log's mode whose log index cannot be made (a read-only folder).
+    enum class Outcome { Ours, Held, Locked, Unreadable, ReadOnly, Foreign, NotAFile, Unusable, LogUnreadable };
 
     Outcome Open(std::chrono::steady_clock::time_point deadline, std::string& problem);
     bool Claim(std::chrono::steady_clock::time_point deadline);
+    Outcome LookAtFiles(std::string& problem);
     Outcome Inspect(std::string& problem);
+    void StoreReadValues();
+    std::filesystem::path SideFilesBase() const;
     Outcome Load(std::string& problem);
     Outcome TryWrite(std::string& problem);
+    void ChooseJournal();
     Outcome KeepsValues(int& rc, std::string& problem);
     int Write(std::string& problem);
+    int PrepareWrites(std::string& problem);
     void Close();
     void Release();
     void MoveAside();
@@ -88,11 +130,22 @@ private:
     engine::Log& log_;
     SqliteStoreOptions options_;
     sqlite3* db_ = nullptr;
+    // The statements of a flush, prepared once for the connection.
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
     int claim_ = -1;  // the companion file, locked while the store is open
     Access access_ = Access::Unusable;
     std::filesystem::path movedAside_;
-    std::string unread_;   // keys whose values are not numbers, left out
+    // Values stored as text or bytes: those read as numbers (to be stored as numbers) and those
+    // that are none (to be deleted), each with its key's bytes.
+    std::map<std::string, engine::StoreValue> readAsNumbers_;
+    std::vector<std::string> notNumbers_;
+    long lockHolder_ = 0;  // the process id of another program that has the file locked, when known
     bool failing_ = false;  // the last flush did not reach the file
+    bool fresh_ = false;    // the file was made at this start
+    std::unique_ptr<LogKeeper> keeper_;
 };
 
 }  // namespace platform

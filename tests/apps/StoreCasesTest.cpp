@@ -1,8 +1,10 @@
 // The store's file in the states a player's machine can leave it in, played through the real
 // program (greengrocer --headless --store PATH --script ...): held by another copy of the game or
-// locked by another program, read-only, unreadable, damaged or not this game's at all, or holding
-// values that do not fit. Each case starts (a held store ends the start with status 1), says what
-// is wrong in exactly one error line, loses nothing that was there, and saves where it can.
+// locked by another program, read-only, unreadable, damaged or not this game's at all, not a file
+// (a named pipe, a socket, a device, a folder), or holding values that do not fit or are not
+// numbers; and the same for the store's side files, its write-ahead log and the log's index. Each case starts without waiting on the file (a held store ends the start with status
+// 1), says what is wrong in exactly one error line, loses nothing that was there, and saves where
+// it can.
 //
 // Permission cases are real: run as root (as CI does), the program is started as the user
 // "nobody", for whom the modes count; run as anyone else, it runs as that user.
@@ -10,19 +12,26 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/SqliteHolder.h"
 #include "support/Strings.h"
 #include "support/TempDir.h"
 
@@ -37,6 +46,19 @@ std::string Bytes(const fs::path& path) {
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+// What is at a path, read without opening anything that is not a regular file: a file's bytes, or
+// what the thing is (a link by what it names).
+std::string Snapshot(const fs::path& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return "<nothing>";
+    if (S_ISLNK(info.st_mode)) return "<a link to " + fs::read_symlink(path).string() + ">";
+    if (S_ISREG(info.st_mode)) return Bytes(path);
+    if (S_ISDIR(info.st_mode)) return "<a folder>";
+    if (S_ISFIFO(info.st_mode)) return "<a named pipe>";
+    if (S_ISSOCK(info.st_mode)) return "<a socket>";
+    return "<something else>";
 }
 
 void Exec(const fs::path& path, const std::string& sql) {
@@ -54,6 +76,35 @@ void WriteStore(const fs::path& path, const std::vector<std::pair<std::string, s
     std::string sql = "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
     for (const auto& [key, value] : values) sql.append("INSERT INTO prefs VALUES ('" + key + "', " + value + ");");
     Exec(path, sql);
+}
+
+// The endings of the side files SQLite keeps beside a store.
+const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+fs::path WithEnding(const fs::path& path, const char* ending) {
+    fs::path with = path;
+    with += ending;
+    return with;
+}
+
+// A store of the game's in the write-ahead log's mode, as the game leaves it at a quit: one file,
+// the log copied in and gone.
+void WriteLoggedStore(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& values) {
+    WriteStore(path, values);
+    Exec(path, "PRAGMA journal_mode = WAL");
+}
+
+// As a killed game leaves its store: its last commit (a key "stale" among it) only in the log,
+// with the log's index beside it.
+void WriteStoreWithALog(const fs::path& path) {
+    WriteLoggedStore(path, {{"money", "100"}, {"level", "2"}});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    int was = 0;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &was);
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('stale', 7)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(fs::exists(WithEnding(path, "-wal")) && fs::exists(WithEnding(path, "-shm")));
 }
 
 // Every row of a store file, its value as an SQL literal (5000000000, 0.5, 'text').
@@ -95,6 +146,7 @@ struct GameRun {
     std::string out;
     std::vector<std::string> errors;  // the error lines of its log
     std::string err;
+    bool timedOut = false;
 };
 
 // Runs the real program on the store with the script; as `user` when asked.
@@ -124,7 +176,17 @@ GameRun RunGame(const fs::path& store, const fs::path& script, const fs::path& s
     }
     GameRun run;
     int status = 0;
-    waitpid(pid, &status, 0);
+    // A start that waits on its file is a fault, not a hang of the tests.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            run.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = Bytes(outPath);
     run.err = Bytes(errPath);
@@ -133,46 +195,6 @@ GameRun RunGame(const fs::path& store, const fs::path& script, const fs::path& s
         if (line.rfind("[error] ", 0) == 0) run.errors.push_back(line);
     return run;
 }
-
-// Another program with the store open for writing (an SQLite exclusive lock) until it is let go.
-class SqliteLockHolder {
-public:
-    explicit SqliteLockHolder(const fs::path& store) {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            sqlite3* db = nullptr;
-            char ok = sqlite3_open(store.c_str(), &db) == SQLITE_OK &&
-                              sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK
-                          ? 'y'
-                          : 'n';
-            (void)!write(ready[1], &ok, 1);
-            char go;
-            (void)!read(release_[0], &go, 1);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char ok = 'n';
-        locked_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
-        close(ready[0]);
-    }
-    ~SqliteLockHolder() {
-        close(release_[1]);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    bool Locked() const { return locked_; }
-
-private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool locked_ = false;
-};
 
 // Another copy of the game, playing on the store until it is told to quit.
 class GameCopy {
@@ -230,6 +252,8 @@ enum class Outcome {
     Untouched,  // the file is left byte for byte, unread; nothing is saved to it
     Aside,      // the file is moved aside whole, and a fresh store saves
     Corrected,  // the store is read, its unfit values stored as corrected
+    Left,       // what is there is left where it is and as it is; the game plays, nothing is saved
+    Numbers,    // the store is read, its values stored as text read as numbers, the others deleted
 };
 
 struct StoreCase {
@@ -343,6 +367,84 @@ bool OneByte(const fs::path& folder, const User&) {
     return true;
 }
 
+bool NamedPipe(const fs::path& folder, const User&) { return mkfifo(StoreIn(folder).c_str(), 0644) == 0; }
+
+bool Socket(const fs::path& folder, const User&) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = StoreIn(folder).string();
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);  // the socket's file stays, with nobody listening
+    return bound;
+}
+
+bool LinkToADevice(const fs::path& folder, const User&) {
+    fs::create_symlink("/dev/null", StoreIn(folder));
+    return true;
+}
+
+bool AFolder(const fs::path& folder, const User&) {
+    fs::create_directory(StoreIn(folder));
+    return true;
+}
+
+// A store of the game's with one field of its header out of range: the schema format, 1 to 4.
+bool SchemaFormatOutOfRange(const fs::path& folder, const User&) {
+    WriteStore(StoreIn(folder), kProgress);
+    std::string bytes = Bytes(StoreIn(folder));
+    bytes.replace(44, 4, std::string("\0\0\0\x09", 4));
+    std::ofstream(StoreIn(folder), std::ios::binary) << bytes;
+    return true;
+}
+
+// Values as text and as bytes: those that spell numbers and those that do not.
+bool TextValues(const fs::path& folder, const User&) {
+    WriteStore(StoreIn(folder), {{"money", "'12'"},
+                                 {"level", "'lots'"},
+                                 {"isLocked4", "x'30'"},
+                                 {"customerSpawnCount", "'1'"},
+                                 {"cameraTier", "x'00ff'"},
+                                 {"succeedAmountFood", "'0.5'"}});
+    return true;
+}
+
+bool ReadOnlyFolderOfALoggedStore(const fs::path& folder, const User& player) {
+    WriteLoggedStore(StoreIn(folder), kProgress);
+    Own(StoreIn(folder), player);
+    chmod(folder.c_str(), 0555);
+    return true;
+}
+
+bool ReadOnlyLoggedStoreInAReadOnlyFolder(const fs::path& folder, const User& player) {
+    WriteLoggedStore(StoreIn(folder), kProgress);
+    Own(StoreIn(folder), player);
+    chmod(StoreIn(folder).c_str(), 0444);
+    chmod(folder.c_str(), 0555);
+    return true;
+}
+
+// A store whose last commit is in its log, its own header damaged: the log must go with it.
+bool DamagedWithALog(const fs::path& folder, const User&) {
+    WriteStoreWithALog(StoreIn(folder));
+    std::string bytes = Bytes(StoreIn(folder));
+    bytes.replace(0, 16, "not a store file");
+    std::ofstream(StoreIn(folder), std::ios::binary) << bytes;
+    return true;
+}
+
+bool NamedPipeForTheLog(const fs::path& folder, const User&) {
+    WriteStore(StoreIn(folder), kProgress);
+    return mkfifo(WithEnding(StoreIn(folder), "-wal").c_str(), 0644) == 0;
+}
+
+bool FolderForTheLogIndex(const fs::path& folder, const User&) {
+    WriteLoggedStore(StoreIn(folder), kProgress);
+    return fs::create_directory(WithEnding(StoreIn(folder), "-shm"));
+}
+
 bool UnfitValues(const fs::path& folder, const User&) {
     WriteStore(StoreIn(folder), {{"money", "5000000000"},
                                  {"level", "0"},
@@ -359,11 +461,15 @@ const StoreCase kCases[] = {
     {"HeldByAnotherCopyOfTheGame", Holder::GameCopy, false, Progress, Outcome::Untouched,
      "is in use by another copy of the game"},
     {"LockedByAnotherProgram", Holder::SqliteLock, false, Progress, Outcome::Untouched,
-     "is in use by another copy of the game"},
+     "is locked by another program (process "},
     {"ReadOnlyFile", Holder::None, true, ReadOnlyFile, Outcome::Kept,
      "cannot be written (the file is read-only for this user); progress will not be saved"},
     {"ReadOnlyFolder", Holder::None, true, ReadOnlyFolder, Outcome::Kept,
      "is read-only for this user); progress will not be saved"},
+    {"ReadOnlyFolderOfALoggedStore", Holder::None, true, ReadOnlyFolderOfALoggedStore, Outcome::Kept,
+     "is read-only for this user); progress will not be saved"},
+    {"ReadOnlyLoggedStoreInAReadOnlyFolder", Holder::None, true, ReadOnlyLoggedStoreInAReadOnlyFolder, Outcome::Kept,
+     "cannot be written (the file is read-only for this user); progress will not be saved"},
     {"AnotherUsersFile", Holder::None, true, AnotherOwnersFile, Outcome::Kept,
      "cannot be written (the file is read-only for this user); progress will not be saved"},
     {"NoPermissionToRead", Holder::None, true, NoPermission, Outcome::Untouched,
@@ -378,6 +484,21 @@ const StoreCase kCases[] = {
      "its prefs table refuses the values written to it (datatype mismatch)"},
     {"KeysOutOfOrder", Holder::None, false, KeysOutOfOrder, Outcome::Aside, "row not in PRIMARY KEY order for prefs"},
     {"OneByteFile", Holder::None, false, OneByte, Outcome::Aside, "it is not an SQLite file"},
+    {"SchemaFormatOutOfRange", Holder::None, false, SchemaFormatOutOfRange, Outcome::Aside,
+     "(its header is damaged: a schema format of 9, where 4 is the last)"},
+    {"ANamedPipe", Holder::None, false, NamedPipe, Outcome::Aside, "(it is a named pipe, not a file); it was moved to"},
+    {"ASocket", Holder::None, false, Socket, Outcome::Aside, "(it is a socket, not a file); it was moved to"},
+    {"ALinkToADevice", Holder::None, false, LinkToADevice, Outcome::Left,
+     "is a device, not a file: it cannot be used as a store; progress will not be saved"},
+    {"AFolder", Holder::None, false, AFolder, Outcome::Left,
+     "is a folder, not a file: it cannot be used as a store; progress will not be saved"},
+    {"DamagedWithALog", Holder::None, false, DamagedWithALog, Outcome::Aside, "(it is not an SQLite file)"},
+    {"ANamedPipeForTheLog", Holder::None, false, NamedPipeForTheLog, Outcome::Aside,
+     "store.sqlite-wal is a named pipe, not a file); it was moved to"},
+    {"AFolderForTheLogIndex", Holder::None, false, FolderForTheLogIndex, Outcome::Left,
+     "has a folder, not a file, at "},
+    {"ValuesAsText", Holder::None, false, TextValues, Outcome::Numbers,
+     "held values that are not numbers; they are deleted, and the game starts them anew: \"cameraTier\", \"level\""},
     {"ValuesThatDoNotFit", Holder::None, false, UnfitValues, Outcome::Corrected,
      "money 5000000000 as 2147483647, sound 0 (a float) as 0"},
 };
@@ -398,11 +519,24 @@ protected:
     void TearDown() override {
         chmod(folder.c_str(), 0755);  // so that the folder can go
     }
+    // The files set aside, but for their side files.
     std::vector<fs::path> SetAside() const {
         std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (Contains(entry.path().filename().string(), ".corrupt-")) found.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            bool side = false;
+            for (const char* ending : kSideFiles)
+                side = side || (name.size() > std::strlen(ending) && name.ends_with(ending));
+            if (Contains(name, ".corrupt-") && !side) found.push_back(entry.path());
+        }
         return found;
+    }
+    // What lies at the store's side files, by ending; nothing for those that are absent.
+    std::map<std::string, std::string> Sides(const fs::path& of) const {
+        std::map<std::string, std::string> sides;
+        for (const char* ending : kSideFiles)
+            if (const std::string what = Snapshot(WithEnding(of, ending)); what != "<nothing>") sides[ending] = what;
+        return sides;
     }
 
     testsupport::TempDir dir;
@@ -417,23 +551,29 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
     if (!c.prepare(folder, player)) GTEST_SKIP() << "only root can give a file to another user";
 
     std::unique_ptr<GameCopy> copy;
-    std::unique_ptr<SqliteLockHolder> lock;
+    std::unique_ptr<testsupport::SqliteHolder> lock;
     if (c.holder == Holder::GameCopy) {
         copy = std::make_unique<GameCopy>(store);
         ASSERT_TRUE(copy->Playing());
     } else if (c.holder == Holder::SqliteLock) {
-        lock = std::make_unique<SqliteLockHolder>(store);
-        ASSERT_TRUE(lock->Locked());
+        lock = std::make_unique<testsupport::SqliteHolder>(store);
+        ASSERT_TRUE(lock->Take());
     }
-    const std::string before = Bytes(store);
+    const std::string before = Snapshot(store);
+    const auto sidesBefore = Sides(store);
     ASSERT_FALSE(before.empty());
 
     const GameRun run = RunGame(store, script, dir.Path(), c.asPlayer ? &player : nullptr);
+    ASSERT_FALSE(run.timedOut) << "the start waits on the file";
     ASSERT_NE(run.status, 126) << "cannot run as another user";
     const bool held = c.holder != Holder::None;
     EXPECT_EQ(run.status, held ? 1 : 0) << run.err;
     ASSERT_EQ(run.errors.size(), 1u) << run.err;
     EXPECT_TRUE(Contains(run.errors[0], c.cause)) << run.errors[0];
+    if (lock) {
+        EXPECT_TRUE(Contains(run.errors[0], "(process " + std::to_string(lock->Pid()) + "), not by this game"))
+            << "the other program's process: " << run.errors[0];
+    }
     if (c.outcome != Outcome::Corrected) {
         EXPECT_TRUE(Contains(run.errors[0], store.string())) << "the line names the file: " << run.errors[0];
     }
@@ -446,7 +586,9 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
     switch (c.outcome) {
         case Outcome::Kept:
         case Outcome::Untouched:
-            EXPECT_EQ(Bytes(store), before) << "the file is left as it was";
+        case Outcome::Left:
+            EXPECT_EQ(Snapshot(store), before) << "the file is left as it was";
+            EXPECT_EQ(Sides(store), sidesBefore) << "its side files are left as they were";
             EXPECT_TRUE(SetAside().empty());
             if (c.outcome == Outcome::Kept) {
                 EXPECT_TRUE(Contains(run.out, "\"money\":100,")) << "the progress that was there is played: " << run.out;
@@ -455,7 +597,9 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
         case Outcome::Aside: {
             const auto aside = SetAside();
             ASSERT_EQ(aside.size(), 1u);
-            EXPECT_EQ(Bytes(aside[0]), before) << "the file is kept whole under its new name";
+            EXPECT_EQ(Snapshot(aside[0]), before) << "the file is kept whole under its new name";
+            EXPECT_EQ(Sides(aside[0]), sidesBefore) << "its side files go with it, whole";
+            EXPECT_EQ(Rows(store).count("stale"), 0u) << "the fresh store replays no log of the old one";
             EXPECT_TRUE(Contains(run.errors[0], aside[0].string())) << run.errors[0];
             const auto rows = Rows(store);
             EXPECT_EQ(rows.count("customerSpawnCount"), 1u) << "a fresh store saves";
@@ -474,6 +618,18 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
             EXPECT_TRUE(Contains(run.out, "\"money\":2147483647,\"level\":1,")) << run.out;
             for (const char* note : {"level 0 as 1", "createFoodIndex -2 as 0"})
                 EXPECT_TRUE(Contains(run.errors[0], note)) << run.errors[0];
+            break;
+        }
+        case Outcome::Numbers: {
+            EXPECT_TRUE(SetAside().empty());
+            EXPECT_TRUE(Contains(run.out, "\"money\":12,\"level\":1,")) << run.out;
+            const auto rows = Rows(store);
+            EXPECT_EQ(rows.at("money"), "12");
+            EXPECT_EQ(rows.at("isLocked4"), "0");
+            EXPECT_EQ(rows.at("customerSpawnCount"), "1");
+            EXPECT_EQ(rows.at("succeedAmountFood"), "0.5");
+            for (const auto& [key, value] : rows)
+                EXPECT_TRUE(value[0] != '\'' && value[0] != 'X') << key << " is still stored as " << value;
             break;
         }
     }

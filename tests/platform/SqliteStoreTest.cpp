@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "platform/desktop/SqliteStore.h"
+#include "support/SqliteHolder.h"
 #include "support/TempDir.h"
 
 using platform::SqliteStore;
@@ -131,102 +135,130 @@ void InChild(const std::function<void()>& body, bool kill) {
     }
 }
 
-TEST_F(SqliteStoreTest, AKilledProcessLosesOnlyWhatItHadNotFlushed) {
+class KilledProcess : public SqliteStoreTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledProcess, LosesOnlyWhatItHadNotFlushed) {
+    platform::SqliteStoreOptions options;
+    options.writeAheadLog = GetParam();
     InChild(
         [&] {
             engine::Log quiet;
             quiet.ClearSinks();
-            SqliteStore store(path, quiet);
+            SqliteStore store(path, quiet, options);
             store.SetInt("money", 40);
             store.Flush();
             store.SetInt("money", 80);
             store.SetInt("level", 2);
         },
         true);
-    SqliteStore after(path, log);
+    SqliteStore after(path, log, options);
     EXPECT_EQ(after.GetInt("money"), 40);
     EXPECT_FALSE(after.HasKey("level"));
     EXPECT_TRUE(errors.empty());
 }
 
-// Another program with the store open, in a process of its own: it runs `sql` and keeps what
-// that took (a write lock, or a read lock inside a transaction) until it is let go.
-class OtherProgram {
-public:
-    OtherProgram(const std::filesystem::path& path, const char* sql) {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            sqlite3* db = nullptr;
-            const char ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-                                    sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK
-                                ? 'y'
-                                : 'n';
-            (void)!write(ready[1], &ok, 1);
-            char go;
-            (void)!read(release_[0], &go, 1);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char ok = 'n';
-        holding_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
-        close(ready[0]);
-    }
-    ~OtherProgram() { LetGo(); }
-    bool Holding() const { return holding_; }
-    void LetGo() {
-        if (release_[1] >= 0) close(release_[1]);
-        release_[1] = -1;
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+INSTANTIATE_TEST_SUITE_P(Journals, KilledProcess, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Log" : "Journal"; });
 
-private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool holding_ = false;
-};
+std::vector<std::string> SideFiles(const std::filesystem::path& store) {
+    std::vector<std::string> present;
+    for (const char* ending : {"-journal", "-wal", "-shm"}) {
+        std::filesystem::path side = store;
+        side += ending;
+        if (std::filesystem::exists(side)) present.push_back(ending);
+    }
+    return present;
+}
+
+TEST_F(SqliteStoreTest, TheLogAndItsIndexAreThereWhilePlayingAndGoneAfterAQuit) {
+    {
+        SqliteStore store(path, log);
+        ASSERT_TRUE(store.WritesAheadLog());
+        store.SetInt("money", 5);
+        store.Flush();
+        EXPECT_EQ(SideFiles(path), (std::vector<std::string>{"-wal", "-shm"}));
+    }
+    EXPECT_TRUE(SideFiles(path).empty()) << "the log is copied into the store and removed";
+    {
+        // An older store, saved through the rollback journal, keeps its values in the log's mode.
+        platform::SqliteStoreOptions journal;
+        journal.writeAheadLog = false;
+        SqliteStore store(path, log, journal);
+        EXPECT_FALSE(store.WritesAheadLog());
+        EXPECT_EQ(store.GetInt("money"), 5);
+        store.SetInt("level", 4);
+        store.Flush();
+        EXPECT_TRUE(SideFiles(path).empty());
+    }
+    SqliteStore again(path, log);
+    EXPECT_TRUE(again.WritesAheadLog());
+    EXPECT_EQ(again.GetInt("money"), 5);
+    EXPECT_EQ(again.GetInt("level"), 4);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(SqliteStoreTest, ALongLogIsCopiedInAndStartedAfresh) {
+    platform::SqliteStoreOptions options;
+    options.checkpointPages = 8;
+    std::filesystem::path wal = path;
+    wal += "-wal";
+    std::uintmax_t longest = 0;
+    {
+        SqliteStore store(path, log, options);
+        for (int i = 0; i < 400; ++i) {
+            store.SetInt("money", i);
+            store.Flush();
+            longest = std::max(longest, std::filesystem::file_size(wal));
+        }
+    }
+    // A commit is a page of 4 KB and a frame header; the log may run past its length while a
+    // copy is under way, up to the length at which the game's own commit copies it in.
+    EXPECT_LT(longest, 40u * 4120u) << "the log grows without end";
+    SqliteStore again(path, log, options);
+    EXPECT_EQ(again.GetInt("money"), 399);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
 
 struct Holding {
     const char* what;
     const char* sql;
+    bool writeAheadLog;  // the store's commits go to its log, or through the rollback journal
 };
 
-class BusyFlush : public SqliteStoreTest, public ::testing::WithParamInterface<Holding> {};
+class BusyFlush : public SqliteStoreTest, public ::testing::WithParamInterface<Holding> {
+protected:
+    platform::SqliteStoreOptions Options() const {
+        platform::SqliteStoreOptions options;
+        options.writeAheadLog = GetParam().writeAheadLog;
+        return options;
+    }
+};
 
 TEST_P(BusyFlush, KeepsItsChangesForTheNextFlushAndSaysSoOnce) {
-    SqliteStore store(path, log);
+    testsupport::SqliteHolder other(path);
+    SqliteStore store(path, log, Options());
+    EXPECT_EQ(store.WritesAheadLog(), GetParam().writeAheadLog);
     store.SetInt("money", 10);
     store.Flush();
-    {
-        OtherProgram other(path, GetParam().sql);
-        ASSERT_TRUE(other.Holding());
-        store.SetInt("money", 20);
-        store.Flush();
-        store.SetInt("level", 3);
-        store.Flush();
-        store.Flush();
-        ASSERT_EQ(errors.size(), 1u) << "one line for the spell, not one a flush";
-        EXPECT_NE(errors[0].find("is busy"), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find("kept for the next save"), std::string::npos) << errors[0];
-        EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(10)) << "nothing reached the file";
-        EXPECT_EQ(store.GetInt("money"), 20) << "the game goes on with its changes";
-    }
+    ASSERT_TRUE(other.Take(GetParam().sql));
+    store.SetInt("money", 20);
+    store.Flush();
+    store.SetInt("level", 3);
+    store.Flush();
+    store.Flush();
+    ASSERT_EQ(errors.size(), 1u) << "one line for the spell, not one a flush";
+    EXPECT_NE(errors[0].find("is busy"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("kept for the next save"), std::string::npos) << errors[0];
+    EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(10)) << "nothing reached the file";
+    EXPECT_EQ(store.GetInt("money"), 20) << "the game goes on with its changes";
+    ASSERT_TRUE(other.LetGo());
     store.Flush();
     EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(20));
     EXPECT_EQ(errors.size(), 1u);
     store.SetInt("money", 30);
-    {
-        OtherProgram again(path, GetParam().sql);
-        ASSERT_TRUE(again.Holding());
-        store.Flush();
-    }
+    ASSERT_TRUE(other.Take(GetParam().sql));
+    store.Flush();
+    ASSERT_TRUE(other.LetGo());
     EXPECT_EQ(errors.size(), 2u) << "a later spell is said again";
     store.Flush();
     const auto saved = store.Durable();
@@ -235,9 +267,23 @@ TEST_P(BusyFlush, KeepsItsChangesForTheNextFlushAndSaysSoOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, BusyFlush,
-                         ::testing::Values(Holding{"Writer", "BEGIN EXCLUSIVE"},
-                                           Holding{"Reader", "BEGIN; SELECT count(*) FROM prefs"}),
+                         ::testing::Values(Holding{"WriterOnTheLog", "BEGIN EXCLUSIVE", true},
+                                           Holding{"WriterOnTheJournal", "BEGIN EXCLUSIVE", false},
+                                           Holding{"ReaderOnTheJournal", "BEGIN; SELECT count(*) FROM prefs", false}),
                          [](const ::testing::TestParamInfo<Holding>& info) { return std::string(info.param.what); });
+
+TEST_F(SqliteStoreTest, AReaderHoldsUpNoFlushToTheLog) {
+    testsupport::SqliteHolder other(path);
+    SqliteStore store(path, log);
+    store.SetInt("money", 10);
+    store.Flush();
+    ASSERT_TRUE(other.Take("BEGIN; SELECT count(*) FROM prefs"));
+    store.SetInt("money", 20);
+    store.Flush();
+    EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(20));
+    ASSERT_TRUE(other.LetGo());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
 
 TEST_F(SqliteStoreTest, ASecondStoreOnTheFileIsHeldUntilTheFirstCloses) {
     platform::SqliteStoreOptions noWait;
@@ -271,8 +317,8 @@ TEST_F(SqliteStoreTest, AFileLetGoWithinTheStartsWaitOpensAsUsual) {
         store.SetInt("money", 7);
         store.Flush();
     }
-    OtherProgram other(path, "BEGIN EXCLUSIVE");
-    ASSERT_TRUE(other.Holding());
+    testsupport::SqliteHolder other(path);
+    ASSERT_TRUE(other.Take());
     std::thread letGo([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         other.LetGo();
@@ -284,17 +330,37 @@ TEST_F(SqliteStoreTest, AFileLetGoWithinTheStartsWaitOpensAsUsual) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(SqliteStoreTest, StoredValuesReachTheGameAsTheyAreAndTextIsNamed) {
+// A store file written by hand, as a prefs table with the given rows (values as SQL literals).
+void WriteRows(const std::filesystem::path& path, const std::string& rows) {
     std::filesystem::create_directories(path.parent_path());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
-                           "INSERT INTO prefs VALUES ('money', 5000000000), ('debt', -4294967296), ('wrapsToZero', 4294967296),"
-                           "('half', 0.5), ('name', 'lots'), ('bytes', x'00ff');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    char* message = nullptr;
+    const std::string sql =
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID; INSERT INTO prefs VALUES " + rows;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
     sqlite3_close(db);
+}
+
+// The type of every row's value in the file, as SQLite names it.
+std::map<std::string, std::string> StoredTypes(const std::filesystem::path& path) {
+    std::map<std::string, std::string> types;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, typeof(value) FROM prefs", -1, &select, nullptr) == SQLITE_OK)
+            while (sqlite3_step(select) == SQLITE_ROW)
+                types[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] =
+                    reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return types;
+}
+
+TEST_F(SqliteStoreTest, StoredValuesReachTheGameAsTheyAre) {
+    WriteRows(path, "('money', 5000000000), ('debt', -4294967296), ('wrapsToZero', 4294967296), ('half', 0.5)");
     {
         SqliteStore store(path, log);
         const auto values = store.Entries();
@@ -303,16 +369,96 @@ TEST_F(SqliteStoreTest, StoredValuesReachTheGameAsTheyAreAndTextIsNamed) {
         EXPECT_EQ(values.at("wrapsToZero"), engine::StoreValue::Int(4'294'967'296LL));
         EXPECT_EQ(values.at("half"), engine::StoreValue::Float(0.5f));
         EXPECT_EQ(store.GetInt("wrapsToZero", -1), -1) << "an int beyond 32 bits is not an int the game can read";
-        EXPECT_FALSE(store.HasKey("name"));
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find("\"name\""), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find("\"bytes\""), std::string::npos) << errors[0];
         store.SetInt("level", 2);
         store.Flush();
     }
     SqliteStore again(path, log);
     EXPECT_EQ(again.Entries().at("money"), engine::StoreValue::Int(5'000'000'000LL)) << "kept whole by a flush";
     EXPECT_EQ(again.GetInt("level"), 2);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A value stored as text or bytes, and what the game reads it as: the number it spells wholly, or
+// nothing, the key deleted.
+struct TextValue {
+    const char* literal;  // as SQL
+    std::optional<engine::StoreValue> read;
+};
+
+TEST_F(SqliteStoreTest, TextThatSpellsANumberIsThatNumberAndAnyOtherIsDeletedSaidOnce) {
+    using engine::StoreValue;
+    const TextValue cases[] = {
+        {"'12'", StoreValue::Int(12)},
+        {"'-7'", StoreValue::Int(-7)},
+        {"'+4'", StoreValue::Int(4)},
+        {"'007'", StoreValue::Int(7)},
+        {"'9223372036854775807'", StoreValue::Int(9'223'372'036'854'775'807LL)},
+        {"'9223372036854775808'", StoreValue::Float(9.223372e18f)},  // beyond 64 bits: a decimal number
+        {"'0.5'", StoreValue::Float(0.5f)},
+        {"'.5'", StoreValue::Float(0.5f)},
+        {"'3.'", StoreValue::Float(3.0f)},
+        {"'1e3'", StoreValue::Float(1000.0f)},
+        {"'-2.5E-1'", StoreValue::Float(-0.25f)},
+        {"x'3432'", StoreValue::Int(42)},  // bytes that spell 42
+        {"''", std::nullopt},
+        {"' 5'", std::nullopt},
+        {"'5 '", std::nullopt},
+        {"'0x10'", std::nullopt},
+        {"'1e'", std::nullopt},
+        {"'e5'", std::nullopt},
+        {"'.'", std::nullopt},
+        {"'-'", std::nullopt},
+        {"'nan'", std::nullopt},
+        {"'inf'", std::nullopt},
+        {"'1e999'", std::nullopt},  // no float holds it
+        {"'1,5'", std::nullopt},
+        {"'12abc'", std::nullopt},
+        {"x'3100'", std::nullopt},  // "1" and a zero byte
+        {"x'00ff'", std::nullopt},
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        rows.append(i ? ", " : "").append("('k" + std::to_string(i) + "', ").append(cases[i].literal).append(")");
+    WriteRows(path, rows + ", ('money', 30)");
+    {
+        SqliteStore store(path, log);
+        EXPECT_EQ(store.GetInt("money"), 30);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const std::string key = "k" + std::to_string(i);
+            const auto entries = store.Entries();
+            if (cases[i].read) {
+                ASSERT_TRUE(entries.count(key)) << cases[i].literal;
+                EXPECT_EQ(entries.at(key), *cases[i].read) << cases[i].literal;
+            } else {
+                EXPECT_FALSE(entries.count(key)) << cases[i].literal;
+            }
+        }
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    // In key order, as the table keeps them.
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        if (!cases[i].read) named.push_back("k" + std::to_string(i));
+    std::sort(named.begin(), named.end());
+    for (const auto& key : named) EXPECT_NE(errors[0].find("\"" + key + "\""), std::string::npos) << key << ": " << errors[0];
+    EXPECT_NE(errors[0].find("held values that are not numbers; they are deleted"), std::string::npos) << errors[0];
+
+    for (const auto& [key, type] : StoredTypes(path))
+        EXPECT_TRUE(type == "integer" || type == "real") << key << " is stored as " << type;
+    SqliteStore again(path, log);
+    EXPECT_EQ(errors.size(), 1u) << "said once: " << errors.back();
+    EXPECT_EQ(again.Entries().at("k0"), StoreValue::Int(12));
+    EXPECT_EQ(again.Entries().at("k6"), StoreValue::Float(0.5f));
+}
+
+TEST_F(SqliteStoreTest, AKeyThatIsNoTextIsShownAsEscapesInTheLine) {
+    WriteRows(path, "(x'6c696e650a6272c3', 'words'), ('quote\"', 'words')");
+    SqliteStore store(path, log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\"line\\x0abr\\xc3\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("\"quote\\\"\""), std::string::npos) << errors[0];
+    EXPECT_TRUE(store.Entries().empty());
+    EXPECT_TRUE(StoredTypes(path).empty()) << "both deleted, whatever type their keys were stored as";
 }
 
 TEST_F(SqliteStoreTest, AnEmptyFileIsAFreshStore) {
