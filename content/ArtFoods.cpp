@@ -3,7 +3,7 @@
 // they do not reach into the neighbouring slots. The players see them from the front and above, so
 // every kind is told apart by its outline from there and by its lightness, not by hue alone:
 //   Aubergine  a long dark teardrop with a green cap
-//   Apple      a round red fruit with a stem and a leaf
+//   Apple      a red fruit broader at the shoulders, a stem in its hollow and a leaf
 //   Pear       an upright light bulb with a neck
 //   Banana     a bunch of three yellow crescents
 //   Carrot     two orange cones with leafy tops
@@ -115,9 +115,9 @@ void Apple(MeshBuilder& b, const Color& body) {
     // Broad shoulders over a narrower bottom, a deep hollow at the top where the stem stands and a
     // shallow one underneath: the outline an apple has and a tomato has not.
     const std::vector<Vec2> profile = MeshBuilder::Even(
-        {{0.0f, 0.028f}, {0.04f, 0.01f}, {0.08f, 0.0f}, {0.12f, 0.012f}, {0.155f, 0.048f}, {0.181f, 0.105f},
-         {0.196f, 0.17f}, {0.195f, 0.228f}, {0.178f, 0.277f}, {0.142f, 0.31f}, {0.097f, 0.322f}, {0.056f, 0.31f},
-         {0.024f, 0.276f}, {0.0f, 0.256f}},
+        {{0.0f, 0.03f}, {0.035f, 0.012f}, {0.07f, 0.0f}, {0.105f, 0.012f}, {0.138f, 0.045f}, {0.165f, 0.095f},
+         {0.186f, 0.155f}, {0.198f, 0.215f}, {0.194f, 0.262f}, {0.172f, 0.3f}, {0.132f, 0.326f}, {0.088f, 0.332f},
+         {0.05f, 0.318f}, {0.022f, 0.292f}, {0.0f, 0.275f}},
         14);
     // The hollow is a deeper red than the body, so that it shows as a dent from above.
     const Color hollow = Scaled(body, 0.62f);
@@ -125,7 +125,7 @@ void Apple(MeshBuilder& b, const Color& body) {
         Mat4(1.0f), profile,
         [&](float, float, const Vec3& p) {
             const float r = std::sqrt(p.x * p.x + p.z * p.z);
-            return p.y > 0.2f ? Mix(hollow, body, Smoothstep(0.03f, 0.1f, r)) : body;
+            return p.y > 0.22f ? Mix(hollow, body, Smoothstep(0.03f, 0.1f, r)) : body;
         },
         15,
         // Five soft lobes, stronger towards the bottom, three sides to each.
@@ -133,11 +133,11 @@ void Apple(MeshBuilder& b, const Color& body) {
             return 1.0f + 0.03f * std::cos(2.0f * kPi * 5.0f * around) * (1.0f - along) * (1.0f - along);
         });
     // A short, stout stem leaning out of the hollow, and a leaf from its middle lying out to the side.
-    Stem(b, {{0.0f, 0.25f, 0.0f}, {0.008f, 0.32f, 0.0f}, {0.03f, 0.39f, 0.0f}}, 0.024f, kStemBrown);
-    b.Leaf(Frame({0.01f, 0.33f, 0.0f}, {-1.0f, 0.35f, -0.1f}, {0.0f, 0.7f, -0.7f}), 0.19f, 0.1f, 0.035f, kLeafGreen,
+    Stem(b, {{0.0f, 0.27f, 0.0f}, {0.008f, 0.34f, 0.0f}, {0.03f, 0.41f, 0.0f}}, 0.024f, kStemBrown);
+    b.Leaf(Frame({0.01f, 0.35f, 0.0f}, {-1.0f, 0.35f, -0.1f}, {0.0f, 0.7f, -0.7f}), 0.19f, 0.1f, 0.035f, kLeafGreen,
            Mix(kLeafGreen, kDarkLeaf, 0.6f), 4);
     // Leaning back a little, away from the players, who then see it more from the side.
-    b.Transform(glm::rotate(Mat4(1.0f), glm::radians(22.0f), Vec3(1.0f, 0.0f, 0.0f)));
+    b.Transform(glm::rotate(Mat4(1.0f), glm::radians(28.0f), Vec3(1.0f, 0.0f, 0.0f)));
 }
 
 void Pear(MeshBuilder& b, const Color& body) {

@@ -46,7 +46,7 @@ void Apple(Picture& p, const Color& body) {
     // Broad shoulders with the hollow between them where the stem stands, over a narrower bottom
     // with a shallow dent of its own: the outline of the apple on the shelf.
     p.Blob(Stroke({0.5f, 0.36f}, {0.49f, 0.22f}, {0.57f, 0.1f}, 0.03f, 0.026f), kStemBrown, 0.012f);
-    const Distance shoulders = SmoothUnion(Circle({0.355f, 0.5f}, 0.235f), Circle({0.645f, 0.5f}, 0.235f), 0.05f);
+    const Distance shoulders = SmoothUnion(Circle({0.35f, 0.5f}, 0.235f), Circle({0.65f, 0.5f}, 0.235f), 0.035f);
     const Distance bottom = SmoothUnion(Circle({0.41f, 0.7f}, 0.18f), Circle({0.59f, 0.7f}, 0.18f), 0.04f);
     const Distance apple = SmoothUnion(shoulders, bottom, 0.12f);
     p.Blob(apple, body);
