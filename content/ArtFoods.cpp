@@ -3,7 +3,7 @@
 // they do not reach into the neighbouring slots. The players see them from the front and above, so
 // every kind is told apart by its outline from there and by its lightness, not by hue alone:
 //   Aubergine  a long dark teardrop with a green cap
-//   Apple      a round red fruit with a stem and a leaf
+//   Apple      a red fruit broader at the shoulders, a stem in its hollow and a leaf
 //   Pear       an upright light bulb with a neck
 //   Banana     a bunch of three yellow crescents
 //   Carrot     two orange cones with leafy tops
@@ -112,16 +112,32 @@ void Aubergine(MeshBuilder& b, const Color& body) {
 }
 
 void Apple(MeshBuilder& b, const Color& body) {
-    const std::vector<Vec2> profile = MeshBuilder::Smooth(
-        {{0.0f, 0.03f}, {0.065f, 0.0f}, {0.14f, 0.018f}, {0.178f, 0.075f}, {0.186f, 0.14f}, {0.173f, 0.215f},
-         {0.135f, 0.27f}, {0.08f, 0.292f}, {0.033f, 0.278f}, {0.0f, 0.255f}},
-        1);
-    // Three sides to each of the five lobes.
-    b.Lathe(Mat4(1.0f), profile, MeshBuilder::Solid(body), 15,
-            [](float around, float along) { return 1.0f + 0.02f * std::cos(2.0f * kPi * 5.0f * around) * along; });
-    Stem(b, {{0.0f, 0.25f, 0.0f}, {0.012f, 0.31f, 0.0f}, {0.035f, 0.365f, 0.0f}}, 0.014f, kStemBrown);
-    b.Leaf(Frame({0.012f, 0.305f, 0.0f}, {-0.6f, 0.35f, -0.75f}), 0.15f, 0.075f, 0.03f, kLeafGreen,
-           Mix(kLeafGreen, kDarkLeaf, 0.6f), 3);
+    // Broad shoulders over a narrower bottom, a deep hollow at the top where the stem stands and a
+    // shallow one underneath: the outline an apple has and a tomato has not.
+    const std::vector<Vec2> profile = MeshBuilder::Even(
+        {{0.0f, 0.03f}, {0.035f, 0.012f}, {0.07f, 0.0f}, {0.105f, 0.012f}, {0.138f, 0.045f}, {0.165f, 0.095f},
+         {0.186f, 0.155f}, {0.198f, 0.215f}, {0.194f, 0.262f}, {0.172f, 0.3f}, {0.132f, 0.326f}, {0.088f, 0.332f},
+         {0.05f, 0.318f}, {0.022f, 0.292f}, {0.0f, 0.275f}},
+        14);
+    // The hollow is a deeper red than the body, so that it shows as a dent from above.
+    const Color hollow = Scaled(body, 0.62f);
+    b.Lathe(
+        Mat4(1.0f), profile,
+        [&](float, float, const Vec3& p) {
+            const float r = std::sqrt(p.x * p.x + p.z * p.z);
+            return p.y > 0.22f ? Mix(hollow, body, Smoothstep(0.03f, 0.1f, r)) : body;
+        },
+        15,
+        // Five soft lobes, stronger towards the bottom, three sides to each.
+        [](float around, float along) {
+            return 1.0f + 0.03f * std::cos(2.0f * kPi * 5.0f * around) * (1.0f - along) * (1.0f - along);
+        });
+    // A short, stout stem leaning out of the hollow, and a leaf from its middle lying out to the side.
+    Stem(b, {{0.0f, 0.27f, 0.0f}, {0.008f, 0.34f, 0.0f}, {0.03f, 0.41f, 0.0f}}, 0.024f, kStemBrown);
+    b.Leaf(Frame({0.01f, 0.35f, 0.0f}, {-1.0f, 0.35f, -0.1f}, {0.0f, 0.7f, -0.7f}), 0.19f, 0.1f, 0.035f, kLeafGreen,
+           Mix(kLeafGreen, kDarkLeaf, 0.6f), 4);
+    // Leaning back a little, away from the players, who then see it more from the side.
+    b.Transform(glm::rotate(Mat4(1.0f), glm::radians(28.0f), Vec3(1.0f, 0.0f, 0.0f)));
 }
 
 void Pear(MeshBuilder& b, const Color& body) {

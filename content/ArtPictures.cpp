@@ -43,9 +43,23 @@ void Aubergine(Picture& p, const Color& body) {
 }
 
 void Apple(Picture& p, const Color& body) {
-    p.Blob(Capsule({0.5f, 0.34f}, {0.55f, 0.13f}, 0.024f), kStemBrown, 0.012f);
-    p.Blob(SmoothUnion(Circle({0.38f, 0.58f}, 0.28f), Circle({0.62f, 0.58f}, 0.28f), 0.06f), body);
-    p.Blob(Ellipse({0.68f, 0.2f}, {0.13f, 0.06f}, -25.0f), kLeafGreen, 0.014f);
+    // Broad shoulders with the hollow between them where the stem stands, over a narrower bottom
+    // with a shallow dent of its own: the outline of the apple on the shelf.
+    p.Blob(Stroke({0.5f, 0.36f}, {0.49f, 0.22f}, {0.57f, 0.1f}, 0.03f, 0.026f), kStemBrown, 0.012f);
+    const Distance shoulders = SmoothUnion(Circle({0.35f, 0.5f}, 0.235f), Circle({0.65f, 0.5f}, 0.235f), 0.035f);
+    const Distance bottom = SmoothUnion(Circle({0.41f, 0.7f}, 0.18f), Circle({0.59f, 0.7f}, 0.18f), 0.04f);
+    const Distance apple = SmoothUnion(shoulders, bottom, 0.12f);
+    p.Blob(apple, body);
+    // The hollow's shade round the stem's foot.
+    p.Fill(Subtract(Ellipse({0.5f, 0.325f}, {0.09f, 0.04f}), Ellipse({0.5f, 0.305f}, {0.1f, 0.036f})), Scaled(body, 0.68f));
+    // The leaf: pointed at both ends, lying out from the stem, with its midrib.
+    const Vec2 base(0.535f, 0.17f), tip(0.83f, 0.12f);
+    const Vec2 mid = 0.5f * (base + tip), across = glm::normalize(Vec2(base.y - tip.y, tip.x - base.x));
+    const float half = 0.5f * glm::length(tip - base), bulge = 0.075f;
+    const float r = 0.5f * (half * half / bulge + bulge);
+    const Distance leaf = Intersect(Circle(mid + across * (r - bulge), r), Circle(mid - across * (r - bulge), r));
+    p.Blob(leaf, kLeafGreen, 0.014f);
+    p.Fill(Capsule(base + (tip - base) * 0.12f, base + (tip - base) * 0.82f, 0.006f), Scaled(kLeafGreen, 0.62f));
 }
 
 void Pear(Picture& p, const Color& body) {

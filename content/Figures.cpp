@@ -22,6 +22,13 @@ namespace {
 constexpr float kPi = engine::kPi;
 const Color kWhite{1.0f};
 const Color kShoe{0.24f, 0.18f, 0.14f, 1.0f};
+const Color kCheekColor{1.0f, 0.72f, 0.72f, 1.0f};
+const Color kNoseColor{0.97f, 0.88f, 0.85f, 1.0f};
+// Where the face's parts sit on the head, in degrees: round from the front, and up from the middle.
+constexpr float kEyeAzimuth = 21.0f;
+constexpr float kEyeElevation = 22.0f;
+constexpr float kMouthHalfWidth = 22.0f;
+constexpr float kMouthElevation = -6.0f;
 
 // Where the parts hang, in the model's space (feet on y = 0, facing +z).
 constexpr float kHipY = 0.74f;
@@ -68,25 +75,65 @@ MeshRef Torso() {
     return b.Build();
 }
 
+// The head: a ball on a short neck, its face on the front (+z) under hair that keeps clear of the
+// brow, so that the market's camera, which looks down on the figures, sees the face.
+const Vec3 kHeadCentre{0.0f, 1.56f, 0.0f};
+constexpr float kHeadRadius = 0.2f;
+
+// Where the head's surface is at `azimuth` degrees round from the front and `elevation` degrees
+// up from its middle, and its normal there.
+Vec3 HeadNormal(float azimuth, float elevation) {
+    const float a = glm::radians(azimuth), e = glm::radians(elevation);
+    return {std::sin(a) * std::cos(e), std::sin(e), std::cos(a) * std::cos(e)};
+}
+
+// A part laid on the head's surface there, its local z along the normal, `size` across, up and
+// deep, sunk into the head by `sink` of its depth.
+Mat4 OnHead(float azimuth, float elevation, const Vec3& size, float sink = 0.3f) {
+    const Vec3 normal = HeadNormal(azimuth, elevation);
+    const Vec3 across = glm::normalize(glm::cross(Vec3(0, 1, 0), normal));
+    const Vec3 up = glm::cross(normal, across);
+    Mat4 m(1.0f);
+    m[0] = engine::Vec4(across * size.x, 0);
+    m[1] = engine::Vec4(up * size.y, 0);
+    m[2] = engine::Vec4(normal * size.z, 0);
+    m[3] = engine::Vec4(kHeadCentre + normal * (kHeadRadius + size.z * (0.5f - sink)), 1);
+    return m;
+}
+
 MeshRef Head() {
     MeshBuilder b("FigureHead");
     b.Cylinder(MeshBuilder::At({0, 1.33f, 0}, {0.12f, 0.14f, 0.12f}), kWhite, 8);
-    b.Ellipsoid(MeshBuilder::At({0, 1.56f, 0}, {0.4f, 0.41f, 0.4f}), kWhite, 10, 16);
+    b.Ellipsoid(MeshBuilder::At(kHeadCentre, Vec3(2.0f * kHeadRadius)), kWhite, 10, 16);
     for (const float side : {-1.0f, 1.0f}) {
-        b.Ellipsoid(MeshBuilder::At({side * 0.07f, 1.585f, 0.182f}, {0.042f, 0.06f, 0.03f}), {0.08f, 0.07f, 0.07f, 1}, 4, 6);
-        b.Ellipsoid(MeshBuilder::At({side * 0.115f, 1.5f, 0.158f}, {0.06f, 0.035f, 0.02f}, {0, side * 35.0f, 0}),
-                    {1.0f, 0.72f, 0.72f, 1}, 4, 6);
+        b.Ellipsoid(OnHead(side * 38.0f, 4.0f, {0.07f, 0.045f, 0.02f}), kCheekColor, 4, 6);
         b.Ellipsoid(MeshBuilder::At({side * 0.2f, 1.56f, 0.0f}, {0.05f, 0.08f, 0.06f}), kWhite, 4, 6);
     }
-    b.Ellipsoid(MeshBuilder::At({0, 1.53f, 0.2f}, {0.05f, 0.045f, 0.045f}), {0.97f, 0.88f, 0.85f, 1}, 4, 6);
-    b.Ellipsoid(MeshBuilder::At({0, 1.462f, 0.183f}, {0.06f, 0.018f, 0.02f}), {0.45f, 0.2f, 0.2f, 1}, 4, 6);
+    b.Ellipsoid(OnHead(0.0f, 8.0f, {0.05f, 0.045f, 0.05f}, 0.45f), kNoseColor, 4, 6);
+    return b.Build();
+}
+
+// The face on the head's front: two eyes and a smile, placed high enough on the head to show
+// under the camera's look from above.
+MeshRef Face() {
+    MeshBuilder b("FigureFace");
+    // Eyes: dark upright ovals, far enough apart to read as two at a few pixels.
+    for (const float side : {-1.0f, 1.0f})
+        b.Ellipsoid(OnHead(side * kEyeAzimuth, kEyeElevation, {0.06f, 0.082f, 0.04f}), kEyeColor, 4, 6);
+    // A smile: a short arc under the nose, its corners turned up.
+    std::vector<Vec3> smile;
+    for (int i = 0; i <= 4; ++i) {
+        const float t = (static_cast<float>(i) - 2.0f) / 2.0f;  // -1..1 across
+        smile.push_back(kHeadCentre + HeadNormal(t * kMouthHalfWidth, kMouthElevation + 9.0f * t * t) * kHeadRadius);
+    }
+    b.Tube(Mat4(1.0f), smile, [](float) { return 0.017f; }, MeshBuilder::Solid(kMouthColor), 4, 4);
     return b.Build();
 }
 
 MeshRef Hair(int style) {
     MeshBuilder b("FigureHair" + std::to_string(style));
-    // A cap of hair tipped forwards over the brow, with a little more at the back.
-    b.Ellipsoid(MeshBuilder::At({0, 1.625f, -0.025f}, {0.44f, 0.37f, 0.44f}, {-14.0f, 0.0f, 0.0f}), kWhite, 12, 18);
+    // A cap of hair over the crown, its front lifted clear of the brow, with more at the back.
+    b.Ellipsoid(MeshBuilder::At({0, 1.655f, -0.09f}, {0.44f, 0.36f, 0.44f}, {-28.0f, 0.0f, 0.0f}), kWhite, 12, 18);
     b.Ellipsoid(MeshBuilder::At({0, 1.55f, -0.09f}, {0.4f, 0.34f, 0.3f}), kWhite, 10, 14);
     switch (style) {
         case 1:  // a bob down to the jaw
@@ -155,9 +202,12 @@ MeshRef Apron() {
 
 MeshRef Cap() {
     MeshBuilder b("FigureCap");
-    b.Lathe(Mat4(1.0f), MeshBuilder::Smooth({{0.0f, 1.6f}, {0.215f, 1.62f}, {0.2f, 1.72f}, {0.12f, 1.79f}, {0.0f, 1.8f}}, 3),
+    b.Lathe(Mat4(1.0f), MeshBuilder::Smooth({{0.0f, 1.6f}, {0.228f, 1.62f}, {0.22f, 1.73f}, {0.14f, 1.83f}, {0.0f, 1.85f}}, 3),
             kWhite, 20);
     b.RoundedBox(MeshBuilder::At({0, 1.635f, 0.23f}, {0.3f, 0.025f, 0.16f}, {-8.0f, 0, 0}), kWhite, 0.4f, 12);
+    // Set back on the crown, its peak over the hairline, leaving the eyes clear.
+    b.Transform(glm::translate(Mat4(1.0f), kHeadCentre + Vec3(0.0f, 0.02f, -0.02f)) *
+                glm::mat4_cast(engine::FromEuler({-24.0f, 0.0f, 0.0f})) * glm::translate(Mat4(1.0f), -kHeadCentre));
     return b.Build();
 }
 
@@ -199,6 +249,7 @@ MeshRef Basket() {
 struct FigureMeshes {
     MeshRef torso = Torso();
     MeshRef head = Head();
+    MeshRef face = Face();
     MeshRef hair[kHairStyles] = {Hair(0), Hair(1), Hair(2), Hair(3)};
     MeshRef sleeve[2][2] = {{Sleeve(-1, false), Sleeve(-1, true)}, {Sleeve(1, false), Sleeve(1, true)}};
     MeshRef hand[2][2] = {{Hand(-1, false), Hand(-1, true)}, {Hand(1, false), Hand(1, true)}};
@@ -263,6 +314,7 @@ Node* BuildFigure(Scene& scene, Node& model, bool carrying) {
     body.GetComponent<engine::MeshRenderer>()->shadowRadius = 0.42f;
     Node& head = Part(scene, "Head", &body, {0, 0, 0}, m.head);
     Part(scene, "Hair", &head, {0, 0, 0}, nullptr);
+    Part(scene, "Face", &head, {0, 0, 0}, m.face);
     const char* sides[2] = {"Left", "Right"};
     for (int s = 0; s < 2; ++s) {
         const float side = s == 0 ? -1.0f : 1.0f;
@@ -400,8 +452,10 @@ engine::TemplateRef AwaitedCustomerTemplate() {
         Node& root = scene.CreateNode("Awaited Customer");
         Node& model = scene.CreateNode("Model", &root);
         BuildFigure(scene, model, true);
-        if (Node* hair = model.FindChild("Body")->FindChild("Head")->FindChild("Hair"))
-            hair->AddComponent<engine::MeshRenderer>().mesh = Meshes().hair[1];
+        Node* head = model.FindChild("Body")->FindChild("Head");
+        if (Node* hair = head->FindChild("Hair")) hair->AddComponent<engine::MeshRenderer>().mesh = Meshes().hair[1];
+        // Pale all over, without the face the customer brings when the place is bought.
+        if (Node* face = head->FindChild("Face")) face->SetActive(false);
         PaintAll(model, kAwaitedCustomerColor);
         return root;
     });

@@ -1,7 +1,8 @@
 #pragma once
 // The people of the market, made in code: customers carrying a basket, and the cashier behind the
-// checkout. A figure is a small tree of tinted parts (body, head, hair, arms, hands, legs, shoes),
-// so that one set of meshes serves every customer and only the material colours tell them apart.
+// checkout. A figure is a small tree of tinted parts (body, head, face, hair, arms, hands, legs,
+// shoes), so that one set of meshes serves every customer and only the material colours tell them
+// apart.
 //
 // A customer copy is laid out for the customer logic to find its parts by position:
 //   Customer              root, with the box collider a tap hits
@@ -41,6 +42,10 @@ engine::TemplateRef CashierTemplate();
 // basket, which a customer place's lock shows on the spot where the bought customer will wait.
 engine::TemplateRef AwaitedCustomerTemplate();
 inline const engine::Color kAwaitedCustomerColor{1.0f, 0.98f, 0.92f, 0.55f};
+// The face on the front of every figure's head (+z), a part of the head of its own ("Face"): the
+// eyes and the smile, in these colours on every skin.
+inline const engine::Color kEyeColor{0.03f, 0.025f, 0.025f, 1.0f};
+inline const engine::Color kMouthColor{0.5f, 0.06f, 0.07f, 1.0f};
 
 // The figure's colours, applied to its parts' materials (and again whenever Apply is called).
 class CustomerLook : public engine::Component {

@@ -1,11 +1,13 @@
 // The market's look, checked without a screen: the meshes are sound, every food kind has its own
-// outline and its kind's colour where the player looks at it, the customer is laid out for the
-// customer logic and walks when told to, the level layouts stay off the shelves and the lane, and
-// the pictures show what they should. The foods, locks and checkout are read from the real market.
+// outline and its kind's colour where the player looks at it (the apple its apple's shape), the
+// customer is laid out for the customer logic, walks when told to and shows the camera its face,
+// the level layouts stay off the shelves and the lane, and the pictures show what they should. The
+// foods, locks and checkout are read from the real market.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -13,6 +15,7 @@
 
 #include "board/FoodController.h"
 #include "content/Art.h"
+#include "content/ArtParts.h"
 #include "content/FoodKinds.h"
 #include "content/Figures.h"
 #include "content/Gallery.h"
@@ -179,6 +182,82 @@ bool Near(const Color& a, const Color& b, float tolerance) {
 }
 
 std::string Name(int kind) { return FoodTypeName(static_cast<FoodTypes>(kind)); }
+
+// The first of several placed meshes a ray meets, and which.
+struct PlacedHit {
+    const Placed* placed = nullptr;
+    RayHit hit{0.0f, Color(0.0f)};
+};
+std::optional<PlacedHit> FirstHitAmong(const std::vector<Placed>& meshes, const Vec3& origin, const Vec3& direction) {
+    std::optional<PlacedHit> best;
+    for (const Placed& p : meshes)
+        if (const auto hit = FirstHit(*p.renderer->mesh, p.world, origin, direction))
+            if (!best || hit->distance < best->hit.distance) best = PlacedHit{&p, *hit};
+    return best;
+}
+
+// The figure's face, its two eyes and its smile, seen along `view` in their own colours: on the
+// front of the head, turned towards the viewer, and hidden by nothing of the figure (hair, cap,
+// hands), all over the side of each that faces the viewer.
+void ExpectFaceInSight(Node& figure, const Vec3& view, const std::string& what) {
+    SCOPED_TRACE(what);
+    const Node* face = figure.Find("Body/Head/Face");
+    ASSERT_NE(face, nullptr);
+    ASSERT_TRUE(face->ActiveInHierarchy());
+    const auto* renderer = face->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    const Mat4 m = face->WorldMatrix();
+    const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(m)));
+    const engine::Quat turn = figure.Rotation();
+    const Vec3 forward = turn * Vec3(0, 0, 1);
+    EXPECT_GT(glm::dot(forward, -view), 0.5f) << "the figure turned towards the camera";
+    const Node* head = face->Parent();
+    const Vec3 headMiddle = BoundsOf(*head->GetComponent<engine::MeshRenderer>()->mesh, head->WorldMatrix()).Centre();
+    // The parts by their colours, each eye by the side it sits on.
+    struct Part {
+        const char* name;
+        Color color;
+        std::function<bool(const Vec3&)> in;
+    };
+    const Part parts[] = {{"left eye", content::kEyeColor, [](const Vec3& p) { return p.x < 0.0f; }},
+                          {"right eye", content::kEyeColor, [](const Vec3& p) { return p.x > 0.0f; }},
+                          {"smile", content::kMouthColor, [](const Vec3&) { return true; }}};
+    const std::vector<Placed> all = MeshesUnder(figure);
+    for (const Part& part : parts) {
+        std::vector<std::pair<Vec3, Vec3>> facing;  // points and normals on the viewer's side
+        for (const auto& v : renderer->mesh->vertices) {
+            if (!Near(v.color, part.color, 1e-3f) || !part.in(v.position)) continue;
+            const Vec3 n = glm::normalize(normals * v.normal);
+            if (glm::dot(n, -view) > 0.3f) facing.emplace_back(At(m, v.position), n);
+        }
+        ASSERT_GT(facing.size(), 3u) << part.name << " turned towards the camera";
+        int seen = 0;
+        for (const auto& [p, n] : facing) {
+            // Just under the surface there, a hair aside so as not to run along the mesh's edges.
+            const Vec3 aim = p - n * 0.006f + turn * Vec3(0.0013f, 0.0021f, 0.0f);
+            const auto hit = FirstHitAmong(all, aim - view * 10.0f, view);
+            if (hit && hit->placed->renderer == renderer && Near(hit->hit.color * renderer->material.color, part.color, 0.02f))
+                ++seen;
+        }
+        EXPECT_GE(seen, static_cast<int>(0.8f * static_cast<float>(facing.size())))
+            << part.name << ": in sight at " << seen << " of " << facing.size() << " points";
+    }
+    // Two eyes on the front of the head, apart, over the smile.
+    auto middleOf = [&](const Part& part) {
+        Vec3 sum(0.0f);
+        int count = 0;
+        for (const auto& v : renderer->mesh->vertices)
+            if (Near(v.color, part.color, 1e-3f) && part.in(v.position)) {
+                sum += At(m, v.position);
+                ++count;
+            }
+        return count ? sum / static_cast<float>(count) : headMiddle;
+    };
+    const Vec3 left = middleOf(parts[0]), right = middleOf(parts[1]), smile = middleOf(parts[2]);
+    for (const Vec3& p : {left, right, smile}) EXPECT_GT(glm::dot(p - headMiddle, forward), 0.1f) << "on the front of the head";
+    EXPECT_GT(glm::distance(left, right), 0.1f) << "the eyes apart";
+    EXPECT_GT(glm::dot(left - smile, turn * Vec3(0, 1, 0)), 0.05f) << "the eyes over the smile";
+}
 
 // ---- Mesh soundness ----------------------------------------------------------------------------
 
@@ -351,6 +430,109 @@ TEST(FoodArt, EveryKindHasItsOwnOpaqueColourModelAndPicture) {
     EXPECT_EQ(content::MarketTuning().foods, order) << "the market deals in the table's order";
 }
 
+// The triangles of a mesh whose three corners all pass `keep`, as a mesh of their own.
+engine::Mesh TrianglesWhere(const engine::Mesh& mesh, const std::function<bool(const engine::Vertex&)>& keep) {
+    engine::Mesh part;
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const auto& a = mesh.vertices[mesh.indices[i]];
+        const auto& b = mesh.vertices[mesh.indices[i + 1]];
+        const auto& c = mesh.vertices[mesh.indices[i + 2]];
+        if (!keep(a) || !keep(b) || !keep(c)) continue;
+        for (const auto* v : {&a, &b, &c}) {
+            part.indices.push_back(static_cast<std::uint32_t>(part.vertices.size()));
+            part.vertices.push_back(*v);
+        }
+    }
+    return part;
+}
+
+// How many cells of an outline the camera sees a colour in first, of those the outline covers.
+int CellsSeenIn(const engine::Mesh& whole, const std::vector<bool>& outline, const std::function<bool(const Color&)>& is) {
+    const engine::Quat turn = MarketView();
+    const Vec3 view = turn * Vec3(0, 0, 1);
+    int seen = 0;
+    for (int y = 0; y < kCells; ++y)
+        for (int x = 0; x < kCells; ++x) {
+            if (!outline[y * kCells + x]) continue;
+            const Vec2 p = kViewLo + (kViewHi - kViewLo) * Vec2((x + 0.5f) / kCells, (y + 0.5f) / kCells);
+            const auto hit = FirstHit(whole, Mat4(1.0f), turn * Vec3(p, -5.0f), view);
+            if (hit && is(hit->color)) ++seen;
+        }
+    return seen;
+}
+
+// An outline's width, in cells, along the row `share` of the way down from its top row.
+int WidthAt(const std::vector<bool>& mask, float share) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < kCells; ++y)
+        for (int x = 0; x < kCells; ++x)
+            if (mask[y * kCells + x]) {
+                if (bottom < 0) bottom = y;
+                top = y;
+            }
+    if (top < 0) return 0;
+    const int row = static_cast<int>(std::lround(top - share * (top - bottom)));
+    int width = 0;
+    for (int x = 0; x < kCells; ++x) width += mask[row * kCells + x] ? 1 : 0;
+    return width;
+}
+
+bool Greenish(const Color& c) { return c.g > c.r + 0.1f && c.g > c.b + 0.1f; }
+
+// What tells an apple from a tomato or a plum at a glance: a hollow at the top with a stem standing
+// in it, a leaf, and shoulders broader than its bottom, all where the market's camera sees them.
+TEST(FoodArt, TheAppleHasItsHollowStemLeafAndShoulders) {
+    const engine::Mesh& apple = *content::MarketArt().foods[static_cast<int>(FoodTypes::Apple)];
+    const Color red = content::FoodColor(FoodTypes::Apple);
+    // The body is red (its hollow a deeper red); the stem is the stems' brown, the leaf green.
+    auto isBody = [&](const Color& c) { return c.r > 2.0f * c.g && c.r > 2.0f * c.b && c.r <= red.r + 1e-3f; };
+    auto isStem = [](const Color& c) { return Near(c, content::art::kStemBrown, 1e-3f); };
+    std::vector<Vec3> body, stem;
+    int leaf = 0;
+    for (const auto& v : apple.vertices) {
+        if (isBody(v.color)) body.push_back(v.position);
+        if (isStem(v.color)) stem.push_back(v.position);
+        leaf += Greenish(v.color) ? 1 : 0;
+    }
+    ASSERT_GT(body.size(), 100u);
+    ASSERT_FALSE(stem.empty()) << "a stem of its own colour";
+    EXPECT_GT(leaf, 8) << "a leaf";
+
+    // The apple's axis, whichever way it leans: from the middle of its body to the foot of the stem.
+    Vec3 middle(0.0f);
+    for (const Vec3& p : body) middle += p / static_cast<float>(body.size());
+    const Vec3 foot = *std::min_element(stem.begin(), stem.end(), [&](const Vec3& a, const Vec3& b) {
+        return glm::distance(a, middle) < glm::distance(b, middle);
+    });
+    const Vec3 axis = glm::normalize(foot - middle);
+    auto height = [&](const Vec3& p) { return glm::dot(p - middle, axis); };
+    auto offAxis = [&](const Vec3& p) { return glm::length((p - middle) - axis * height(p)); };
+    float shoulders = -1.0f, topCentre = -1.0f, bottom = 1.0f, widest = 0.0f, widestAt = 0.0f;
+    for (const Vec3& p : body) {
+        shoulders = std::max(shoulders, height(p));
+        bottom = std::min(bottom, height(p));
+        if (offAxis(p) < 0.03f) topCentre = std::max(topCentre, height(p));
+        if (offAxis(p) > widest) {
+            widest = offAxis(p);
+            widestAt = height(p);
+        }
+    }
+    const float tall = shoulders - bottom;
+    EXPECT_GT(shoulders - topCentre, 0.1f * tall) << "the hollow at the top, below the shoulders";
+    EXPECT_GT(widestAt, 0.0f) << "widest above its middle";
+    float stemTop = -1.0f;
+    for (const Vec3& p : stem) stemTop = std::max(stemTop, height(p));
+    EXPECT_GT(stemTop, shoulders + 0.1f * tall) << "the stem stands out of the hollow";
+
+    // From the market's camera: the body's outline broader near its top than near its bottom, and
+    // the stem and the leaf in sight, not hidden behind the body.
+    const std::vector<bool> outline = Silhouette(apple);
+    const std::vector<bool> bodyOutline = Silhouette(TrianglesWhere(apple, [&](const engine::Vertex& v) { return isBody(v.color); }));
+    EXPECT_GE(WidthAt(bodyOutline, 0.3f), WidthAt(bodyOutline, 0.7f) + 2) << "shoulders broader than the bottom";
+    EXPECT_GE(CellsSeenIn(apple, outline, isStem), 2) << "the stem in sight";
+    EXPECT_GE(CellsSeenIn(apple, outline, Greenish), 8) << "the leaf in sight";
+}
+
 TEST(FoodArt, KindsOfOneHueDifferInLightness) {
     // Purple, orange, yellow and green each come twice or more; within a family the lightness differs.
     const FoodTypes families[][2] = {{FoodTypes::Aubergine, FoodTypes::Grape},  {FoodTypes::Carrot, FoodTypes::Pumpkin},
@@ -433,6 +615,26 @@ TEST_F(MarketArtTest, LocksCheckoutAndCashierStandInTheMarket) {
     EXPECT_TRUE(apart) << "torso x " << torso.min.x << ".." << torso.max.x << ", counter x " << counter.min.x << ".."
                        << counter.max.x;
     EXPECT_EQ(CountColliders(*spot), 0) << "taps pass the cashier by";
+}
+
+// Customers turn to the shelves, towards the player, when they reach their places: there each
+// one's face is in sight of the market's camera.
+TEST_F(MarketArtTest, WaitingCustomersTurnTheirFacesToThePlayer) {
+    store.SetInt("customerSpawnCount", 3);
+    for (const char* place : {"customerOpened13", "customerOpened14"}) store.SetInt(place, 1);
+    LaunchAndFill();
+    std::vector<CustomerMove*> waiting;
+    for (int step = 0; step < 100 && waiting.size() < 3; ++step) {
+        Wait(0.1);
+        std::vector<CustomerMove*> customers;
+        world->scene.FindComponents(customers);
+        waiting.clear();
+        for (CustomerMove* c : customers)
+            if (c->phase == CustomerPhase::Waiting) waiting.push_back(c);
+    }
+    ASSERT_EQ(waiting.size(), 3u) << "three customers at their places";
+    const Vec3 view = world->MainCamera()->node().Rotation() * Vec3(0, 0, 1);
+    for (std::size_t i = 0; i < waiting.size(); ++i) ExpectFaceInSight(*waiting[i]->node().Child(0), view, "customer " + std::to_string(i));
 }
 
 // The furniture leaves out what the camera cannot see where it stands in the market, as the scene
@@ -621,6 +823,23 @@ TEST_F(CustomerArt, CopiesTakeTheirSeedsLooksInTurn) {
     }
 }
 
+// No hair style, nor the cashier's cap, hides the face from the camera that looks down on it.
+TEST_F(CustomerArt, EveryHairStyleAndTheCashiersCapLeaveTheFaceInSight) {
+    const Vec3 view = MarketView() * Vec3(0, 0, 1);
+    for (int style = 0; style < 4; ++style) {
+        Node& root = Make(content::CustomerTemplate(5));
+        auto* look = root.Child(0)->GetComponent<content::CustomerLook>();
+        ASSERT_NE(look, nullptr);
+        look->look.hairStyle = style;
+        look->Apply();
+        ExpectFaceInSight(*root.Child(0), view, "hair style " + std::to_string(style));
+    }
+    Node& cashier = world.Instantiate(*content::CashierTemplate());
+    cashier.SetEulerAngles({0, 180, 0});
+    ASSERT_NE(cashier.Child(0)->Find("Body/Head/Cap"), nullptr);
+    ExpectFaceInSight(*cashier.Child(0), view, "the cashier, turned to the camera");
+}
+
 TEST_F(CustomerArt, TheCashierStandsOnTheFloorWithNothingToTap) {
     Node& cashier = world.Instantiate(*content::CashierTemplate());
     const Bounds b = WorldBounds(cashier);
@@ -751,6 +970,60 @@ TEST(Pictures, EachFoodPictureShowsItsKindInItsColour) {
     for (int a = 0; a < kFoodKindCount; ++a)
         for (int b = a + 1; b < kFoodKindCount; ++b)
             EXPECT_LT(Overlap(stats[a].mask, stats[b].mask), 0.85f) << Name(a) << " and " << Name(b);
+}
+
+// The apple's picture has the outline of its model: shoulders broader than its bottom with the
+// hollow between them, the stem standing out of the hollow and the leaf beside it.
+TEST(Pictures, TheApplePictureHasTheModelsShouldersHollowStemAndLeaf) {
+    const engine::Texture& picture = *content::MarketArt().foodPictures[static_cast<int>(FoodTypes::Apple)];
+    const int n = picture.width;
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = &picture.Pixels()[(static_cast<std::size_t>(y) * n + x) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    auto red = [&](int x, int y) {
+        const auto p = pixel(x, y);
+        return p[3] == 255 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+    };
+    auto green = [&](int x, int y) {
+        const auto p = pixel(x, y);
+        return p[3] == 255 && p[1] > p[0] + 30 && p[1] > p[2] + 30;
+    };
+    auto brown = [&](int x, int y) {
+        const auto p = pixel(x, y);
+        return p[3] == 255 && p[0] > p[1] + 15 && p[1] > p[2] + 10 && p[0] < 2 * p[1];
+    };
+    // The red body: its rows, and in each column its top.
+    int first = n, last = -1;
+    std::vector<int> width(n, 0), top(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (red(x, y)) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+                ++width[y];
+                top[x] = std::min(top[x], y);
+            }
+    ASSERT_GT(last - first, n / 3);
+    auto widthAt = [&](float share) { return width[static_cast<std::size_t>(first + share * (last - first))]; };
+    EXPECT_GT(widthAt(0.3f), widthAt(0.8f) + n / 16) << "shoulders broader than the bottom";
+    // The hollow: the body's top in the middle lies below its top over either shoulder.
+    int left = n, right = n, middle = 0;
+    for (int x = 0; x < n; ++x) {
+        if (x < n * 2 / 5) left = std::min(left, top[x]);
+        if (x >= n * 3 / 5) right = std::min(right, top[x]);
+    }
+    for (int x = n * 9 / 20; x < n * 11 / 20; ++x) middle = std::max(middle, top[x]);
+    EXPECT_GE(middle, std::max(left, right) + 3) << "the hollow between the shoulders";
+    // Stem and leaf above the body.
+    int stem = 0, leaf = 0;
+    for (int y = 0; y < first; ++y)
+        for (int x = 0; x < n; ++x) {
+            stem += brown(x, y) ? 1 : 0;
+            leaf += green(x, y) ? 1 : 0;
+        }
+    EXPECT_GT(stem, n * n / 400) << "the stem, above the body";
+    EXPECT_GT(leaf, n * n / 60) << "the leaf, above the body";
 }
 
 TEST(Pictures, TheCoinIsGoldAndThePriceSignLeavesRoomForDarkDigits) {
