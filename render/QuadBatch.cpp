@@ -28,8 +28,17 @@ QuadBatch::~QuadBatch() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
 }
 
-bool QuadBatch::Init(std::string* error) {
-    if (!program_.Build(shaders::kQuadVertex, shaders::kQuadFragment, error)) return false;
+void QuadBatch::Start() {
+    vertex_ = std::make_unique<Shader>(GL_VERTEX_SHADER, std::initializer_list<const char*>{shaders::kQuadVertex});
+    fragment_ = std::make_unique<Shader>(GL_FRAGMENT_SHADER, std::initializer_list<const char*>{shaders::kQuadFragment});
+    program_.Start("quad", *vertex_, *fragment_);
+}
+
+bool QuadBatch::Finish(std::string* error) {
+    const bool ok = program_.Finish(error);
+    vertex_.reset();
+    fragment_.reset();
+    if (!ok) return false;
     program_.Use();
     glUniform1i(program_.Uniform("u_texture"), 0);
     glUniform1i(program_.Uniform("u_font"), 1);

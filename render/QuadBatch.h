@@ -4,6 +4,7 @@
 // only when a quad needs another picture bound (letters and plain shapes never do: the glyph atlas
 // sits on its own texture unit for the whole pass).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,10 @@ public:
     QuadBatch(const QuadBatch&) = delete;
     QuadBatch& operator=(const QuadBatch&) = delete;
 
-    bool Init(std::string* error);
+    // Starts compiling the program; Finish waits for it and makes the buffers.
+    void Start();
+    bool Done() const { return program_.Done(); }
+    bool Finish(std::string* error);
     // Starts a pass; the caller sets depth and blending.
     void Begin(const engine::Mat4& viewProjection, GLuint fontTexture, DrawCounter& counter);
     void Add(const Quad& quad);
@@ -60,6 +64,8 @@ private:
         engine::Color color2;
     };
 
+    std::unique_ptr<Shader> vertex_;
+    std::unique_ptr<Shader> fragment_;
     Program program_;
     GLuint vao_ = 0;
     GLuint vbo_ = 0;

@@ -13,7 +13,8 @@
 // (DrawLists), so a frame of a scene drawn before allocates nothing. The code is spread by idea:
 // the frame and its passes here (Renderer.cpp, RendererPasses.cpp), gathering in DrawLists, the
 // GPU's copies in GpuResources, text in Widgets and TextLayouts.
-// The renderer needs the GL context current whenever it is created, used or destroyed.
+// The renderer needs the GL context current whenever it is created, used or destroyed. Its shaders
+// are all compiled and linked before any is waited for.
 
 #include <memory>
 #include <string>
@@ -53,6 +54,13 @@ public:
     // Null, with the reason in `error`, when the shaders do not build. Without a font, text is not
     // drawn.
     static std::unique_ptr<Renderer> Create(std::shared_ptr<const Font> font, std::string* error = nullptr);
+    // Create in two steps, for a caller that would rather not wait on the compiler: Start sets
+    // every shader compiling; ShadersReady says, without waiting where the context can tell,
+    // whether they are done; Finish waits for them (false, with the reason, when they do not
+    // build). Nothing may be drawn before Finish.
+    static std::unique_ptr<Renderer> Start(std::shared_ptr<const Font> font);
+    bool ShadersReady() const;
+    bool Finish(std::string* error = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -76,7 +84,7 @@ public:
 
 private:
     Renderer() = default;
-    bool Init(std::shared_ptr<const Font> font, std::string* error);
+    void StartShaders();
 
     void DrawScene(const engine::World& world, const engine::Camera& camera);
     void UploadInstances();
@@ -89,6 +97,8 @@ private:
 
     std::shared_ptr<const Font> font_;
     std::unique_ptr<WidgetPainter> painter_;
+    struct Compiling;  // the shaders, until Finish
+    std::unique_ptr<Compiling> compiling_;
     Program meshProgram_;
     Program outlineProgram_;
     QuadBatch quads_;

@@ -2,7 +2,7 @@
 
 namespace render::shaders {
 
-const char* const kMeshVertex = R"(#version 300 es
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
@@ -34,7 +34,7 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = R"(#version 300 es
+const char* const kMeshFragment = R"(
 precision highp float;
 
 in vec3 v_normal;
@@ -82,7 +82,7 @@ void main() {
 }
 )";
 
-const char* const kOutlineVertex = R"(#version 300 es
+const char* const kOutlineVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 4) in vec4 i_model0;
@@ -116,7 +116,7 @@ void main() {
 }
 )";
 
-const char* const kOutlineFragment = R"(#version 300 es
+const char* const kOutlineFragment = R"(
 precision highp float;
 in vec4 v_color;
 uniform float u_alpha;
@@ -126,7 +126,7 @@ void main() {
 }
 )";
 
-const char* const kQuadVertex = R"(#version 300 es
+const char* const kQuadVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
@@ -152,7 +152,7 @@ void main() {
 }
 )";
 
-const char* const kQuadFragment = R"(#version 300 es
+const char* const kQuadFragment = R"(
 precision highp float;
 
 in vec2 v_uv;
