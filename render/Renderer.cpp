@@ -21,9 +21,9 @@ constexpr std::int64_t kCleanUpFrames = 120;  // how often what nothing draws an
 }  // namespace
 
 struct Renderer::Compiling {
-    Shader meshVertex{GL_VERTEX_SHADER, {shaders::kMeshVertex}};
+    Shader meshVertex{GL_VERTEX_SHADER, {shaders::kInstanceAttributes, shaders::kMeshVertex}};
     Shader meshFragment{GL_FRAGMENT_SHADER, {shaders::kMeshFragment}};
-    Shader outlineVertex{GL_VERTEX_SHADER, {shaders::kOutlineVertex}};
+    Shader outlineVertex{GL_VERTEX_SHADER, {shaders::kInstanceAttributes, shaders::kOutlineVertex}};
     Shader outlineFragment{GL_FRAGMENT_SHADER, {shaders::kOutlineFragment}};
 };
 

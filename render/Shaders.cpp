@@ -2,11 +2,7 @@
 
 namespace render::shaders {
 
-const char* const kMeshVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_uv;
+const char* const kInstanceAttributes = R"(
 layout(location = 4) in vec4 i_model0;
 layout(location = 5) in vec4 i_model1;
 layout(location = 6) in vec4 i_model2;
@@ -17,6 +13,16 @@ layout(location = 10) in vec3 i_normal2;
 layout(location = 11) in vec4 i_color;
 layout(location = 12) in vec4 i_params;
 
+mat4 InstanceModel() { return mat4(i_model0, i_model1, i_model2, i_model3); }
+mat3 InstanceNormalMatrix() { return mat3(i_normal0, i_normal1, i_normal2); }
+)";
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+
 uniform mat4 u_viewProjection;
 
 out vec3 v_normal;
@@ -25,9 +31,9 @@ out vec2 v_uv;
 out float v_hue;
 
 void main() {
-    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+    mat4 model = InstanceModel();
     gl_Position = u_viewProjection * (model * vec4(a_position, 1.0));
-    v_normal = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
+    v_normal = InstanceNormalMatrix() * a_normal;
     v_color = a_color * i_color;
     v_uv = a_uv;
     v_hue = i_params.x;
@@ -85,15 +91,6 @@ void main() {
 const char* const kOutlineVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
-layout(location = 4) in vec4 i_model0;
-layout(location = 5) in vec4 i_model1;
-layout(location = 6) in vec4 i_model2;
-layout(location = 7) in vec4 i_model3;
-layout(location = 8) in vec3 i_normal0;
-layout(location = 9) in vec3 i_normal1;
-layout(location = 10) in vec3 i_normal2;
-layout(location = 11) in vec4 i_color;
-layout(location = 12) in vec4 i_params;
 
 uniform mat4 u_view;
 uniform mat4 u_projection;
@@ -103,13 +100,13 @@ uniform float u_grow;   // times the highlight's width
 out vec4 v_color;
 
 void main() {
-    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+    mat4 model = InstanceModel();
     vec4 p = u_view * (model * vec4(a_position, 1.0));
     vec4 c = u_view * (model * vec4(u_center, 1.0));
     // Grow away from the middle in the view plane, so the rim is even all round on screen; a
     // vertex at the middle itself falls back on its normal.
     vec2 away = p.xy - c.xy;
-    if (dot(away, away) < 1e-10) away = (u_view * vec4(mat3(i_normal0, i_normal1, i_normal2) * a_normal, 0.0)).xy;
+    if (dot(away, away) < 1e-10) away = (u_view * vec4(InstanceNormalMatrix() * a_normal, 0.0)).xy;
     if (dot(away, away) > 1e-10) p.xy += normalize(away) * i_params.x * u_grow;
     gl_Position = u_projection * p;
     v_color = i_color;

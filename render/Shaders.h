@@ -1,7 +1,8 @@
 #pragma once
 // The renderer's shaders, in GLSL ES 3.00 so that the same text runs on the phone, the desktop and
-// WebGL 2. Each source here is what follows the version line (Shader puts that first). Three
-// programs draw everything:
+// WebGL 2. Each source here is what follows the version line (Shader puts that first); the
+// instanced ones share one block of instance attributes, put right after it. Three programs draw
+// everything:
 //   mesh    instanced meshes, lit or flat, with each instance's colour and hue turn;
 //   outline the food highlight: the silhouette grown in the view plane, drawn around the object;
 //   quad    flat pictures: interface rectangles (rounded, filled), sprites, text from the distance
@@ -33,6 +34,7 @@ enum QuadAttribute {
 // Kinds of quad.
 enum QuadKind { kSolid = 0, kTextured = 1, kText = 2, kBlob = 3 };
 
+extern const char* const kInstanceAttributes;
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kOutlineVertex;
