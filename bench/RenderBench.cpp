@@ -116,9 +116,10 @@ std::unique_ptr<engine::World> FullMarket(engine::MemoryStore& store, engine::Ve
     return world;
 }
 
-// The hidden window and its renderer, or why there are none.
+// The hidden window and a renderer, or why there are none.
 struct Drawing {
     std::unique_ptr<desktop::Window> window;
+    std::shared_ptr<const render::Font> font;
     std::unique_ptr<render::Renderer> renderer;
     std::string error;
 
@@ -132,10 +133,16 @@ struct Drawing {
         options.frameCap = 0;
         window = desktop::Window::Open(options, &error);
         if (!window) return;
-        auto font = render::Font::Shipped(&error);
+        font = render::Font::Shipped(&error);
         renderer = render::Renderer::Create(font, &error);
     }
     bool Ready() const { return renderer != nullptr; }
+    // A renderer of its own for each market, so that none draws with what another left behind.
+    render::Renderer& Fresh() {
+        renderer.reset();
+        renderer = render::Renderer::Create(font, &error);
+        return *renderer;
+    }
 };
 
 // Draws the world's frames as the game does (the renderer at each frame's drawing step) and counts
@@ -216,7 +223,6 @@ void BM_DrawnMarketsCounted(benchmark::State& state) {
         state.SkipWithError(drawing.error.c_str());
         return;
     }
-    render::Renderer& renderer = *drawing.renderer;
     const engine::Vec2 screen = drawing.window->FramebufferSize();
     for (auto _ : state) {
         figures.scenes.clear();
@@ -230,12 +236,12 @@ void BM_DrawnMarketsCounted(benchmark::State& state) {
             session.Launch();
             automation::Automation runner(session);
             runner.Execute("wait 1.4");
-            figures.scenes.push_back(CountFrames("first start", session.world(), renderer));
+            figures.scenes.push_back(CountFrames("first start", session.world(), drawing.Fresh()));
         }
         {
             engine::MemoryStore store;
             auto world = FullMarket(store, screen);
-            figures.scenes.push_back(CountFrames("full market", *world, renderer));
+            figures.scenes.push_back(CountFrames("full market", *world, drawing.Fresh()));
         }
         {
             bench::BusyMarket game(screen);
@@ -247,7 +253,7 @@ void BM_DrawnMarketsCounted(benchmark::State& state) {
                 failed.problem = why;
                 figures.scenes.push_back(failed);
             } else {
-                figures.scenes.push_back(CountFrames("busy market", game.World(), renderer));
+                figures.scenes.push_back(CountFrames("busy market", game.World(), drawing.Fresh()));
             }
         }
     }

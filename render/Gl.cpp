@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace render {
 namespace {
 
 constexpr const char* kVersionLine = "#version 300 es\n";
+// Changed ranges of a kept buffer closer than this go up as one.
+constexpr std::size_t kKeptBlock = 64;
+constexpr std::size_t kKeptGapBlocks = 4;
 
 std::string InfoLog(GLuint object, bool program) {
     GLint length = 0;
@@ -138,6 +142,67 @@ void DrawCounter::Elements(GLenum mode, GLsizei count, GLenum type, const void* 
     else
         glDrawElementsInstanced(mode, count, type, offset, instances);
     ++calls_;
+}
+
+void DrawCounter::ElementsFrom(GLenum mode, GLsizei count, GLenum type, std::size_t first, GLsizei instances) {
+    const std::size_t size = type == GL_UNSIGNED_INT ? 4 : type == GL_UNSIGNED_SHORT ? 2 : 1;
+    Elements(mode, count, type, reinterpret_cast<const void*>(first * size), instances);
+}
+
+// ---- Kept buffers -----------------------------------------------------------------------------
+
+KeptBuffer::~KeptBuffer() {
+    if (id_) glDeleteBuffers(1, &id_);
+}
+
+GLuint KeptBuffer::Id() {
+    if (!id_) glGenBuffers(1, &id_);
+    return id_;
+}
+
+void KeptBuffer::Update(GLenum target, const void* data, std::size_t bytes, DrawCounter& counter) {
+    glBindBuffer(target, Id());
+    if (bytes == 0) return;
+    const auto* from = static_cast<const std::uint8_t*>(data);
+    if (bytes > capacity_) {
+        capacity_ = std::max(bytes, capacity_ * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity_), nullptr, GL_DYNAMIC_DRAW);
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), from);
+        counter.Uploaded(bytes);
+        held_.assign(from, from + bytes);
+        return;
+    }
+    // Past what the buffer was ever given, everything is new.
+    const std::size_t known = std::min(held_.size(), bytes);
+    if (known < bytes) {
+        glBufferSubData(target, static_cast<GLintptr>(known), static_cast<GLsizeiptr>(bytes - known), from + known);
+        counter.Uploaded(bytes - known);
+        held_.insert(held_.end(), from + known, from + bytes);
+    }
+    // Block by block; a run of changed blocks goes up once, with the unchanged gaps between
+    // changes that lie close together.
+    const std::size_t blocks = (known + kKeptBlock - 1) / kKeptBlock;
+    const auto differs = [&](std::size_t block) {
+        const std::size_t begin = block * kKeptBlock;
+        const std::size_t length = std::min(kKeptBlock, known - begin);
+        return std::memcmp(from + begin, held_.data() + begin, length) != 0;
+    };
+    std::size_t block = 0;
+    while (block < blocks) {
+        if (!differs(block)) {
+            ++block;
+            continue;
+        }
+        std::size_t last = block;
+        for (std::size_t next = block + 1; next < blocks && next <= last + kKeptGapBlocks + 1; ++next)
+            if (differs(next)) last = next;
+        const std::size_t begin = block * kKeptBlock;
+        const std::size_t end = std::min(known, (last + 1) * kKeptBlock);
+        glBufferSubData(target, static_cast<GLintptr>(begin), static_cast<GLsizeiptr>(end - begin), from + begin);
+        counter.Uploaded(end - begin);
+        std::memcpy(held_.data() + begin, from + begin, end - begin);
+        block = last + 1;
+    }
 }
 
 }  // namespace render

@@ -6,12 +6,16 @@
 //                    KHR_parallel_shader_compile (WebGL 2 in Chromium does) the driver compiles them
 //                    side by side and a program can say whether it is done without waiting.
 //                    Uniform locations are looked up once and found again without allocating.
-//   DrawCounter      every draw of a frame goes through it, so the frame's draw calls can be
-//                    reported.
+//   DrawCounter      every draw and every upload of a frame goes through it, so the frame's draw
+//                    calls and the bytes it sent to the GPU can be reported;
+//   KeptBuffer       a buffer that keeps what it was last given, on the GPU and in a copy here, and
+//                    sends only the ranges that differ.
 // Only what WebGL 2 also has is used.
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -40,6 +44,8 @@ private:
     GLenum kind_;
     GLuint id_ = 0;
 };
+
+class DrawCounter;
 
 class Program {
 public:
@@ -70,15 +76,48 @@ private:
     std::vector<std::pair<std::string, GLint>> uniforms_;  // a program has a handful
 };
 
-// Every draw of a frame goes through here.
+// Every draw and upload of a frame goes through here.
 class DrawCounter {
 public:
-    void Reset() { calls_ = 0; }
+    void Reset() {
+        calls_ = 0;
+        uploads_ = 0;
+        uploadBytes_ = 0;
+    }
     int Calls() const { return calls_; }
+    int Uploads() const { return uploads_; }
+    long long UploadBytes() const { return uploadBytes_; }
     void Elements(GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances = 1);
+    // `first` counted in indices of `type`.
+    void ElementsFrom(GLenum mode, GLsizei count, GLenum type, std::size_t first, GLsizei instances = 1);
+    void Uploaded(std::size_t bytes) {
+        ++uploads_;
+        uploadBytes_ += static_cast<long long>(bytes);
+    }
 
 private:
     int calls_ = 0;
+    int uploads_ = 0;
+    long long uploadBytes_ = 0;
+};
+
+// A GL buffer that holds what it was last given and is sent only the ranges that changed since
+// (neighbouring changes go as one range). It grows to the largest size given and never shrinks.
+class KeptBuffer {
+public:
+    KeptBuffer() = default;
+    ~KeptBuffer();
+    KeptBuffer(const KeptBuffer&) = delete;
+    KeptBuffer& operator=(const KeptBuffer&) = delete;
+
+    // Binds the buffer to `target` and makes its first `bytes` bytes those of `data`.
+    void Update(GLenum target, const void* data, std::size_t bytes, DrawCounter& counter);
+    GLuint Id();
+
+private:
+    GLuint id_ = 0;
+    std::size_t capacity_ = 0;
+    std::vector<std::uint8_t> held_;  // what the GPU holds, as far as it was given
 };
 
 }  // namespace render

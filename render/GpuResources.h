@@ -25,6 +25,7 @@ struct GpuMesh {
     engine::Vec3 boundsMin{0.0f};
     engine::Vec3 boundsMax{0.0f};
     std::vector<float> weights;  // morphed copies: the weights last uploaded
+    bool morphed = false;        // a skinned renderer's own morphed copy
     std::int64_t lastUsed = 0;
 };
 
@@ -43,6 +44,8 @@ public:
     // Gives back the meshes and pictures nothing holds any more, and the morphed copies not drawn
     // in `frame`.
     void ReleaseUnused(std::int64_t frame);
+    // Where the uploads are counted.
+    void CountInto(DrawCounter* counter) { counter_ = counter; }
 
 private:
     struct GpuTexture {
@@ -56,6 +59,7 @@ private:
     std::unordered_map<std::uint64_t, GpuMesh> morphed_;  // by skinned renderer id
     std::unordered_map<const engine::Texture*, GpuTexture> textures_;
     std::vector<engine::Vertex> morphScratch_;  // kept, so that a new morph allocates nothing
+    DrawCounter* counter_ = nullptr;
 };
 
 }  // namespace render

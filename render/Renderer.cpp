@@ -22,6 +22,7 @@ constexpr std::int64_t kCleanUpFrames = 120;  // how often what nothing draws an
 
 struct Renderer::Compiling {
     Shader meshVertex{GL_VERTEX_SHADER, {shaders::kInstanceAttributes, shaders::kMeshVertex}};
+    Shader pooledVertex{GL_VERTEX_SHADER, {shaders::kPooledMeshVertex}};
     Shader meshFragment{GL_FRAGMENT_SHADER, {shaders::kMeshFragment}};
     Shader outlineVertex{GL_VERTEX_SHADER, {shaders::kInstanceAttributes, shaders::kOutlineVertex}};
     Shader outlineFragment{GL_FRAGMENT_SHADER, {shaders::kOutlineFragment}};
@@ -44,25 +45,30 @@ void Renderer::StartShaders() {
     // Every shader compiles and every program links before anything asks how they went.
     compiling_ = std::make_unique<Compiling>();
     meshProgram_.Start("mesh", compiling_->meshVertex, compiling_->meshFragment);
+    pooledProgram_.Start("pooled mesh", compiling_->pooledVertex, compiling_->meshFragment);
     outlineProgram_.Start("outline", compiling_->outlineVertex, compiling_->outlineFragment);
     quads_.Start();
 }
 
 bool Renderer::ShadersReady() const {
-    return !compiling_ || (meshProgram_.Done() && outlineProgram_.Done() && quads_.Done());
+    return !compiling_ || (meshProgram_.Done() && pooledProgram_.Done() && outlineProgram_.Done() && quads_.Done());
 }
 
 bool Renderer::Finish(std::string* error) {
     if (!compiling_) return true;
     // Each asks for its program's status in turn; by the first answer the others are mostly done.
     bool ok = meshProgram_.Finish(error);
+    ok = ok && pooledProgram_.Finish(error);
     ok = ok && outlineProgram_.Finish(error);
     ok = ok && quads_.Finish(error);
     compiling_.reset();
     if (!ok) return false;
-    meshProgram_.Use();
-    glUniform1i(meshProgram_.Uniform("u_texture"), 0);
-    glGenBuffers(1, &instanceVbo_);
+    for (Program* program : {&meshProgram_, &pooledProgram_}) {
+        program->Use();
+        glUniform1i(program->Uniform("u_texture"), shaders::kMeshTextureUnit);
+    }
+    glUniform1i(pooledProgram_.Uniform("u_instances"), shaders::kPoolTableUnit);
+    gpu_.CountInto(&counter_);
 
     if (font_) {
         glGenTextures(1, &fontTexture_);
@@ -86,7 +92,6 @@ bool Renderer::Finish(std::string* error) {
 }
 
 Renderer::~Renderer() {
-    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
 }
 
@@ -125,10 +130,13 @@ void Renderer::Draw(const engine::World& world) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     stats_.drawCalls = counter_.Calls();
+    stats_.uploads = counter_.Uploads();
+    stats_.uploadBytes = counter_.UploadBytes();
     stats_.quads = quads_.QuadsDrawn();
     if (frame_ % kCleanUpFrames == 0) {
         gpu_.ReleaseUnused(frame_);
         lists_.ForgetBefore(frame_ - kCleanUpFrames);
+        pool_.ReleaseUnused(frame_ - kCleanUpFrames);
         painter_->ForgetUnusedLayouts();
     }
 }
