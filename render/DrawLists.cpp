@@ -140,7 +140,7 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
 
     for (const MeshRenderer* renderer : world.scene.Listed<MeshRenderer>()) {
         if (!renderer->IsActiveAndEnabled()) continue;
-        const GpuMesh* mesh = gpu.MeshFor(*renderer, frame);
+        GpuMesh* mesh = gpu.MeshFor(*renderer, frame);
         if (!mesh || mesh->indexCount == 0) continue;
         const engine::Material& material = renderer->material;
         Instance instance;
@@ -156,16 +156,21 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
         ++stats.meshInstances;
         stats.triangles += mesh->indexCount / 3;
 
-        if (material.transparent || material.color.a < 0.999f) {
+        // Opaque meshes come from the pool; the rest are drawn instanced from their own buffers.
+        const bool seeThrough = material.transparent || material.color.a < 0.999f;
+        const bool fromPool = !seeThrough && !mesh->morphed && MeshPool::Takes(instance.model);
+        if (!fromPool) gpu.NeedBuffers(*mesh);
+        if (seeThrough) {
             const float depth = (view * Vec4(Vec3(instance.model[3]), 1.0f)).z;
             seeThrough_.push_back({depth, key, instance});
-        } else if (!mesh->morphed && MeshPool::Takes(instance.model)) {
+        } else if (fromPool) {
             pooled.push_back({&renderer->mesh, mesh->indexCount, texture, instance});
         } else {
             Take(opaqueKept_, opaque, key, frame).instances.push_back(instance);
         }
 
         if (const engine::HighlightEffect* effect = HighlightOf(renderer)) {
+            gpu.NeedBuffers(*mesh);
             Instance rim = instance;
             rim.color = effect->color;
             rim.params = Vec4(effect->width, 0.0f, 0.0f, 0.0f);

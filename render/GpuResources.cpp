@@ -89,10 +89,31 @@ GpuMesh* GpuResources::Upload(const engine::Mesh& mesh, GpuMesh& gpu, const std:
         }
     }
     glBindVertexArray(0);
+    gpu.sent = true;
     return &gpu;
 }
 
-const GpuMesh* GpuResources::MeshFor(const engine::MeshRenderer& renderer, std::int64_t frame) {
+void GpuResources::Describe(const engine::Mesh& mesh, GpuMesh& gpu) {
+    gpu.boundsMin = Vec3(std::numeric_limits<float>::max());
+    gpu.boundsMax = Vec3(-std::numeric_limits<float>::max());
+    for (const auto& v : mesh.vertices) {
+        gpu.boundsMin = glm::min(gpu.boundsMin, v.position);
+        gpu.boundsMax = glm::max(gpu.boundsMax, v.position);
+    }
+    const bool valid = std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                                   [&](std::uint32_t i) { return i < mesh.vertices.size(); });
+    gpu.indexCount = valid ? static_cast<GLsizei>(mesh.indices.size() / 3 * 3) : 0;
+    gpu.version = mesh.version;
+    gpu.morphed = false;
+    gpu.sent = false;
+}
+
+void GpuResources::NeedBuffers(GpuMesh& gpu) {
+    if (gpu.sent) return;
+    if (const std::shared_ptr<const engine::Mesh> mesh = gpu.source.lock()) Upload(*mesh, gpu, nullptr);
+}
+
+GpuMesh* GpuResources::MeshFor(const engine::MeshRenderer& renderer, std::int64_t frame) {
     const engine::MeshRef& mesh = renderer.mesh;
     if (!mesh || mesh->vertices.empty() || mesh->indices.size() < 3) return nullptr;
 
@@ -113,8 +134,8 @@ const GpuMesh* GpuResources::MeshFor(const engine::MeshRenderer& renderer, std::
     }
 
     GpuMesh& gpu = meshes_[mesh.get()];
-    if (gpu.vao == 0 || gpu.source.lock() != mesh || gpu.version != mesh->version) {
-        Upload(*mesh, gpu, nullptr);
+    if (gpu.source.lock() != mesh || gpu.version != mesh->version) {
+        Describe(*mesh, gpu);
         gpu.source = mesh;
     }
     gpu.lastUsed = frame;
