@@ -53,6 +53,7 @@ struct SceneFigures {
     double uploads = 0.0;
     double uploadBytes = 0.0;
     long long mostUploadBytes = 0;
+    long long firstFrameBytes = 0;  // the scene's first drawn frame, which sends its meshes and pictures
 };
 
 struct Figures {
@@ -151,7 +152,10 @@ SceneFigures CountFrames(const std::string& name, engine::World& world, render::
     SceneFigures scene;
     scene.name = name;
     renderer.Attach(world);
-    for (int i = 0; i < kWarmUpFrames; ++i) world.Step();
+    const bench::GlCounts cold = bench::GlCounted();
+    world.Step();
+    scene.firstFrameBytes = (bench::GlCounted() - cold).uploadBytes;
+    for (int i = 1; i < kWarmUpFrames; ++i) world.Step();
     bench::GlCounts total;
     for (int i = 0; i < kCountedFrames; ++i) {
         const bench::GlCounts before = bench::GlCounted();
@@ -283,16 +287,16 @@ const bool kSummary = bench::AddSummary([] {
     std::printf("\nWarm frames as GL sees them, per frame over %d frames (goals: at most 40 draw calls, at most 16 KB "
                 "uploaded):\n",
                 kCountedFrames);
-    std::printf("  %-12s %7s %5s %9s %8s %11s %10s %7s %11s\n", "", "draws", "most", "uploads", "KB", "most KB",
-                "triangles", "meshes", "of meshes");
+    std::printf("  %-12s %7s %5s %9s %8s %11s %10s %7s %11s %14s\n", "", "draws", "most", "uploads", "KB", "most KB",
+                "triangles", "meshes", "of meshes", "first frame KB");
     for (const SceneFigures& scene : figures.scenes) {
         if (!scene.ran) {
             std::printf("  %-12s not measured (%s)\n", scene.name.c_str(), scene.problem.c_str());
             continue;
         }
-        std::printf("  %-12s %7.1f %5lld %9.1f %8.1f %11.1f %10.0f %7d %11lld\n", scene.name.c_str(), scene.draws,
+        std::printf("  %-12s %7.1f %5lld %9.1f %8.1f %11.1f %10.0f %7d %11lld %14.0f\n", scene.name.c_str(), scene.draws,
                     scene.mostDraws, scene.uploads, scene.uploadBytes / 1024.0, scene.mostUploadBytes / 1024.0,
-                    scene.triangles, scene.meshes, scene.meshTriangles);
+                    scene.triangles, scene.meshes, scene.meshTriangles, scene.firstFrameBytes / 1024.0);
     }
 });
 
