@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/World.h"
+#include "render/MeshPool.h"
 #include "render/Renderer.h"
 #include "render/Shading.h"
 
@@ -66,8 +67,7 @@ void StableSort(std::vector<T>& items, std::vector<T>& scratch, Less less) {
 
 std::size_t DrawLists::BatchKeyHash::operator()(const BatchKey& key) const {
     std::size_t h = std::hash<const void*>()(key.mesh);
-    h ^= std::hash<unsigned>()(key.texture) + 0x9e3779b9u + (h << 6) + (h >> 2);
-    return h ^ (key.lit ? 0x51ed27u : 0u);
+    return h ^ (std::hash<unsigned>()(key.texture) + 0x9e3779b9u + (h << 6) + (h >> 2));
 }
 
 void DrawLists::Gather(const engine::World& world, const engine::Camera& camera, GpuResources& gpu,
@@ -130,6 +130,7 @@ Batch& DrawLists::Take(std::unordered_map<BatchKey, Batch, BatchKeyHash>& kept, 
 
 void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuResources& gpu, std::int64_t frame,
                              FrameStats& stats) {
+    pooled.clear();
     opaque.clear();
     outlines.clear();
     transparent.clear();
@@ -139,7 +140,7 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
 
     for (const MeshRenderer* renderer : world.scene.Listed<MeshRenderer>()) {
         if (!renderer->IsActiveAndEnabled()) continue;
-        const GpuMesh* mesh = gpu.MeshFor(*renderer, frame);
+        GpuMesh* mesh = gpu.MeshFor(*renderer, frame);
         if (!mesh || mesh->indexCount == 0) continue;
         const engine::Material& material = renderer->material;
         Instance instance;
@@ -149,24 +150,31 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
         instance.normal1 = normal[1];
         instance.normal2 = normal[2];
         instance.color = material.color;
-        instance.params = Vec4(HueShiftOf(material), 0.0f, 0.0f, 0.0f);
+        instance.params = Vec4(HueShiftOf(material), material.shading == engine::Shading::Lit ? 1.0f : 0.0f, 0.0f, 0.0f);
         const GLuint texture = material.texture ? gpu.TextureFor(material.texture) : 0;
-        const BatchKey key{mesh, texture, material.shading == engine::Shading::Lit};
+        const BatchKey key{mesh, texture};
         ++stats.meshInstances;
         stats.triangles += mesh->indexCount / 3;
 
-        if (material.transparent || material.color.a < 0.999f) {
+        // Opaque meshes come from the pool; the rest are drawn instanced from their own buffers.
+        const bool seeThrough = material.transparent || material.color.a < 0.999f;
+        const bool fromPool = !seeThrough && !mesh->morphed && MeshPool::Takes(instance.model);
+        if (!fromPool) gpu.NeedBuffers(*mesh);
+        if (seeThrough) {
             const float depth = (view * Vec4(Vec3(instance.model[3]), 1.0f)).z;
             seeThrough_.push_back({depth, key, instance});
+        } else if (fromPool) {
+            pooled.push_back({&renderer->mesh, mesh->indexCount, texture, instance});
         } else {
             Take(opaqueKept_, opaque, key, frame).instances.push_back(instance);
         }
 
         if (const engine::HighlightEffect* effect = HighlightOf(renderer)) {
+            gpu.NeedBuffers(*mesh);
             Instance rim = instance;
             rim.color = effect->color;
             rim.params = Vec4(effect->width, 0.0f, 0.0f, 0.0f);
-            Take(outlineKept_, outlines, BatchKey{mesh, 0, false}, frame).instances.push_back(rim);
+            Take(outlineKept_, outlines, BatchKey{mesh, 0}, frame).instances.push_back(rim);
             ++stats.highlighted;
         }
         Solid solid{{}, {}, &renderer->node()};
@@ -190,7 +198,6 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
         transparentKept_[used - 1].instances.push_back(item.instance);
     }
     for (std::size_t i = 0; i < used; ++i) transparent.push_back(&transparentKept_[i]);
-    stats.meshBatches = static_cast<int>(opaque.size() + transparent.size());
 }
 
 void DrawLists::Lay() {

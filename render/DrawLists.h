@@ -1,7 +1,8 @@
 #pragma once
 // What one frame draws, gathered from the scene's lists of meshes, highlights, sprites, 3D text
-// and canvases (never from a walk over every component): the opaque meshes grouped into batches by
-// mesh, picture and shading, in the order each batch first appears; the see-through meshes,
+// and canvases (never from a walk over every component): the opaque meshes for the mesh pool, in
+// the scene's order, and those the pool does not take (a skinned mesh's own morph) grouped into
+// batches by mesh and picture, in the order each batch first appears; the see-through meshes,
 // farthest first, neighbours of one batch drawn together; the highlight rims by mesh; the shadow
 // casters and the solids their shadows can fall on; and the flat things (sprites, 3D text, world
 // canvases), farthest first. Every list and every batch is kept from frame to frame and only
@@ -30,14 +31,21 @@ struct Instance {
     engine::Mat4 model;
     engine::Vec3 normal0, normal1, normal2;
     engine::Color color;
-    engine::Vec4 params;
+    engine::Vec4 params;  // x: hue turn (outline: width), y: 1 when lit
 };
 
 struct BatchKey {
     const GpuMesh* mesh;
     GLuint texture;
-    bool lit;
     bool operator==(const BatchKey&) const = default;
+};
+
+// An opaque mesh drawn from the mesh pool.
+struct PooledMesh {
+    const engine::MeshRef* mesh;  // the renderer's, for the frame
+    GLsizei indexCount;           // of its indices, those drawn (whole triangles, all valid)
+    GLuint texture;
+    Instance instance;
 };
 
 struct Batch {
@@ -76,6 +84,7 @@ public:
     void ForgetBefore(std::int64_t frame);
 
     // This frame's, in drawing order. The batches point into storage kept between frames.
+    std::vector<PooledMesh> pooled;
     std::vector<Batch*> opaque;
     std::vector<Batch*> transparent;
     std::vector<Batch*> outlines;

@@ -51,6 +51,8 @@ GpuMesh* GpuResources::Upload(const engine::Mesh& mesh, GpuMesh& gpu, const std:
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices->size() * sizeof(engine::Vertex)), vertices->data(),
                  weights ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    if (counter_) counter_->Uploaded(vertices->size() * sizeof(engine::Vertex));
+    gpu.morphed = weights != nullptr;
 
     gpu.boundsMin = Vec3(std::numeric_limits<float>::max());
     gpu.boundsMax = Vec3(-std::numeric_limits<float>::max());
@@ -66,6 +68,7 @@ GpuMesh* GpuResources::Upload(const engine::Mesh& mesh, GpuMesh& gpu, const std:
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                      mesh.indices.data(), GL_STATIC_DRAW);
+        if (counter_) counter_->Uploaded(mesh.indices.size() * sizeof(std::uint32_t));
         gpu.indexCount = valid ? static_cast<GLsizei>(mesh.indices.size() / 3 * 3) : 0;
     }
     gpu.version = mesh.version;
@@ -86,10 +89,31 @@ GpuMesh* GpuResources::Upload(const engine::Mesh& mesh, GpuMesh& gpu, const std:
         }
     }
     glBindVertexArray(0);
+    gpu.sent = true;
     return &gpu;
 }
 
-const GpuMesh* GpuResources::MeshFor(const engine::MeshRenderer& renderer, std::int64_t frame) {
+void GpuResources::Describe(const engine::Mesh& mesh, GpuMesh& gpu) {
+    gpu.boundsMin = Vec3(std::numeric_limits<float>::max());
+    gpu.boundsMax = Vec3(-std::numeric_limits<float>::max());
+    for (const auto& v : mesh.vertices) {
+        gpu.boundsMin = glm::min(gpu.boundsMin, v.position);
+        gpu.boundsMax = glm::max(gpu.boundsMax, v.position);
+    }
+    const bool valid = std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                                   [&](std::uint32_t i) { return i < mesh.vertices.size(); });
+    gpu.indexCount = valid ? static_cast<GLsizei>(mesh.indices.size() / 3 * 3) : 0;
+    gpu.version = mesh.version;
+    gpu.morphed = false;
+    gpu.sent = false;
+}
+
+void GpuResources::NeedBuffers(GpuMesh& gpu) {
+    if (gpu.sent) return;
+    if (const std::shared_ptr<const engine::Mesh> mesh = gpu.source.lock()) Upload(*mesh, gpu, nullptr);
+}
+
+GpuMesh* GpuResources::MeshFor(const engine::MeshRenderer& renderer, std::int64_t frame) {
     const engine::MeshRef& mesh = renderer.mesh;
     if (!mesh || mesh->vertices.empty() || mesh->indices.size() < 3) return nullptr;
 
@@ -110,8 +134,8 @@ const GpuMesh* GpuResources::MeshFor(const engine::MeshRenderer& renderer, std::
     }
 
     GpuMesh& gpu = meshes_[mesh.get()];
-    if (gpu.vao == 0 || gpu.source.lock() != mesh || gpu.version != mesh->version) {
-        Upload(*mesh, gpu, nullptr);
+    if (gpu.source.lock() != mesh || gpu.version != mesh->version) {
+        Describe(*mesh, gpu);
         gpu.source = mesh;
     }
     gpu.lastUsed = frame;
@@ -140,6 +164,7 @@ GLuint GpuResources::TextureFor(const engine::TextureRef& texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  flipped.data());
+    if (counter_) counter_->Uploaded(flipped.size());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -1,7 +1,9 @@
 #include "render/QuadBatch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace render {
 
@@ -23,85 +25,162 @@ Quad RectQuad(Vec2 min, Vec2 max, const engine::Color& color, float z) {
 }
 
 QuadBatch::~QuadBatch() {
-    if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (vbo_) glDeleteBuffers(1, &vbo_);
+    for (Stream& stream : streams_)
+        if (stream.vao) glDeleteVertexArrays(1, &stream.vao);
+    if (blobVao_) glDeleteVertexArrays(1, &blobVao_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
 }
 
-bool QuadBatch::Init(std::string* error) {
-    if (!program_.Build(shaders::kQuadVertex, shaders::kQuadFragment, error)) return false;
-    program_.Use();
-    glUniform1i(program_.Uniform("u_texture"), 0);
-    glUniform1i(program_.Uniform("u_font"), 1);
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
+void QuadBatch::Start() {
+    quadVertex_ = std::make_unique<Shader>(GL_VERTEX_SHADER,
+                                           std::initializer_list<const char*>{shaders::kQuadOutputs, shaders::kQuadVertex});
+    blobVertex_ = std::make_unique<Shader>(GL_VERTEX_SHADER,
+                                           std::initializer_list<const char*>{shaders::kQuadOutputs, shaders::kBlobVertex});
+    fragment_ = std::make_unique<Shader>(GL_FRAGMENT_SHADER, std::initializer_list<const char*>{shaders::kQuadFragment});
+    program_.Start("quad", *quadVertex_, *fragment_);
+    blobProgram_.Start("shadow blob", *blobVertex_, *fragment_);
+}
+
+bool QuadBatch::Done() const { return program_.Done() && blobProgram_.Done(); }
+
+bool QuadBatch::Finish(std::string* error) {
+    const bool ok = program_.Finish(error) && blobProgram_.Finish(error);
+    quadVertex_.reset();
+    blobVertex_.reset();
+    fragment_.reset();
+    if (!ok) return false;
+    GLint pictureUnits[shaders::kQuadPictures];
+    for (int i = 0; i < shaders::kQuadPictures; ++i) pictureUnits[i] = i;
+    for (Program* program : {&program_, &blobProgram_}) {
+        program->Use();
+        glUniform1iv(program->Uniform("u_pictures"), shaders::kQuadPictures, pictureUnits);
+        glUniform1i(program->Uniform("u_font"), shaders::kFontUnit);
+    }
+    const std::uint32_t square[6] = {0, 1, 2, 0, 2, 3};
     glGenBuffers(1, &ibo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    for (Stream& stream : streams_) {
+        glGenVertexArrays(1, &stream.vao);
+        glBindVertexArray(stream.vao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBindBuffer(GL_ARRAY_BUFFER, stream.vertices.Id());
+        for (GLuint location = shaders::kQuadCorner0; location <= shaders::kQuadParams; ++location) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribDivisor(location, 1);
+        }
+        PointQuads(0);
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(square), square, GL_STATIC_DRAW);
+    glGenVertexArrays(1, &blobVao_);
+    glBindVertexArray(blobVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_.Id());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    const auto attribute = [&](GLuint location, GLint size, std::size_t offset) {
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-    };
-    attribute(shaders::kQuadPosition, 3, offsetof(Vertex, position));
-    attribute(shaders::kQuadUv, 2, offsetof(Vertex, uv));
-    attribute(shaders::kQuadColor, 4, offsetof(Vertex, color));
-    attribute(shaders::kQuadShape, 4, offsetof(Vertex, shape));
-    attribute(shaders::kQuadParams, 4, offsetof(Vertex, params));
-    attribute(shaders::kQuadColor2, 4, offsetof(Vertex, color2));
+    const auto blobStride = static_cast<GLsizei>(sizeof(Blob));
+    glEnableVertexAttribArray(shaders::kBlobPlace);
+    glVertexAttribPointer(shaders::kBlobPlace, 4, GL_FLOAT, GL_FALSE, blobStride,
+                          reinterpret_cast<const void*>(offsetof(Blob, place)));
+    glVertexAttribDivisor(shaders::kBlobPlace, 1);
+    glEnableVertexAttribArray(shaders::kBlobOpacity);
+    glVertexAttribPointer(shaders::kBlobOpacity, 1, GL_FLOAT, GL_FALSE, blobStride,
+                          reinterpret_cast<const void*>(offsetof(Blob, opacity)));
+    glVertexAttribDivisor(shaders::kBlobOpacity, 1);
     glBindVertexArray(0);
     return true;
 }
 
-void QuadBatch::Begin(const engine::Mat4& viewProjection, GLuint fontTexture, DrawCounter& counter) {
-    counter_ = &counter;
-    vertices_.clear();
-    program_.Use();
-    glUniformMatrix4fv(program_.Uniform("u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glActiveTexture(GL_TEXTURE1);
+void QuadBatch::PointQuads(std::size_t first) {
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = first * sizeof(Instance);
+    const auto point = [&](GLuint location, GLint size, std::size_t offset) {
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offset));
+    };
+    for (GLuint corner = 0; corner < 4; ++corner)
+        point(shaders::kQuadCorner0 + corner, 3, offsetof(Instance, corners) + corner * sizeof(Vec3));
+    point(shaders::kQuadUv, 4, offsetof(Instance, uv));
+    point(shaders::kQuadLocal, 4, offsetof(Instance, local));
+    point(shaders::kQuadHalfSize, 2, offsetof(Instance, halfSize));
+    point(shaders::kQuadColor, 4, offsetof(Instance, color));
+    point(shaders::kQuadColor2, 4, offsetof(Instance, color2));
+    point(shaders::kQuadParams, 4, offsetof(Instance, params));
+}
+
+void QuadBatch::UsePrograms(Program& program, const engine::Mat4& viewProjection, GLuint fontTexture) {
+    program.Use();
+    glUniformMatrix4fv(program.Uniform("u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glActiveTexture(GL_TEXTURE0 + shaders::kFontUnit);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    boundTexture_ = 0;
+}
+
+void QuadBatch::Begin(Pass pass, const engine::Mat4& viewProjection, GLuint fontTexture, DrawCounter& counter) {
+    pass_ = pass;
+    counter_ = &counter;
+    quads_.clear();
+    draws_.clear();
+    draws_.emplace_back();
+    UsePrograms(program_, viewProjection, fontTexture);
 }
 
 void QuadBatch::Add(const Quad& quad) {
-    if (quad.kind == shaders::kTextured && quad.texture != boundTexture_) {
-        Flush();
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, quad.texture);
-        boundTexture_ = quad.texture;
+    float picture = 0.0f;
+    if (quad.kind == shaders::kTextured) {
+        Draw* draw = &draws_.back();
+        const auto end = draw->pictures + draw->pictureCount;
+        auto found = std::find(draw->pictures, end, quad.texture);
+        if (found == end) {
+            if (draw->pictureCount == shaders::kQuadPictures) {
+                // Every unit is taken: the quads so far are one draw, this one starts the next.
+                draws_.emplace_back();
+                draw = &draws_.back();
+                draw->firstQuad = quads_.size();
+            }
+            draw->pictures[draw->pictureCount] = quad.texture;
+            found = draw->pictures + draw->pictureCount++;
+        }
+        picture = static_cast<float>(found - draw->pictures);
     }
-    const Vec2 uv[4] = {quad.uvMin, {quad.uvMax.x, quad.uvMin.y}, quad.uvMax, {quad.uvMin.x, quad.uvMax.y}};
-    const Vec2 local[4] = {quad.localMin, {quad.localMax.x, quad.localMin.y}, quad.localMax, {quad.localMin.x, quad.localMax.y}};
-    const Vec4 params(quad.radius, static_cast<float>(quad.kind), quad.outline, quad.softness);
-    for (int i = 0; i < 4; ++i)
-        vertices_.push_back({quad.corners[i], uv[i], quad.color, Vec4(local[i], quad.halfSize), params, quad.color2});
+    Instance& q = quads_.emplace_back();
+    std::copy(std::begin(quad.corners), std::end(quad.corners), q.corners);
+    q.uv = Vec4(quad.uvMin, quad.uvMax);
+    q.local = Vec4(quad.localMin, quad.localMax);
+    q.halfSize = quad.halfSize;
+    q.color = quad.color;
+    q.color2 = quad.color2;
+    q.params = Vec4(quad.radius, static_cast<float>(quad.kind), quad.outline, picture);
+    ++draws_.back().quads;
 }
 
-void QuadBatch::Flush() {
-    if (vertices_.empty()) return;
-    const std::size_t quads = vertices_.size() / 4;
-    glBindVertexArray(vao_);
-    if (quads > indexQuads_) {
-        std::size_t capacity = indexQuads_ ? indexQuads_ : 256;
-        while (capacity < quads) capacity *= 2;
-        std::vector<std::uint32_t> indices;
-        indices.reserve(capacity * 6);
-        for (std::uint32_t q = 0; q < capacity; ++q)
-            for (std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + corner);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                     indices.data(), GL_STATIC_DRAW);
-        indexQuads_ = capacity;
+void QuadBatch::End() {
+    if (quads_.empty()) return;
+    Stream& stream = streams_[pass_];
+    glBindVertexArray(stream.vao);
+    stream.vertices.Update(GL_ARRAY_BUFFER, quads_.data(), quads_.size() * sizeof(Instance), *counter_);
+    for (const Draw& draw : draws_) {
+        if (draw.quads == 0) continue;
+        for (int i = 0; i < draw.pictureCount; ++i) {
+            glActiveTexture(GL_TEXTURE0 + i);
+            glBindTexture(GL_TEXTURE_2D, draw.pictures[i]);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        PointQuads(draw.firstQuad);
+        counter_->Elements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(draw.quads));
     }
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
-    counter_->Elements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
-    quadsDrawn_ += static_cast<int>(quads);
-    vertices_.clear();
+    quadsDrawn_ += static_cast<int>(quads_.size());
+    quads_.clear();
+    draws_.clear();
+}
+
+void QuadBatch::DrawBlobs(const std::vector<Blob>& blobs, float softness, const engine::Mat4& viewProjection,
+                          GLuint fontTexture, DrawCounter& counter) {
+    if (blobs.empty()) return;
+    counter_ = &counter;
+    UsePrograms(blobProgram_, viewProjection, fontTexture);
+    glUniform1f(blobProgram_.Uniform("u_softness"), softness);
+    glBindVertexArray(blobVao_);
+    blobBuffer_.Update(GL_ARRAY_BUFFER, blobs.data(), blobs.size() * sizeof(Blob), counter);
+    counter.Elements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(blobs.size()));
+    glBindVertexArray(0);
+    quadsDrawn_ += static_cast<int>(blobs.size());
 }
 
 }  // namespace render

@@ -1,9 +1,14 @@
 #pragma once
-// Flat pictures gathered into as few draws as possible: every interface rectangle, sprite, letter
-// and shadow blob of a pass is a quad in one growing vertex array, and the array goes to the GPU
-// only when a quad needs another picture bound (letters and plain shapes never do: the glyph atlas
-// sits on its own texture unit for the whole pass).
+// Flat pictures gathered into as few draws as their order allows: every interface rectangle,
+// sprite and letter of a pass is one instance of a square (its corners, picture coordinates, shape
+// and colours), drawn in the order it came, and a draw ends only where a quad needs a picture that
+// the draw's kQuadPictures picture units do not hold (letters and plain shapes never do: the glyph
+// atlas has a unit of its own). Each pass keeps its quads on the GPU from frame to frame and sends
+// only those that changed, so a still interface sends nothing. The shadow blobs are drawn the same
+// way with a square of their own: a blob is five numbers, and the quads' fragment shader paints it.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +32,14 @@ struct Quad {
     engine::Color color2{0.0f};  // text outline
     float radius = 0.0f;         // rounded corners, in the shape's unit
     float outline = 0.0f;        // text outline, as a distance in the glyph atlas
-    float softness = 0.0f;       // blobs: where the fade starts, 0..1 of the radius
     shaders::QuadKind kind = shaders::kSolid;
     GLuint texture = 0;  // textured quads
+};
+
+// A soft round shadow lying flat on its ground.
+struct Blob {
+    engine::Vec4 place;  // xyz: its middle, on the ground; w: its radius
+    float opacity;
 };
 
 // A flat axis-aligned rectangle in the xy plane at z, the shape being the rectangle itself.
@@ -37,36 +47,69 @@ Quad RectQuad(engine::Vec2 min, engine::Vec2 max, const engine::Color& color, fl
 
 class QuadBatch {
 public:
+    // The passes, each with its own vertices kept on the GPU.
+    enum Pass { kFlats = 0, kInterface = 1, kPasses = 2 };
+
     QuadBatch() = default;
     ~QuadBatch();
     QuadBatch(const QuadBatch&) = delete;
     QuadBatch& operator=(const QuadBatch&) = delete;
 
-    bool Init(std::string* error);
+    // Starts compiling the programs; Finish waits for them and makes the buffers.
+    void Start();
+    bool Done() const;
+    bool Finish(std::string* error);
+
     // Starts a pass; the caller sets depth and blending.
-    void Begin(const engine::Mat4& viewProjection, GLuint fontTexture, DrawCounter& counter);
+    void Begin(Pass pass, const engine::Mat4& viewProjection, GLuint fontTexture, DrawCounter& counter);
     void Add(const Quad& quad);
-    void Flush();
+    // Sends what changed of the pass' quads and draws them.
+    void End();
+    // Every blob, in order, in one draw; the caller sets depth and blending.
+    void DrawBlobs(const std::vector<Blob>& blobs, float softness, const engine::Mat4& viewProjection,
+                   GLuint fontTexture, DrawCounter& counter);
+
     int QuadsDrawn() const { return quadsDrawn_; }
     void ResetCount() { quadsDrawn_ = 0; }
 
 private:
-    struct Vertex {
-        engine::Vec3 position;
-        engine::Vec2 uv;
+    // A quad as the vertex shader reads it.
+    struct Instance {
+        engine::Vec3 corners[4];
+        engine::Vec4 uv;     // min, max
+        engine::Vec4 local;  // min, max
+        engine::Vec2 halfSize;
         engine::Color color;
-        engine::Vec4 shape;
-        engine::Vec4 params;
         engine::Color color2;
+        engine::Vec4 params;  // radius, kind, outline distance, picture
+    };
+    // Quads drawn together, with the pictures they need.
+    struct Draw {
+        std::size_t firstQuad = 0;
+        std::size_t quads = 0;
+        GLuint pictures[shaders::kQuadPictures] = {};
+        int pictureCount = 0;
+    };
+    struct Stream {
+        GLuint vao = 0;
+        KeptBuffer vertices;
     };
 
+    void UsePrograms(Program& program, const engine::Mat4& viewProjection, GLuint fontTexture);
+    static void PointQuads(std::size_t first);
+
+    std::unique_ptr<Shader> quadVertex_;
+    std::unique_ptr<Shader> blobVertex_;
+    std::unique_ptr<Shader> fragment_;
     Program program_;
-    GLuint vao_ = 0;
-    GLuint vbo_ = 0;
-    GLuint ibo_ = 0;
-    std::size_t indexQuads_ = 0;  // quads the index buffer covers
-    std::vector<Vertex> vertices_;
-    GLuint boundTexture_ = 0;
+    Program blobProgram_;
+    Stream streams_[kPasses];
+    GLuint blobVao_ = 0;
+    KeptBuffer blobBuffer_;
+    GLuint ibo_ = 0;  // one square: 0 1 2 0 2 3
+    std::vector<Instance> quads_;
+    std::vector<Draw> draws_;
+    Pass pass_ = kFlats;
     DrawCounter* counter_ = nullptr;
     int quadsDrawn_ = 0;
 };

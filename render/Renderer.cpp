@@ -20,20 +20,55 @@ namespace {
 constexpr std::int64_t kCleanUpFrames = 120;  // how often what nothing draws any more is given back
 }  // namespace
 
+struct Renderer::Compiling {
+    Shader meshVertex{GL_VERTEX_SHADER, {shaders::kInstanceAttributes, shaders::kMeshVertex}};
+    Shader pooledVertex{GL_VERTEX_SHADER, {shaders::kPooledMeshVertex}};
+    Shader meshFragment{GL_FRAGMENT_SHADER, {shaders::kMeshFragment}};
+    Shader outlineVertex{GL_VERTEX_SHADER, {shaders::kInstanceAttributes, shaders::kOutlineVertex}};
+    Shader outlineFragment{GL_FRAGMENT_SHADER, {shaders::kOutlineFragment}};
+};
+
 std::unique_ptr<Renderer> Renderer::Create(std::shared_ptr<const Font> font, std::string* error) {
-    std::unique_ptr<Renderer> renderer(new Renderer());
-    if (!renderer->Init(std::move(font), error)) return nullptr;
+    std::unique_ptr<Renderer> renderer = Start(std::move(font));
+    if (!renderer->Finish(error)) return nullptr;
     return renderer;
 }
 
-bool Renderer::Init(std::shared_ptr<const Font> font, std::string* error) {
-    font_ = std::move(font);
-    if (!meshProgram_.Build(shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
-    if (!outlineProgram_.Build(shaders::kOutlineVertex, shaders::kOutlineFragment, error)) return false;
-    if (!quads_.Init(error)) return false;
-    meshProgram_.Use();
-    glUniform1i(meshProgram_.Uniform("u_texture"), 0);
-    glGenBuffers(1, &instanceVbo_);
+std::unique_ptr<Renderer> Renderer::Start(std::shared_ptr<const Font> font) {
+    std::unique_ptr<Renderer> renderer(new Renderer());
+    renderer->font_ = std::move(font);
+    renderer->StartShaders();
+    return renderer;
+}
+
+void Renderer::StartShaders() {
+    // Every shader compiles and every program links before anything asks how they went.
+    compiling_ = std::make_unique<Compiling>();
+    meshProgram_.Start("mesh", compiling_->meshVertex, compiling_->meshFragment);
+    pooledProgram_.Start("pooled mesh", compiling_->pooledVertex, compiling_->meshFragment);
+    outlineProgram_.Start("outline", compiling_->outlineVertex, compiling_->outlineFragment);
+    quads_.Start();
+}
+
+bool Renderer::ShadersReady() const {
+    return !compiling_ || (meshProgram_.Done() && pooledProgram_.Done() && outlineProgram_.Done() && quads_.Done());
+}
+
+bool Renderer::Finish(std::string* error) {
+    if (!compiling_) return true;
+    // Each asks for its program's status in turn; by the first answer the others are mostly done.
+    bool ok = meshProgram_.Finish(error);
+    ok = ok && pooledProgram_.Finish(error);
+    ok = ok && outlineProgram_.Finish(error);
+    ok = ok && quads_.Finish(error);
+    compiling_.reset();
+    if (!ok) return false;
+    for (Program* program : {&meshProgram_, &pooledProgram_}) {
+        program->Use();
+        glUniform1i(program->Uniform("u_texture"), shaders::kMeshTextureUnit);
+    }
+    glUniform1i(pooledProgram_.Uniform("u_instances"), shaders::kPoolTableUnit);
+    gpu_.CountInto(&counter_);
 
     if (font_) {
         glGenTextures(1, &fontTexture_);
@@ -57,7 +92,6 @@ bool Renderer::Init(std::shared_ptr<const Font> font, std::string* error) {
 }
 
 Renderer::~Renderer() {
-    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
 }
 
@@ -96,10 +130,13 @@ void Renderer::Draw(const engine::World& world) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     stats_.drawCalls = counter_.Calls();
+    stats_.uploads = counter_.Uploads();
+    stats_.uploadBytes = counter_.UploadBytes();
     stats_.quads = quads_.QuadsDrawn();
     if (frame_ % kCleanUpFrames == 0) {
         gpu_.ReleaseUnused(frame_);
         lists_.ForgetBefore(frame_ - kCleanUpFrames);
+        pool_.ReleaseUnused(frame_ - kCleanUpFrames);
         painter_->ForgetUnusedLayouts();
     }
 }

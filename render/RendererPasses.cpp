@@ -1,5 +1,6 @@
-// The passes of a frame, in the order they draw: opaque batches, shadow blobs, see-through
-// batches, sprites with 3D text and world canvases, the highlight rims, and the interface.
+// The passes of a frame, in the order they draw: the opaque meshes (the pool's, then the batches
+// it does not take), shadow blobs, see-through batches, sprites with 3D text and world canvases,
+// the highlight rims, and the interface.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -43,12 +44,18 @@ void Renderer::DrawScene(const engine::World& world, const engine::Camera& camer
     const Mat4 projection = camera.ProjectionMatrix();
     const Mat4 viewProjection = projection * view;
     lists_.Gather(world, camera, gpu_, frame_, stats_);
+    pool_.Prepare(lists_.pooled, frame_, counter_);
     UploadInstances();
+    stats_.meshBatches = pool_.Draws() + static_cast<int>(lists_.opaque.size() + lists_.transparent.size());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (!lists_.pooled.empty()) {
+        UseMeshProgram(pooledProgram_, viewProjection);
+        pool_.Draw(pooledProgram_, counter_);
+    }
     DrawBatches(lists_.opaque, viewProjection);
 
     glDepthMask(GL_FALSE);
@@ -64,12 +71,11 @@ void Renderer::DrawScene(const engine::World& world, const engine::Camera& camer
 void Renderer::UploadInstances() {
     const std::vector<Instance>& all = lists_.instances;
     if (all.empty()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(), GL_STREAM_DRAW);
+    instances_.Update(GL_ARRAY_BUFFER, all.data(), all.size() * sizeof(Instance), counter_);
 }
 
-void Renderer::PointInstances(std::size_t first) const {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+void Renderer::PointInstances(std::size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instances_.Id());
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
     const std::size_t base = first * sizeof(Instance);
     const auto point = [&](GLuint location, GLint size, std::size_t offset) {
@@ -84,23 +90,26 @@ void Renderer::PointInstances(std::size_t first) const {
     point(shaders::kInstanceParams, 4, offsetof(Instance, params));
 }
 
+void Renderer::UseMeshProgram(Program& program, const Mat4& viewProjection) {
+    program.Use();
+    glUniformMatrix4fv(program.Uniform("u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    const Vec3 toLight = glm::normalize(lighting.toLight);
+    glUniform3fv(program.Uniform("u_toLight"), 1, glm::value_ptr(toLight));
+    glUniform3fv(program.Uniform("u_lightColor"), 1, glm::value_ptr(lighting.lightColor));
+    glUniform3fv(program.Uniform("u_skyAmbient"), 1, glm::value_ptr(lighting.skyAmbient));
+    glUniform3fv(program.Uniform("u_groundAmbient"), 1, glm::value_ptr(lighting.groundAmbient));
+    glUniform1f(program.Uniform("u_wrap"), lighting.wrap);
+}
+
 void Renderer::DrawBatches(const std::vector<Batch*>& batches, const Mat4& viewProjection, bool seeThrough) {
     if (batches.empty()) return;
-    meshProgram_.Use();
-    glUniformMatrix4fv(meshProgram_.Uniform("u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    const Vec3 toLight = glm::normalize(lighting.toLight);
-    glUniform3fv(meshProgram_.Uniform("u_toLight"), 1, glm::value_ptr(toLight));
-    glUniform3fv(meshProgram_.Uniform("u_lightColor"), 1, glm::value_ptr(lighting.lightColor));
-    glUniform3fv(meshProgram_.Uniform("u_skyAmbient"), 1, glm::value_ptr(lighting.skyAmbient));
-    glUniform3fv(meshProgram_.Uniform("u_groundAmbient"), 1, glm::value_ptr(lighting.groundAmbient));
-    glUniform1f(meshProgram_.Uniform("u_wrap"), lighting.wrap);
-    glActiveTexture(GL_TEXTURE0);
+    UseMeshProgram(meshProgram_, viewProjection);
+    glActiveTexture(GL_TEXTURE0 + shaders::kMeshTextureUnit);
     for (const Batch* each : batches) {
         const Batch& batch = *each;
         glBindVertexArray(batch.key.mesh->vao);
         PointInstances(batch.first);
         glUniform1f(meshProgram_.Uniform("u_textured"), batch.key.texture ? 1.0f : 0.0f);
-        glUniform1f(meshProgram_.Uniform("u_lit"), batch.key.lit ? 1.0f : 0.0f);
         glBindTexture(GL_TEXTURE_2D, batch.key.texture);
         const auto draw = [&] {
             counter_.Elements(GL_TRIANGLES, batch.key.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
@@ -127,7 +136,7 @@ void Renderer::DrawShadows(const Mat4& viewProjection) {
     const std::vector<Caster>& casters = lists_.casters;
     const std::vector<Solid>& solids = lists_.solids;
     if (casters.empty()) return;
-    quads_.Begin(viewProjection, fontTexture_, counter_);
+    blobs_.clear();
     for (const Caster& caster : casters) {
         const Vec3 centre = (caster.bounds.min + caster.bounds.max) * 0.5f;
         const float bottom = caster.bounds.min.y;
@@ -152,28 +161,16 @@ void Renderer::DrawShadows(const Mat4& viewProjection) {
         // Fainter the higher the object floats.
         const float height = std::max(0.0f, bottom - ground);
         const float opacity = shadowOpacity / (1.0f + 0.6f * height / radius);
-        const float y = ground + kShadowLift;
-        Quad q;
-        q.corners[0] = {centre.x - radius, y, centre.z - radius};
-        q.corners[1] = {centre.x + radius, y, centre.z - radius};
-        q.corners[2] = {centre.x + radius, y, centre.z + radius};
-        q.corners[3] = {centre.x - radius, y, centre.z + radius};
-        q.halfSize = Vec2(radius);
-        q.localMin = Vec2(-radius);
-        q.localMax = Vec2(radius);
-        q.color = Color(0.0f, 0.0f, 0.0f, opacity);
-        q.kind = shaders::kBlob;
-        q.softness = kShadowSoftness;
-        quads_.Add(q);
+        blobs_.push_back({Vec4(centre.x, ground + kShadowLift, centre.z, radius), opacity});
         ++stats_.shadows;
     }
-    quads_.Flush();
+    quads_.DrawBlobs(blobs_, kShadowSoftness, viewProjection, fontTexture_, counter_);
 }
 
 void Renderer::DrawFlats(const Mat4& viewProjection) {
     // Sprites, 3D text and world canvases, farthest first.
     if (lists_.flats.empty()) return;
-    quads_.Begin(viewProjection, fontTexture_, counter_);
+    quads_.Begin(QuadBatch::kFlats, viewProjection, fontTexture_, counter_);
     for (const Flat& flat : lists_.flats) {
         switch (flat.kind) {
             case Flat::Kind::Sprite:
@@ -187,7 +184,7 @@ void Renderer::DrawFlats(const Mat4& viewProjection) {
                 break;
         }
     }
-    quads_.Flush();
+    quads_.End();
 }
 
 void Renderer::DrawOutlines(const Mat4& view, const Mat4& projection) {
@@ -236,9 +233,9 @@ void Renderer::DrawInterface(const engine::World& world, int width, int height) 
     glDepthMask(GL_FALSE);
     StandardBlending();
     const Mat4 pixels = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-    quads_.Begin(pixels, fontTexture_, counter_);
+    quads_.Begin(QuadBatch::kInterface, pixels, fontTexture_, counter_);
     for (const engine::Canvas* canvas : canvases) painter_->PaintScreenCanvas(*canvas, quads_);
-    quads_.Flush();
+    quads_.End();
 }
 
 }  // namespace render

@@ -1,11 +1,17 @@
 #pragma once
 // The renderer's shaders, in GLSL ES 3.00 so that the same text runs on the phone, the desktop and
-// WebGL 2. Three programs draw everything:
-//   mesh    instanced meshes, lit or flat, with each instance's colour and hue turn;
-//   outline the food highlight: the silhouette grown in the view plane, drawn around the object;
-//   quad    flat pictures: interface rectangles (rounded, filled), sprites, text from the distance
-//           atlas and the soft shadow blobs.
-// Attribute locations are fixed here and shared with the vertex layouts in the renderer.
+// WebGL 2. Each source here is what follows the version line (Shader puts that first); the
+// instanced mesh shaders share one block of instance attributes, put right after it, and the two
+// that feed the quads' fragment shader one block of what they give it. The programs:
+//   mesh     instanced meshes, lit or flat, with each instance's colour and hue turn;
+//   pooled   the same meshes drawn from the mesh pool: copies of many meshes in one draw, each
+//            copy reading its instance from the pool's table;
+//   outline  the food highlight: the silhouette grown in the view plane, drawn around the object;
+//   quad     flat pictures: interface rectangles (rounded, filled), sprites, text from the distance
+//            atlas, up to kQuadPictures pictures a draw;
+//   blob     the soft shadow blobs, one instance each, drawn by the quad's fragment shader.
+// Attribute locations and texture units are fixed here and shared with the vertex layouts in the
+// renderer.
 
 namespace render::shaders {
 
@@ -17,26 +23,51 @@ enum MeshAttribute {
     kModel0 = 4,        // 4 columns: 4..7
     kNormalMatrix0 = 8,  // 3 columns: 8..10
     kInstanceColor = 11,
-    kInstanceParams = 12,  // x: hue turn (mesh) or outline width (outline)
+    kInstanceParams = 12,  // x: hue turn (mesh) or outline width (outline); y: lit (mesh)
+    kSlot = 13,            // pooled copies: the copy's slot in the pool's table
 };
 
+// A quad's, one set per quad (an instance).
 enum QuadAttribute {
-    kQuadPosition = 0,
-    kQuadUv = 1,
-    kQuadColor = 2,
-    kQuadShape = 3,   // xy: point relative to the shape's centre, zw: half size (same units)
-    kQuadParams = 4,  // x: corner radius, y: kind, z: outline distance, w: edge softness
-    kQuadColor2 = 5,  // outline colour of text
+    kQuadCorner0 = 0,  // 4 corners: 0..3
+    kQuadUv = 4,       // xy: the lower-left corner's, zw: the upper-right's
+    kQuadLocal = 5,    // the same corners relative to the shape's centre (same units as the half size)
+    kQuadHalfSize = 6,
+    kQuadColor = 7,
+    kQuadColor2 = 8,   // outline colour of text
+    kQuadParams = 9,   // x: corner radius, y: kind, z: outline distance, w: which of the draw's pictures
+};
+
+enum BlobAttribute {
+    kBlobPlace = 0,    // xyz: the middle of the blob on its ground, w: radius
+    kBlobOpacity = 1,
 };
 
 // Kinds of quad.
 enum QuadKind { kSolid = 0, kTextured = 1, kText = 2, kBlob = 3 };
 
+// Texture units.
+inline constexpr int kMeshTextureUnit = 0;
+inline constexpr int kPoolTableUnit = 1;
+inline constexpr int kQuadPictures = 8;  // units 0..7
+inline constexpr int kFontUnit = 8;
+
+// The pool's table: every slot is kPoolTexels texels of four floats in a row of kPoolSlotsPerRow
+// slots: the translation with 1 for a drawn slot (0 hides the copy), the matrix' three columns
+// with the hue turn, the lit flag and the normal matrix' last value, the rest of the normal
+// matrix, and the colour.
+inline constexpr int kPoolTexels = 7;
+inline constexpr int kPoolSlotsPerRow = 256;
+
+extern const char* const kInstanceAttributes;
 extern const char* const kMeshVertex;
+extern const char* const kPooledMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kOutlineVertex;
 extern const char* const kOutlineFragment;
+extern const char* const kQuadOutputs;
 extern const char* const kQuadVertex;
+extern const char* const kBlobVertex;
 extern const char* const kQuadFragment;
 
 }  // namespace render::shaders

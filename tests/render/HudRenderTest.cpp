@@ -1,6 +1,7 @@
 // The interface as the player sees it. In the renderer: a turned widget turns about its pivot with
-// its children, and a picture drawn for the first time in the middle of a pass leaves the pictures
-// before it as they are. On the real market: every part of the HUD, the tutorial, the reveal, the
+// its children, a picture drawn for the first time in the middle of a pass leaves the pictures
+// before it as they are, more pictures than one draw can hold keep their order, and a still
+// interface sends nothing to the GPU. On the real market: every part of the HUD, the tutorial, the reveal, the
 // end panel, the settings and the sideways card is drawn where its rectangle is.
 #include <gtest/gtest.h>
 
@@ -87,6 +88,41 @@ TEST_F(TurnedWidgetRender, APictureFirstDrawnInTheMiddleOfAPassLeavesTheOnesBefo
     EXPECT_TRUE(Near(PixelAtScreen(a), Color(40 / 255.0f, 200 / 255.0f, 60 / 255.0f, 1), 0.02f)) << Describe(PixelAtScreen(a));
     const Vec2 b = world->ui.ScreenRect(*second.GetComponent<engine::RectTransform>()).Center();
     EXPECT_TRUE(Near(PixelAtScreen(b), Color(220 / 255.0f, 40 / 255.0f, 30 / 255.0f, 1), 0.02f));
+}
+
+TEST_F(TurnedWidgetRender, MorePicturesThanADrawHoldsOverlapInTheirOrderAndAStillInterfaceSendsNothing) {
+    // Twelve pictures in a row, each over the right end of the one before.
+    constexpr int kPictures = 12;
+    std::vector<engine::Image*> images;
+    std::vector<Color> colours;
+    for (int i = 0; i < kPictures; ++i) {
+        const auto r = static_cast<std::uint8_t>(20 + 19 * i);
+        const auto g = static_cast<std::uint8_t>(230 - 17 * i);
+        const auto b = static_cast<std::uint8_t>(i % 2 ? 200 : 40);
+        engine::Image& image = AddImage(*canvas, {0.5f, 0.5f}, {-330.0f + 60.0f * i, 0}, {80, 80}, Color(1.0f));
+        image.sprite = Plain(r, g, b);
+        images.push_back(&image);
+        colours.emplace_back(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+    }
+    Frame();
+    const float unit = world->ui.ScaleFactor();
+    for (int i = 0; i < kPictures; ++i) {
+        const Vec2 centre = world->ui.ScreenRect(*images[static_cast<std::size_t>(i)]->GetComponent<engine::RectTransform>()).Center();
+        EXPECT_TRUE(Near(PixelAtScreen(centre), colours[static_cast<std::size_t>(i)], 0.02f))
+            << "picture " << i << ": " << Describe(PixelAtScreen(centre));
+        if (i + 1 < kPictures) {
+            EXPECT_TRUE(Near(PixelAtScreen(centre + Vec2(30 * unit, 0)), colours[static_cast<std::size_t>(i + 1)], 0.02f))
+                << "picture " << i + 1 << " over " << i;
+        }
+    }
+    EXPECT_EQ(renderer->LastFrame().drawCalls, 2) << "eight pictures a draw";
+
+    Frame();
+    EXPECT_EQ(renderer->LastFrame().uploadBytes, 0);
+    images[5]->color = Color(1.0f, 1.0f, 1.0f, 0.5f);
+    Frame();
+    EXPECT_GT(renderer->LastFrame().uploadBytes, 0);
+    EXPECT_LT(renderer->LastFrame().uploadBytes, 600) << "about the changed quad, not the whole interface";
 }
 
 // The real market with its interface, drawn into the test window.

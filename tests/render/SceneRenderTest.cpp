@@ -1,7 +1,10 @@
 // The scene passes, read back pixel by pixel: lit and flat meshes, the hue dial, the highlight rim,
-// blend shapes, mesh changes, shadow blobs, sprites, 3D text, world canvases and the batching.
+// blend shapes, mesh changes, shadow blobs, sprites, 3D text, world canvases, the mesh pool and
+// what a frame sends.
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "RenderFixture.h"
 
@@ -296,20 +299,95 @@ TEST_F(SceneRender, AFullBoardOfInstancesTakesAFewDrawCalls) {
     }
 }
 
-TEST_F(SceneRender, MixedMeshesBatchByMeshAndShading) {
+TEST_F(SceneRender, MixedMeshesDrawInOneCallEachInItsOwnShading) {
     AddCamera();
     // 11 kinds of food, 9 of each, half of them flat; a third of every kind turned by the hue dial.
     std::vector<std::shared_ptr<engine::Mesh>> kinds;
     for (int k = 0; k < 11; ++k) kinds.push_back(MakeCube(0.3f + 0.02f * k));
+    std::vector<engine::MeshRenderer*> foods;
     for (int i = 0; i < 99; ++i) {
         engine::MeshRenderer& r = AddCube({-2.5f + 0.5f * (i % 11), -2.5f + 0.5f * (i / 11), 0}, kRed);
         r.mesh = kinds[i % 11];
         r.material.shading = i % 2 ? engine::Shading::Lit : engine::Shading::Unlit;
         if (i % 3 == 0) r.material.SetFloat(render::kHueProperty, 0.5f);
+        foods.push_back(&r);
     }
     Frame();
-    EXPECT_EQ(renderer->LastFrame().meshBatches, 22);
-    EXPECT_EQ(renderer->LastFrame().drawCalls, 22);
+    EXPECT_EQ(renderer->LastFrame().meshBatches, 1);
+    EXPECT_EQ(renderer->LastFrame().drawCalls, 1);
+    for (int i = 0; i < 99; ++i) {
+        const Vec3 albedo = i % 3 == 0 ? render::ShiftHue(Vec3(kRed), 0.5f - render::kHueAtRest) : Vec3(kRed);
+        const Color wanted = i % 2 ? LitFront(Opaque(albedo)) : Opaque(albedo);
+        const Color seen = PixelAt(foods[static_cast<std::size_t>(i)]->node().Position() + Vec3(0, 0, -0.2f));
+        EXPECT_TRUE(Near(seen, wanted, kTolerance)) << "food " << i << ": " << Describe(seen) << " expected " << Describe(wanted);
+    }
+}
+
+// The mesh pool keeps every mesh's instance on the GPU: a frame sends only what moved, a mesh
+// hidden or gone leaves nothing behind, and more meshes than the pool held show at once. On a
+// renderer of its own, started in two steps, so that no other test's leftovers or clean-ups fall
+// into its frames.
+TEST_F(SceneRender, APooledSceneSendsOnlyWhatMovedAndShowsWhatCameAndNotWhatWent) {
+    renderer->Detach(*world);
+    std::unique_ptr<render::Renderer> own = render::Renderer::Start(font);
+    for (int i = 0; i < 2000 && !own->ShadersReady(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::string error;
+    ASSERT_TRUE(own->Finish(&error)) << error;
+    own->Attach(*world);
+
+    const Color background{0.1f, 0.12f, 0.3f, 1.0f};
+    AddCamera(background);
+    auto small = MakeCube(0.3f);
+    std::vector<engine::MeshRenderer*> cubes;
+    const auto add = [&](int i) {
+        const Color c(0.3f + 0.006f * i, 0.9f - 0.006f * i, 0.5f, 1.0f);
+        engine::MeshRenderer& r = AddCube({-2.25f + 0.5f * (i % 10), -4.5f + 0.5f * (i / 10), 0}, c);
+        r.node().localScale = Vec3(0.4f);
+        r.material.shading = engine::Shading::Unlit;
+        if (i % 2) r.mesh = small;
+        cubes.push_back(&r);
+    };
+    const auto expectShown = [&](const char* when) {
+        for (const engine::MeshRenderer* r : cubes) {
+            const bool shown = r->node().ActiveInHierarchy();
+            const Color seen = PixelAt(r->node().Position());
+            EXPECT_TRUE(Near(seen, shown ? r->material.color : background, kTolerance))
+                << when << ": the cube at " << r->node().Position().x << ", " << r->node().Position().y
+                << (shown ? " shown: " : " hidden: ") << Describe(seen);
+        }
+    };
+    for (int i = 0; i < 60; ++i) add(i);
+    Frame();
+    EXPECT_GT(own->LastFrame().uploadBytes, 0);
+    Frame();
+    EXPECT_EQ(own->LastFrame().uploadBytes, 0) << "nothing moved";
+    EXPECT_EQ(own->LastFrame().drawCalls, 1);
+    expectShown("still");
+
+    // One cube moves to the empty row above the others: only its place goes up.
+    engine::Node& moving = cubes[7]->node();
+    moving.localPosition = {-2.25f + 0.5f * 7, 3.5f, 0};
+    Frame();
+    EXPECT_GT(own->LastFrame().uploadBytes, 0);
+    EXPECT_LE(own->LastFrame().uploadBytes, static_cast<long long>(render::shaders::kPoolTexels * 16))
+        << "no more than the moved cube's slot";
+    expectShown("one moved");
+
+    // The last ones, whose copies nobody else takes over.
+    for (int i = 49; i < 59; ++i) cubes[static_cast<std::size_t>(i)]->node().SetActive(false);
+    world->DestroyImmediate(&cubes[59]->node());
+    cubes.pop_back();
+    Frame();
+    expectShown("ten hidden, one gone");
+    // More cubes of both meshes than the pool had copies of.
+    for (int i = 60; i < 105; ++i) add(i);
+    Frame();
+    EXPECT_EQ(own->LastFrame().drawCalls, 1);
+    expectShown("45 more");
+    for (int i = 49; i < 59; ++i) cubes[static_cast<std::size_t>(i)]->node().SetActive(true);
+    Frame();
+    expectShown("all back");
+    own->Detach(*world);
 }
 
 TEST_F(SceneRender, SpritesAndTextMeshesDrawInTheWorld) {
