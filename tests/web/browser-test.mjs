@@ -610,11 +610,12 @@ Check("the server sends the compressed copy a browser takes, and the file as it 
 // Waits until the site's worker controls the page and is done taking over.
 const WaitForWorker = (page) =>
   page.waitForFunction(() => navigator.serviceWorker?.controller?.state === "activated", null, { timeout: 30000 });
-// The page's caches, each with the files it holds (paths under the site).
+// The page's caches of builds, each with the files it holds (paths under the site).
 const Caches = (page) =>
   page.evaluate(async () => {
     const all = {};
     for (const name of await caches.keys()) {
+      if (!name.startsWith("greengrocer / ")) continue;  // the worker's notes of which page plays which build
       const requests = await (await caches.open(name)).keys();
       all[name] = requests.map((r) => new URL(r.url).pathname.slice(1)).sort();
     }
@@ -740,25 +741,46 @@ async function Eventually(what, test, timeout = 30000) {
   }
 }
 
-Check("a new build takes the old one's place: its worker keeps it, and the old build's cache goes", async ({ browser, site }) => {
+// The files of a build, with their hashes, as its worker lists them.
+async function FilesOf(site) {
+  const worker = await fsp.readFile(path.join(site, "sw.js"), "utf8");
+  const files = JSON.parse(/const files = (\[.*\]);/.exec(worker)?.[1] ?? "null");
+  assert.ok(Array.isArray(files), "the site's worker lists its build's files");
+  return Object.fromEntries(files.map((f) => [f.name, f.sha256]));
+}
+// The page's own files as it gets them now (through its worker), by their hashes.
+const FilesAsServed = (page, names) =>
+  page.evaluate(async (list) => {
+    const hashes = {};
+    for (const name of list) {
+      const bytes = await (await fetch(name)).arrayBuffer();
+      hashes[name] = Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", bytes)), (b) => b.toString(16).padStart(2, "0")).join("");
+    }
+    return hashes;
+  }, names);
+const Pick = (hashes, names) => Object.fromEntries(names.map((name) => [name, hashes[name]]));
+
+Check("a new build plays from the second load on, and a page of the old build still open keeps its files", async ({ browser, site }) => {
   const copy = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-site-"));
   await fsp.cp(site, copy, { recursive: true });
   const served = await serveFolder(copy);
   let workerFetches = 0;
   served.server.on("request", (request) => (workerFetches += request.url === "/sw.js"));
   const context = await browser.newContext(phone);
+  const own = ["index.html", "greengrocer.js", "greengrocer.wasm"];
   try {
-    // With ?automation the page draws only when told to: in this browser, whose drawing is all in
-    // software, a page drawing every frame keeps the browser too busy to look for a new worker.
-    const page = await OpenGame(context, served.url + "?automation");
-    await WaitForWorker(page);
+    // Nowhere below does the test ask the browser to look for a new worker: the page does it.
+    const a = await OpenGame(context, served.url);
+    await WaitForWorker(a);
     const first = await BuildOf(copy);
-    assert.deepEqual(Object.keys(await Caches(page)), [CacheName(first)]);
+    const firstFiles = await FilesOf(copy);
+    assert.deepEqual(Object.keys(await Caches(a)), [CacheName(first)]);
     const html = await fsp.readFile(path.join(copy, "index.html"), "utf8");
-    const Installing = () =>
+    const script = await fsp.readFile(path.join(copy, "greengrocer.js"), "utf8");
+    const Settled = (page) =>
       page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
-        return Boolean(registration.installing || registration.waiting);
+        return !registration.installing && !registration.waiting;
       });
 
     // A build whose page changed again after it was packed, as a site half copied to the server:
@@ -767,31 +789,72 @@ Check("a new build takes the old one's place: its worker keeps it, and the old b
     const torn = (await PackSite(copy, workerTemplate)).version;
     await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- another build -->\n<title>"));
     for (const ending of [".gz", ".br"]) await fsp.rm(path.join(copy, "index.html" + ending));
-    const asked = workerFetches;
-    await page.reload();
-    await WaitForFirstFrame(page);
-    await Eventually("the browser to try the torn build's worker", async () => workerFetches > asked && !(await Installing()));
-    assert.deepEqual(Object.keys(await Caches(page)), [CacheName(first)], `no cache of the torn build ${torn}`);
-    const tornErrors = page.errors.splice(0);
+    let asked = workerFetches;
+    await a.reload();
+    await WaitForFirstFrame(a);
+    await Eventually("the page to try the torn build's worker", async () => workerFetches > asked && (await Settled(a)));
+    assert.deepEqual(Object.keys(await Caches(a)), [CacheName(first)], `no cache of the torn build ${torn}`);
+    const tornErrors = a.errors.splice(0);
     assert.ok(tornErrors.every((e) => /index\.html is not of build/.test(e)), `errors: ${tornErrors}`);
 
-    // The next build, whole: the page changes, and the build packs the site again.
+    // The next build, whole: its page and its script change, and the build packs the site again.
     await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- the next build -->\n<title>"));
+    await fsp.writeFile(path.join(copy, "greengrocer.js"), script + "\n// the next build\n");
     const { version } = await PackSite(copy, workerTemplate);
+    const nextFiles = await FilesOf(copy);
     assert.notEqual(version, first, "a changed file makes another version");
+    assert.notEqual(nextFiles["greengrocer.js"], firstFiles["greengrocer.js"]);
 
-    // The old build answers this load; the browser finds the new worker soon after, which takes
-    // over once it has kept the new build and deletes the old build's cache.
-    await page.reload();
-    await WaitForFirstFrame(page);
-    await Eventually(`only the cache ${CacheName(version)}`, async () =>
-      JSON.stringify(Object.keys(await Caches(page))) === JSON.stringify([CacheName(version)]));
-    await page.reload();
-    await WaitForFirstFrame(page);
-    assert.match(await page.content(), /the next build/, "the next load is the new build");
-    await Run(page, "wait 0.5");
-    assert.ok(BoardFilled(await State(page)), "the new build deals");
-    assert.deepEqual(page.errors, []);
+    // The first load after it is still the old build, whose page finds the new worker: that keeps
+    // the new build and takes over, and the old build's cache stays while this page plays it.
+    asked = workerFetches;
+    await a.reload();
+    await WaitForFirstFrame(a);
+    assert.doesNotMatch(await a.content(), /the next build/, "the first load after a new build is the old one");
+    await Eventually(`the new build ${version} kept beside the old`, async () =>
+      workerFetches > asked && (await Settled(a)) &&
+      JSON.stringify(Object.keys(await Caches(a)).sort()) === JSON.stringify([CacheName(first), CacheName(version)].sort()));
+    assert.deepEqual(await FilesAsServed(a, own), Pick(firstFiles, own), "the old page's files are still its own build's");
+
+    // A second tab, opened now, is the new build (the game plays in the first tab meanwhile).
+    const b = await context.newPage();
+    b.errors = [];
+    b.on("pageerror", (error) => b.errors.push(error.message));
+    await b.goto(served.url);
+    await WaitForTabsCover(b, /open in another tab/, "the second tab waits for the first");
+    assert.match(await b.content(), /the next build/, "the second load after a new build is the new one");
+    assert.deepEqual(await FilesAsServed(b, own), Pick(nextFiles, own), "the new tab gets the new build's files");
+    assert.deepEqual(await FilesAsServed(a, own), Pick(firstFiles, own), "and the old tab its own build's, beside it");
+    assert.ok(BoardFilled(await State(a)), "the old tab plays on");
+
+    // The old tab closes, and the new one plays: once no page of the old build is left, its cache
+    // goes (here when the new tab comes back to the foreground).
+    await a.close();
+    await WaitForFirstFrame(b);
+    await Eventually(`only the cache ${CacheName(version)}`, async () => {
+      await SetHidden(b, true);
+      await SetHidden(b, false);
+      return JSON.stringify(Object.keys(await Caches(b))) === JSON.stringify([CacheName(version)]);
+    });
+    assert.ok(BoardFilled(await WaitForState(b, "the new build deals", BoardFilled)), "the new build deals");
+
+    // A build that comes while a page is open is found when the page comes back to the foreground;
+    // the next load plays it.
+    await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- a third build -->\n<title>"));
+    const third = (await PackSite(copy, workerTemplate)).version;
+    await SetHidden(b, true);
+    await SetHidden(b, false);
+    await Eventually(`the third build ${third} kept`, async () =>
+      (await Settled(b)) && Object.keys(await Caches(b)).includes(CacheName(third)));
+    await b.reload();
+    await WaitForFirstFrame(b);
+    assert.match(await b.content(), /a third build/, "the load after the page came back is the third build");
+    await Eventually(`only the cache ${CacheName(third)}`, async () => {
+      await SetHidden(b, true);
+      await SetHidden(b, false);
+      return JSON.stringify(Object.keys(await Caches(b))) === JSON.stringify([CacheName(third)]);
+    });
+    assert.deepEqual(b.errors, []);
   } finally {
     await context.close();
     served.server.close();
@@ -932,9 +995,11 @@ const browser = await chromium.launch({
   args: [
     ...(isRoot ? ["--no-sandbox"] : []),  // root has no sandbox to run in
     "--headless=new",
+    // The picture drawn in software, by the browser's GPU process as on a phone. (With --disable-gpu
+    // the browser reads a WebGL page's picture back every frame, and while such a page draws it
+    // holds back every check for a new worker for about a minute after each load.)
     "--use-angle=swiftshader",
     "--enable-unsafe-swiftshader",
-    "--disable-gpu",
     "--no-first-run",
     "--disable-background-networking",
     "--disable-component-update",
