@@ -306,9 +306,13 @@ WebStore::WebStore(PageStorage& storage, engine::Log& log) : storage_(storage), 
 
 void WebStore::Flush() {
     if (!storage_.Write(kKey, EncodeStore(Values()))) {
-        log_.Error("the store could not be saved: the browser refused to keep it (storage full or turned off)");
+        // Said once, not at every flush of a full storage: again only after a save went through.
+        if (!refused_)
+            log_.Error("the store could not be saved: the browser refused to keep it (storage full or turned off)");
+        refused_ = true;
         return;  // what was durable stays durable; the next flush tries again with everything
     }
+    refused_ = false;
     MemoryStore::Flush();
 }
 

@@ -219,4 +219,26 @@ TEST_F(WebStoreTest, ARefusedWriteKeepsTheLastSaveAndTheNextFlushWritesEverythin
     EXPECT_EQ(again.Entries(), (Values{{"level", StoreValue::Int(2)}, {"money", StoreValue::Int(9)}}));
 }
 
+TEST_F(WebStoreTest, AFullStorageIsSaidOnceAndAgainOnlyAfterASaveWentThrough) {
+    web::WebStore store(storage, log);
+    // Flushes as the game makes them, each with the storage full or not, and how many errors there
+    // are after it.
+    const struct {
+        bool full;
+        std::size_t errors;
+    } flushes[] = {
+        {false, 0}, {true, 1}, {true, 1}, {true, 1}, {false, 1}, {false, 1}, {true, 2}, {true, 2}, {false, 2}, {true, 3},
+    };
+    int money = 0;
+    for (const auto& flush : flushes) {
+        storage.full = flush.full;
+        store.SetInt("money", ++money);
+        store.Flush();
+        EXPECT_EQ(errors.size(), flush.errors) << "after the flush of money " << money;
+    }
+    for (const std::string& error : errors) EXPECT_NE(error.find("refused"), std::string::npos) << error;
+    EXPECT_EQ(storage.writes, 10) << "every flush still tries";
+    EXPECT_EQ(store.Durable(), (Values{{"money", StoreValue::Int(9)}}));
+}
+
 }  // namespace
