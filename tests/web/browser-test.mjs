@@ -228,6 +228,8 @@ Check("first moves with real taps; the save survives a reload; a hidden page pau
   state = await WaitForState(page, "the run on platform 2", (s) => s.selected === null && Foods(Platform(s, 2)).length === 9);
   assert.deepEqual(Foods(Platform(state, 2)), Array(9).fill("Banana"));
   assert.ok(Foods(Platform(state, 1)).length < 8, "the run left platform 1");
+  // The foods are on the shelf in the state at once; each pulses as it lands, a moment later.
+  await page.waitForFunction(() => window.vibrations.length > 1, null, { timeout: 10000 }).catch(() => {});
   const vibrations = await page.evaluate(() => window.vibrations);
   assert.ok(vibrations.length > 1 && vibrations.slice(1).every((v) => v === 25), `moves pulse light: ${vibrations}`);
 
