@@ -42,6 +42,7 @@
 #include "platform/web/WebStore.h"
 #include "render/Renderer.h"
 
+
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
@@ -56,6 +57,9 @@ EM_JS(void, PageFirstFrame, (), {
     Module["firstFrameMs"] = performance.now();
     if (Module["onFirstFrame"]) Module["onFirstFrame"]();
 });
+
+// A mark on the page's timeline ("greengrocer NAME"), for seeing where the start's time goes.
+EM_JS(void, PageMark, (const char* name), { performance.mark("greengrocer " + UTF8ToString(name)); });
 
 EM_JS(double, PageViewportAxis, (int axis), { return axis === 0 ? window.innerWidth : window.innerHeight; });
 
@@ -217,6 +221,7 @@ struct WebGame {
         world.Step(step);
         if (!drawnFirst) {
             drawnFirst = true;
+            PageMark("first frame");
             PageFirstFrame();
         }
     }
@@ -291,7 +296,9 @@ EMSCRIPTEN_KEEPALIVE void GameStoreClaimed() {
     if (!theGame || theGame->playsHere) return;
     WebGame& g = *theGame;
     g.playsHere = true;
+    PageMark("store");
     g.session->Launch();  // reads the store as it is now
+    PageMark("scene");
     g.lastStep = g.nextDue = web::Now();
 }
 
@@ -375,6 +382,7 @@ EMSCRIPTEN_KEEPALIVE const char* GameSoundState() {
 }  // extern "C"
 
 int main() {
+    PageMark("main");
     std::string error;
     if (!web::CreateWebGl2Context(kCanvas, &error)) {
         Fail(error);
@@ -390,11 +398,13 @@ int main() {
     // The game's font is built into the program.
     auto font = render::Font::Shipped(&error);
     if (!font) PageLog(1, ("no font, so no text: " + error).c_str());
+    PageMark("font");
     g.renderer = render::Renderer::Create(font, &error);
     if (!g.renderer) {
         Fail("the renderer cannot start: " + error);
         return 1;
     }
+    PageMark("renderer");
     std::string soundNote;
     g.sound = web::WebSound::Open(&soundNote);
     if (!soundNote.empty()) PageLog(0, soundNote.c_str());
@@ -429,5 +439,6 @@ int main() {
     PageInstallHooks();
     PageClaimStore(web::WebStore::kKey);  // the game starts once this tab may play
     emscripten_set_main_loop([] { theGame->Tick(); }, 0, false);
+    PageMark("main done");
     return 0;
 }

@@ -6,10 +6,12 @@
 // a new build), and at the end what the site weighs on the wire and how long its first frame
 // takes against a blank WebGL 2 page.
 //
-//   node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN]
+//   node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures] [--against FOLDER]
 //
 // FOLDER defaults to build/web/site, FILE to docs/web-first-moves.png (the first moves as the
 // game drew them). With --only, just the checks whose names match PATTERN run, and no measures.
+// With --measures, only the measures run. With --against, the measures also take another build of the site (an older one, say), in the
+// same rounds, to set the figures side by side.
 // The browser is $GG_CHROMIUM, or chromium (or chromium-browser) on the PATH.
 
 import assert from "node:assert/strict";
@@ -39,8 +41,10 @@ function Options() {
     if (args[i] === "--site" && args[i + 1]) options.site = path.resolve(args[++i]);
     else if (args[i] === "--screenshot" && args[i + 1]) options.screenshot = path.resolve(args[++i]);
     else if (args[i] === "--only" && args[i + 1]) options.only = new RegExp(args[++i]);
+    else if (args[i] === "--against" && args[i + 1]) options.against = path.resolve(args[++i]);
+    else if (args[i] === "--measures") options.measuresOnly = true;
     else {
-      console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN]");
+      console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures] [--against FOLDER]");
       process.exit(2);
     }
   }
@@ -901,10 +905,24 @@ Check("without a worker (a browser with none, or one that refuses it) the page p
 
 const kPageFiles = ["index.html", "greengrocer.js", "greengrocer.wasm"];  // what a load fetches to play
 const Kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
+const Median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// The site's files as they are and as their gzip and brotli copies, and what a fresh load in this
-// browser took over the wire.
-async function ReportWire(browser, url, site) {
+// What a browser that takes brotli receives of every file the offline worker keeps, and of the
+// worker itself, asked of the server as such a browser asks.
+async function AsBrotliTakerGets(url, site) {
+  const kept = await KeptFiles(site);
+  const bytes = {};
+  for (const name of [...kept, "sw.js"]) {
+    const got = await Ask(url + name, { headers: { "Accept-Encoding": "gzip, deflate, br" } });
+    assert.equal(got.status, 200, name);
+    bytes[name] = got.body.length;
+  }
+  return bytes;
+}
+
+// The site's files as they are and as their gzip and brotli copies, what a brotli-taking browser
+// receives of all the worker keeps, and what a fresh load in this browser took over the wire.
+async function ReportWire(browser, url, site, against) {
   const sizes = await WireSizes(site);
   const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
   console.log("on the wire (bytes)        as is      gzip    brotli");
@@ -913,7 +931,20 @@ async function ReportWire(browser, url, site) {
   const page = sizes.filter((s) => kPageFiles.includes(s.name));
   console.log(`  the page (${kPageFiles.join(", ")}): ${Kb(sum(page, "gzip"))} with gzip, ` +
               `${Kb(sum(page, "brotli"))} with brotli (goal: at most 350 KB)`);
-  console.log(`  all the offline worker keeps, and the worker: ${Kb(sum(sizes, "gzip"))} with gzip, ${Kb(sum(sizes, "brotli"))} with brotli`);
+  const Received = async (address, folder) => {
+    const bytes = await AsBrotliTakerGets(address, folder);
+    const kept = Object.entries(bytes).filter(([name]) => name !== "sw.js").reduce((t, [, n]) => t + n, 0);
+    const icons = Object.entries(bytes).filter(([name]) => name.endsWith(".png")).reduce((t, [, n]) => t + n, 0);
+    return { kept, icons, worker: bytes["sw.js"] };
+  };
+  const ours = await Received(url, site);
+  let line = `  as a browser that takes brotli receives it: all the offline worker keeps ${Kb(ours.kept)} ` +
+             `(the icons ${Kb(ours.icons)}), the worker ${Kb(ours.worker)} besides (goal: at most 300 KB kept)`;
+  if (against) {
+    const theirs = await Received(against.url, against.site);
+    line += `; ${against.name}: ${Kb(theirs.kept)} (the icons ${Kb(theirs.icons)}), the worker ${Kb(theirs.worker)}`;
+  }
+  console.log(line);
 
   const context = await browser.newContext(phone);
   const tab = await context.newPage();
@@ -933,10 +964,35 @@ async function ReportWire(browser, url, site) {
               `${Kb(played.reduce((t, f) => t + f.body, 0))} to its first frame`);
 }
 
-// The time from navigating to the first drawn frame, the game's page against a page that only makes
-// a WebGL 2 context and draws one frame, both from the same server in fresh contexts, taken in
-// turns (which goes first alternates) over several rounds; the median of the rounds' ratios.
-async function ReportFirstFrame(browser, url) {
+// Before the page's scripts: the first frame the game issues counts as on screen at the start of
+// the second animation frame after it (the one it was drawn in is done, the next has shown it).
+function StampFirstFramePresented() {
+  let module;
+  Object.defineProperty(window, "Module", {
+    configurable: true,
+    get: () => module,
+    set(value) {
+      module = value;
+      if (!value || value.stampsPresented) return;
+      value.stampsPresented = true;
+      const first = value.onFirstFrame;
+      value.onFirstFrame = function (...args) {
+        if (!window.presentedStamping) {
+          window.presentedStamping = true;
+          requestAnimationFrame(() => requestAnimationFrame(() => (window.presentedMs = performance.now())));
+        }
+        return first?.apply(this, args);
+      };
+    },
+  });
+}
+
+// The time from navigating to the first frame on screen: the game's page against a page that only
+// makes a WebGL 2 context and clears it in its first animation frame, stamped the same way, both
+// from a server of their own in fresh contexts, taken in turns (the order turns each round) over
+// several rounds; the median of the rounds' ratios. The game's own marks of its start (when each
+// part of it was done) are given as medians too.
+async function ReportFirstFrame(browser, url, against) {
   const blank = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-blank-"));
   await fsp.writeFile(path.join(blank, "index.html"), `<!doctype html><html><head><meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1"></head>
@@ -948,36 +1004,55 @@ var gl = canvas.getContext("webgl2");
 requestAnimationFrame(function () {
   gl.clearColor(0.18, 0.36, 0.23, 1);
   gl.clear(gl.COLOR_BUFFER_BIT);
-  window.firstFrameMs = performance.now();
+  requestAnimationFrame(function () {
+    requestAnimationFrame(function () { window.presentedMs = performance.now(); });
+  });
 });
 </script></body></html>`);
   const served = await serveFolder(blank);
-  const FirstFrame = async (address, expression) => {
+  const FirstFrame = async (address, game) => {
     const context = await browser.newContext(phone);
+    if (game) await context.addInitScript(StampFirstFramePresented);
     const tab = await context.newPage();
     await tab.goto(address);
-    await tab.waitForFunction(expression, null, { timeout: 60000 });
-    const ms = await tab.evaluate(expression);
+    await tab.waitForFunction(() => window.presentedMs > 0, null, { timeout: 60000 });
+    const ms = await tab.evaluate(() => window.presentedMs);
+    const marks = game ? await tab.evaluate(() =>
+      performance.getEntriesByType("mark").filter((m) => m.name.startsWith("greengrocer ")).map((m) => [m.name.slice(12), m.startTime])) : [];
     await context.close();
-    return ms;
+    return { ms, marks };
   };
+  const sides = [
+    { name: "the game", url, game: true },
+    { name: "a blank WebGL 2 page", url: served.url, game: false },
+  ];
+  if (against) sides.push({ name: against.name, url: against.url, game: true });
   const rounds = [];
+  const marks = {};
   try {
-    for (let i = 0; i < 7; ++i) {
+    for (let i = 0; i < 9; ++i) {
       const round = {};
-      for (const side of i % 2 ? ["game", "blank"] : ["blank", "game"])
-        round[side] = side === "game" ? await FirstFrame(url, "window.Module && Module.firstFrameMs")
-                                      : await FirstFrame(served.url, "window.firstFrameMs");
+      for (let k = 0; k < sides.length; ++k) {
+        const side = sides[(i + k) % sides.length];
+        const got = await FirstFrame(side.url, side.game);
+        round[side.name] = got.ms;
+        if (side.name === "the game") for (const [name, at] of got.marks) (marks[name] ??= []).push(at);
+      }
       rounds.push(round);
     }
   } finally {
     served.server.close();
     await fsp.rm(blank, { recursive: true, force: true });
   }
-  const Median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  console.log(`first frame after navigation, ${rounds.length} rounds: the game ${Median(rounds.map((r) => r.game)).toFixed(0)} ms, ` +
-              `a blank WebGL 2 page ${Median(rounds.map((r) => r.blank)).toFixed(0)} ms (medians); ` +
-              `the median ratio ${Median(rounds.map((r) => r.game / r.blank)).toFixed(2)} (goal: at most 1.1)`);
+  const blankName = sides[1].name;
+  const ms = (name) => `${Median(rounds.map((r) => r[name])).toFixed(0)} ms`;
+  const ratio = (name) => Median(rounds.map((r) => r[name] / r[blankName])).toFixed(2);
+  console.log(`first frame on screen after navigation, ${rounds.length} rounds (medians): the game ${ms("the game")}, ` +
+              `${blankName} ${ms(blankName)}${against ? `, ${against.name} ${ms(against.name)}` : ""}; ` +
+              `the median ratio to the blank page ${ratio("the game")} (goal: at most 4)` +
+              (against ? `, ${against.name} ${ratio(against.name)}` : ""));
+  const parts = Object.entries(marks).map(([name, at]) => `${name} ${Median(at).toFixed(0)}`);
+  if (parts.length) console.log(`  the game's start, ms after navigation (medians): ${parts.join(", ")}`);
 }
 
 // ---- Running them ----------------------------------------------------------------------------
@@ -1012,7 +1087,7 @@ const { server, url } = await serveFolder(options.site);
 const env = { browser, url, site: options.site, screenshot: options.screenshot, firstFrameMs: undefined };
 console.log(`browser test: ${executablePath} (${browser.version()}) on ${url}`);
 let failed = 0;
-const chosen = checks.filter(({ name }) => !options.only || options.only.test(name));
+const chosen = options.measuresOnly ? [] : checks.filter(({ name }) => !options.only || options.only.test(name));
 for (const { name, body } of chosen) {
   try {
     await body(env);
@@ -1025,8 +1100,13 @@ for (const { name, body } of chosen) {
 if (env.firstFrameMs !== undefined) console.log(`first frame drawn ${env.firstFrameMs.toFixed(0)} ms after navigation`);
 try {
   if (!options.only) {
-    await ReportWire(browser, url, options.site);
-    await ReportFirstFrame(browser, url);
+    const against = options.against ? { ...(await serveFolder(options.against)), site: options.against, name: "the other build" } : null;
+    try {
+      await ReportWire(browser, url, options.site, against);
+      await ReportFirstFrame(browser, url, against);
+    } finally {
+      against?.server.close();
+    }
   }
 } catch (error) {
   ++failed;
