@@ -36,6 +36,7 @@
 #include "apps/automation/GameAdapter.h"
 #include "apps/automation/MarketGame.h"
 #include "apps/automation/Session.h"
+#include "content/Sounds.h"
 #include "platform/web/WebDevices.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebPointer.h"
@@ -46,6 +47,8 @@
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+// How long a frame may spend making sounds not made yet (a 60 Hz frame lasts 16.7 ms).
+constexpr double kSoundMakingSeconds = 0.004;
 
 EM_JS(void, PageFailed, (const char* message), {
     var text = UTF8ToString(message);
@@ -200,6 +203,7 @@ struct WebGame {
     bool playsHere = false;       // this tab holds the store
     bool hidden = false;
     bool drawnFirst = false;
+    bool soundsMade = false;
     double lastStep = 0.0;  // ms on the page's clock
     double nextDue = 0.0;
     std::string reply;
@@ -234,6 +238,12 @@ struct WebGame {
             Frame(engine::Clock::kFixedStep);
             lastStep = nextDue = now;
             return;
+        }
+        // The sounds are made after the first frame, a piece in each frame's spare time; a loop
+        // asked for before (the tune) starts once it is made.
+        if (!soundsMade) {
+            soundsMade = content::MakeSoundsAhead(kSoundMakingSeconds);
+            sound->StartWaitingLoops();
         }
         if (automationOnly) return;
         // The game's frame cap (60 a second): on faster screens some animation frames draw

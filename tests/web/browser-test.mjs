@@ -226,6 +226,11 @@ Check("first moves with real taps; the save survives a reload; a hidden page pau
   assert.equal(state.selected.kind, "Banana");
   await WaitForSound(page, "running", "the first touch starts the sound");
   assert.deepEqual(await page.evaluate(() => window.vibrations), [50], "a selection pulses medium");
+  // The tune, asked for at the start and made after the first frame, plays by now.
+  await page
+    .waitForFunction(() => Object.values(AL.currentCtx.sources).some((s) => s.looping && s.state === 0x1012 /* playing */), null,
+                     { timeout: 10000 })
+    .catch(() => assert.fail("the tune does not play"));
 
   const two = await TargetPoint(page, "platform:2");
   await page.touchscreen.tap(two.x, two.y);
