@@ -36,6 +36,8 @@
 #include "apps/automation/GameAdapter.h"
 #include "apps/automation/MarketGame.h"
 #include "apps/automation/Session.h"
+#include "apps/web/PaintedPictures.h"
+#include "content/InterfaceArt.h"
 #include "content/Sounds.h"
 #include "platform/web/WebDevices.h"
 #include "platform/web/WebPage.h"
@@ -200,6 +202,8 @@ struct WebGame {
     std::unique_ptr<automation::Automation> runner;
 
     bool automationOnly = false;  // ?automation: frames run only through commands
+    bool ready = false;           // the start is done: the renderer and the art are there
+    bool claimed = false;         // the store came while the start was going on
     bool playsHere = false;       // this tab holds the store
     bool hidden = false;
     bool drawnFirst = false;
@@ -293,6 +297,22 @@ struct WebGame {
 
 WebGame* theGame = nullptr;
 
+// The pictures of the first frame as the build painted them, in place of painting them now; one
+// whose name or size the build did not paint is painted when first drawn, as every other is.
+void UsePaintedPictures() {
+    for (const engine::TextureRef& picture : content::FirstFramePictures()) {
+        if (picture->Made()) continue;
+        for (std::size_t i = 0; i < web::kPaintedPictureCount; ++i) {
+            const web::PaintedPicture& painted = web::kPaintedPictures[i];
+            if (picture->name != painted.name || picture->width != painted.width || picture->height != painted.height)
+                continue;
+            picture->rgba.assign(painted.rgba, painted.rgba + static_cast<std::size_t>(painted.width) * painted.height * 4);
+            picture->painter = nullptr;
+            break;
+        }
+    }
+}
+
 void Fail(const std::string& message) { PageFailed(message.c_str()); }
 
 constexpr const char* kPlaysElsewhere =
@@ -305,6 +325,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void GameStoreClaimed() {
     if (!theGame || theGame->playsHere) return;
     WebGame& g = *theGame;
+    if (!g.ready) {
+        g.claimed = true;  // the start is not done yet: the game starts at its end
+        return;
+    }
     g.playsHere = true;
     PageMark("store");
     g.session->Launch();  // reads the store as it is now
@@ -405,16 +429,6 @@ int main() {
     const std::string seedText = web::QueryParameter("seed");
     if (!seedText.empty()) seed = static_cast<std::uint32_t>(std::strtoul(seedText.c_str(), nullptr, 10));
 
-    // The game's font is built into the program.
-    auto font = render::Font::Shipped(&error);
-    if (!font) PageLog(1, ("no font, so no text: " + error).c_str());
-    PageMark("font");
-    g.renderer = render::Renderer::Create(font, &error);
-    if (!g.renderer) {
-        Fail("the renderer cannot start: " + error);
-        return 1;
-    }
-    PageMark("renderer");
     std::string soundNote;
     g.sound = web::WebSound::Open(&soundNote);
     if (!soundNote.empty()) PageLog(0, soundNote.c_str());
@@ -427,8 +441,7 @@ int main() {
     options.echoLog = false;  // the log goes to the console below
     web::PageStorage* storage = &g.storage;
     options.openStore = [storage](engine::Log& log) { return std::make_unique<web::WebStore>(*storage, log); };
-    render::Renderer* draw = g.renderer.get();
-    options.onLaunch = [draw](engine::World& world) { draw->Attach(world); };
+    options.onLaunch = [&g](engine::World& world) { g.renderer->Attach(world); };
     g.session = std::make_unique<automation::Session>(options, g.game);
     g.session->log().AddSink([](engine::LogLevel level, const std::string& message) {
         PageLog(level == engine::LogLevel::Error ? 1 : 0, message.c_str());
@@ -447,7 +460,27 @@ int main() {
 
     theGame = game.release();  // lives as long as the page
     PageInstallHooks();
-    PageClaimStore(web::WebStore::kKey);  // the game starts once this tab may play
+    // The store is asked for first: while the browser hands it over, the rest of the start goes
+    // on, none of which reads or writes a key (the font, the renderer, the market's meshes and
+    // pictures). The game starts once this tab may play and all that is done.
+    PageClaimStore(web::WebStore::kKey);
+
+    // The game's font is built into the program.
+    auto font = render::Font::Shipped(&error);
+    if (!font) PageLog(1, ("no font, so no text: " + error).c_str());
+    PageMark("font");
+    g.renderer = render::Renderer::Create(font, &error);
+    if (!g.renderer) {
+        theGame = nullptr;  // nothing starts
+        Fail("the renderer cannot start: " + error);
+        return 1;
+    }
+    PageMark("renderer");
+    UsePaintedPictures();
+    PageMark("art");
+
+    g.ready = true;
+    if (g.claimed) GameStoreClaimed();
     emscripten_set_main_loop([] { theGame->Tick(); }, 0, false);
     PageMark("main done");
     return 0;

@@ -417,6 +417,39 @@ Check("in two tabs one plays; the other takes over with the shelf bought and the
   await context.close();
 });
 
+Check("while another page holds the store, the game writes nothing to it; then it plays on what it holds", async ({ browser, url }) => {
+  const context = await browser.newContext(phone);
+  // A page of the site without the game holds the store, as a tab that plays would, over a save
+  // with progress in it.
+  const holder = await context.newPage();
+  await holder.goto(url + "no-game-here");
+  const progress = '{"version":1,"ints":{"isLocked4":0,"money":345},"floats":{"succeedAmountFood":0.5}}';
+  await holder.evaluate((text) => {
+    localStorage.setItem("greengrocer.store", text);
+    return new Promise((held) =>
+      navigator.locks.request("greengrocer.store", () => {
+        held();
+        return new Promise((release) => (window.release = release));
+      }));
+  }, progress);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", (error) => page.errors.push(error.message));
+  page.on("console", (message) => message.type() === "error" && page.errors.push(message.text()));
+  await page.goto(url);
+  await WaitForTabsCover(page, /open in another tab/, "the game waits for the store");
+  await page.waitForTimeout(1500);
+  assert.equal(await StoredText(page), progress, "nothing written while the store is held elsewhere");
+  assert.equal(await page.evaluate(() => Module.firstFrameMs), undefined, "no frame without the store");
+  await holder.evaluate(() => window.release());
+  await WaitForFirstFrame(page);
+  const state = await State(page);
+  assert.equal(state.money, 345, "the game plays on the save");
+  assert.equal(Platform(state, 4).locked, false, "with the shelf bought");
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 Check("a customer is served with real taps and pays in coins", async ({ browser, url }) => {
   const context = await browser.newContext(phone);
   const page = await OpenGame(context, url);
