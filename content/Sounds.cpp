@@ -121,12 +121,9 @@ public:
             }
             if (next_ < jobs_.size() && Clock::now() >= until) return false;
         }
-        if (!finished_) {
-            if (loop_)
-                EndLoop();
-            else
-                EndFades();
-            finished_ = true;
+        while (!finished_) {
+            if (FinishPiece()) finished_ = true;
+            else if (Clock::now() >= until) return false;
         }
         return true;
     }
@@ -189,30 +186,49 @@ private:
         return job.i >= job.count || job.first + job.i >= size;
     }
 
-    void EndLoop() {
-        const std::size_t n = FinalSize();
-        for (std::size_t i = n; i < samples_.size(); ++i) samples_[i % n] += samples_[i];
-        samples_.resize(n);
-        float loudest = 0.0f;
-        for (float v : samples_) loudest = std::max(loudest, std::fabs(v));
-        if (loudest > 0.0f)
-            for (float& v : samples_) v *= peak_ / loudest;
-    }
-
-    void EndFades() {
-        const int fadeIn = rate_ / 1000;       // 1 ms
-        const int fadeOut = rate_ * 12 / 1000;  // 12 ms
-        const int n = static_cast<int>(samples_.size());
-        for (int i = 0; i < n; ++i) {
-            float g = 1.0f;
-            if (i < fadeIn) g *= 0.5f - 0.5f * std::cos(engine::kPi * i / fadeIn);
-            if (i >= n - fadeOut) g *= 0.5f - 0.5f * std::cos(engine::kPi * (n - 1 - i) / fadeOut);
-            samples_[i] *= g;
+    // The finish, a piece at a time: a loop's tail folded onto its start (or the fades at both
+    // ends), then the loudest sample found, then every sample scaled; true once it is done.
+    bool FinishPiece() {
+        const std::size_t piece = 16 * kPiece;
+        const std::size_t end = std::min(samples_.size(), finishAt_ + piece);
+        switch (finishStage_) {
+            case 0:
+                if (loop_) {
+                    const std::size_t n = FinalSize();
+                    if (finishAt_ < n) finishAt_ = n;
+                    const std::size_t until = std::min(samples_.size(), finishAt_ + piece);
+                    for (; finishAt_ < until; ++finishAt_) samples_[finishAt_ % n] += samples_[finishAt_];
+                    if (finishAt_ < samples_.size()) return false;
+                    samples_.resize(n);
+                } else {
+                    const int fadeIn = rate_ / 1000;       // 1 ms
+                    const int fadeOut = rate_ * 12 / 1000;  // 12 ms
+                    const int n = static_cast<int>(samples_.size());
+                    for (; finishAt_ < end; ++finishAt_) {
+                        const int i = static_cast<int>(finishAt_);
+                        float g = 1.0f;
+                        if (i < fadeIn) g *= 0.5f - 0.5f * std::cos(engine::kPi * i / fadeIn);
+                        if (i >= n - fadeOut) g *= 0.5f - 0.5f * std::cos(engine::kPi * (n - 1 - i) / fadeOut);
+                        samples_[finishAt_] *= g;
+                    }
+                    if (finishAt_ < samples_.size()) return false;
+                }
+                break;
+            case 1:
+                for (; finishAt_ < end; ++finishAt_) loudest_ = std::max(loudest_, std::fabs(samples_[finishAt_]));
+                if (finishAt_ < samples_.size()) return false;
+                break;
+            default:
+                if (loudest_ > 0.0f)
+                    for (; finishAt_ < end; ++finishAt_) samples_[finishAt_] *= peak_ / loudest_;
+                else
+                    finishAt_ = samples_.size();
+                if (finishAt_ < samples_.size()) return false;
+                return true;
         }
-        float loudest = 0.0f;
-        for (float s : samples_) loudest = std::max(loudest, std::fabs(s));
-        if (loudest > 0.0f)
-            for (float& s : samples_) s *= peak_ / loudest;
+        ++finishStage_;
+        finishAt_ = 0;
+        return false;
     }
 
     float NextNoise() {
@@ -231,6 +247,9 @@ private:
     float loopSeconds_ = 0.0f;
     bool loop_ = false;
     bool finished_ = false;
+    int finishStage_ = 0;
+    std::size_t finishAt_ = 0;
+    float loudest_ = 0.0f;
 };
 
 // A bright pluck: a high note with a quick, glassy overtone.
