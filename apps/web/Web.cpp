@@ -45,7 +45,6 @@
 #include "platform/web/WebStore.h"
 #include "render/Renderer.h"
 
-
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
@@ -208,6 +207,7 @@ struct WebGame {
     bool hidden = false;
     bool drawnFirst = false;
     bool soundsMade = false;
+    int framesShown = 0;  // animation frames since the first frame was drawn
     double lastStep = 0.0;  // ms on the page's clock
     double nextDue = 0.0;
     std::string reply;
@@ -243,9 +243,10 @@ struct WebGame {
             lastStep = nextDue = now;
             return;
         }
-        // The sounds are made after the first frame, a piece in each frame's spare time; a loop
-        // asked for before (the tune) starts once it is made.
-        if (!soundsMade) {
+        // The sounds are made once the first frame is on screen (two animation frames after it was
+        // drawn), a piece in each frame's spare time; a loop asked for before (the tune) starts
+        // once it is made.
+        if (!soundsMade && ++framesShown > 2) {
             soundsMade = content::MakeSoundsAhead(kSoundMakingSeconds);
             sound->StartWaitingLoops();
         }

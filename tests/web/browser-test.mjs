@@ -518,8 +518,18 @@ Check("the settings open with real taps; sound turned off stays off after a relo
   };
   await tap("button:settings");
   await WaitForState(page, "the settings open", (s) => s.ui.settings.open);
-  // The toggles slide out of the gear: press the sound one once it is there.
-  await page.waitForFunction(() => !Module.greengrocerTargetPoint("button:sound").error, null, { timeout: 10000 });
+  // The toggles slide out of the gear: press the sound one once it has come to rest (on a busy
+  // machine a frame takes long, and a toggle still sliding is gone from where it was asked for).
+  await page.waitForFunction(
+    () => {
+      const point = Module.greengrocerTargetPoint("button:sound");
+      const last = window.lastSoundPoint;
+      window.lastSoundPoint = point;
+      return !point.error && last && !last.error && point.x === last.x && point.y === last.y;
+    },
+    null,
+    { timeout: 10000, polling: 200 },
+  );
   await tap("button:sound");
   state = await WaitForState(page, "sound off", (s) => s.ui.settings.sound === false);
   assert.equal(state.store.sound, 0, "stored at once");
