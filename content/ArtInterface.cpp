@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "content/Art.h"
 #include "content/ArtPaint.h"
 #include "content/ArtParts.h"
 #include "content/InterfaceArt.h"
@@ -291,6 +292,12 @@ InterfaceArt BuildInterfaceArt() {
 const InterfaceArt& InterfacePictures() {
     static const InterfaceArt art = BuildInterfaceArt();
     return art;
+}
+
+std::vector<engine::TextureRef> FirstFramePictures() {
+    const Art& market = MarketArt();
+    const InterfaceArt& ui = InterfacePictures();
+    return {market.priceSign, market.coinPicture, ui.restart, ui.gear, ui.customer, ui.hand};
 }
 
 }  // namespace content

@@ -5,6 +5,8 @@
 // widget's colour tints them; faces and the sunshine carry their own colours. Each picture is
 // painted the first time something draws it.
 
+#include <vector>
+
 #include "engine/Graphics.h"
 
 namespace content {
@@ -30,5 +32,10 @@ inline constexpr float kHandTipX = 0.36f;
 inline constexpr float kHandTipY = 0.95f;
 
 const InterfaceArt& InterfacePictures();
+
+// The pictures the market shows in its first frame: the locks' price sign and the money's coin,
+// the HUD's restart, gear and customer icons, and the guide's hand (of a first game). The web game
+// has them painted at build time.
+std::vector<engine::TextureRef> FirstFramePictures();
 
 }  // namespace content

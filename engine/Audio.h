@@ -17,10 +17,13 @@ struct AudioClip {
     int sampleRate = 44100;
     // Mono, -1..1; read it through Samples().
     mutable std::vector<float> samples;
-    // A long clip made in code (the music) may be made only when a device that plays it first asks
-    // for its samples: `synth` then fills them, once, and `seconds` gives the length until then.
+    // A clip made in code may be made only when a device that plays it first asks for its samples:
+    // `synth` then fills them, once, and `seconds` gives the length until then.
     mutable std::function<void(std::vector<float>& samples)> synth;
     float seconds = 0.0f;
+
+    // Whether the samples are there (asking for them costs nothing).
+    bool Made() const { return !synth; }
 
     const std::vector<float>& Samples() const {
         if (synth) {

@@ -48,6 +48,8 @@ struct Texture {
     // A picture painted in code may be painted only when something first needs its pixels (the
     // headless runner never draws): `painter` then fills rgba, once, in the first Pixels().
     mutable std::function<void(std::vector<std::uint8_t>& rgba)> painter;
+    // Whether the pixels are there (asking for them costs nothing).
+    bool Made() const { return !painter; }
     const std::vector<std::uint8_t>& Pixels() const {
         if (painter) {
             auto paint = std::move(painter);

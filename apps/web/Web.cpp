@@ -36,6 +36,9 @@
 #include "apps/automation/GameAdapter.h"
 #include "apps/automation/MarketGame.h"
 #include "apps/automation/Session.h"
+#include "apps/web/PaintedPictures.h"
+#include "content/InterfaceArt.h"
+#include "content/Sounds.h"
 #include "platform/web/WebDevices.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebPointer.h"
@@ -45,6 +48,8 @@
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+// How long a frame may spend making sounds not made yet (a 60 Hz frame lasts 16.7 ms).
+constexpr double kSoundMakingSeconds = 0.004;
 
 EM_JS(void, PageFailed, (const char* message), {
     var text = UTF8ToString(message);
@@ -56,6 +61,9 @@ EM_JS(void, PageFirstFrame, (), {
     Module["firstFrameMs"] = performance.now();
     if (Module["onFirstFrame"]) Module["onFirstFrame"]();
 });
+
+// A mark on the page's timeline ("greengrocer NAME"), for seeing where the start's time goes.
+EM_JS(void, PageMark, (const char* name), { performance.mark("greengrocer " + UTF8ToString(name)); });
 
 EM_JS(double, PageViewportAxis, (int axis), { return axis === 0 ? window.innerWidth : window.innerHeight; });
 
@@ -193,9 +201,13 @@ struct WebGame {
     std::unique_ptr<automation::Automation> runner;
 
     bool automationOnly = false;  // ?automation: frames run only through commands
+    bool ready = false;           // the start is done: the renderer and the art are there
+    bool claimed = false;         // the store came while the start was going on
     bool playsHere = false;       // this tab holds the store
     bool hidden = false;
     bool drawnFirst = false;
+    bool soundsMade = false;
+    int framesShown = 0;  // animation frames since the first frame was drawn
     double lastStep = 0.0;  // ms on the page's clock
     double nextDue = 0.0;
     std::string reply;
@@ -217,6 +229,7 @@ struct WebGame {
         world.Step(step);
         if (!drawnFirst) {
             drawnFirst = true;
+            PageMark("first frame");
             PageFirstFrame();
         }
     }
@@ -229,6 +242,13 @@ struct WebGame {
             Frame(engine::Clock::kFixedStep);
             lastStep = nextDue = now;
             return;
+        }
+        // The sounds are made once the first frame is on screen (two animation frames after it was
+        // drawn), a piece in each frame's spare time; a loop asked for before (the tune) starts
+        // once it is made.
+        if (!soundsMade && ++framesShown > 2) {
+            soundsMade = content::MakeSoundsAhead(kSoundMakingSeconds);
+            sound->StartWaitingLoops();
         }
         if (automationOnly) return;
         // The game's frame cap (60 a second): on faster screens some animation frames draw
@@ -278,6 +298,22 @@ struct WebGame {
 
 WebGame* theGame = nullptr;
 
+// The pictures of the first frame as the build painted them, in place of painting them now; one
+// whose name or size the build did not paint is painted when first drawn, as every other is.
+void UsePaintedPictures() {
+    for (const engine::TextureRef& picture : content::FirstFramePictures()) {
+        if (picture->Made()) continue;
+        for (std::size_t i = 0; i < web::kPaintedPictureCount; ++i) {
+            const web::PaintedPicture& painted = web::kPaintedPictures[i];
+            if (picture->name != painted.name || picture->width != painted.width || picture->height != painted.height)
+                continue;
+            picture->rgba.assign(painted.rgba, painted.rgba + static_cast<std::size_t>(painted.width) * painted.height * 4);
+            picture->painter = nullptr;
+            break;
+        }
+    }
+}
+
 void Fail(const std::string& message) { PageFailed(message.c_str()); }
 
 constexpr const char* kPlaysElsewhere =
@@ -290,8 +326,14 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void GameStoreClaimed() {
     if (!theGame || theGame->playsHere) return;
     WebGame& g = *theGame;
+    if (!g.ready) {
+        g.claimed = true;  // the start is not done yet: the game starts at its end
+        return;
+    }
     g.playsHere = true;
+    PageMark("store");
     g.session->Launch();  // reads the store as it is now
+    PageMark("scene");
     g.lastStep = g.nextDue = web::Now();
 }
 
@@ -375,6 +417,7 @@ EMSCRIPTEN_KEEPALIVE const char* GameSoundState() {
 }  // extern "C"
 
 int main() {
+    PageMark("main");
     std::string error;
     if (!web::CreateWebGl2Context(kCanvas, &error)) {
         Fail(error);
@@ -387,14 +430,6 @@ int main() {
     const std::string seedText = web::QueryParameter("seed");
     if (!seedText.empty()) seed = static_cast<std::uint32_t>(std::strtoul(seedText.c_str(), nullptr, 10));
 
-    // The game's font is built into the program.
-    auto font = render::Font::Shipped(&error);
-    if (!font) PageLog(1, ("no font, so no text: " + error).c_str());
-    g.renderer = render::Renderer::Create(font, &error);
-    if (!g.renderer) {
-        Fail("the renderer cannot start: " + error);
-        return 1;
-    }
     std::string soundNote;
     g.sound = web::WebSound::Open(&soundNote);
     if (!soundNote.empty()) PageLog(0, soundNote.c_str());
@@ -407,8 +442,7 @@ int main() {
     options.echoLog = false;  // the log goes to the console below
     web::PageStorage* storage = &g.storage;
     options.openStore = [storage](engine::Log& log) { return std::make_unique<web::WebStore>(*storage, log); };
-    render::Renderer* draw = g.renderer.get();
-    options.onLaunch = [draw](engine::World& world) { draw->Attach(world); };
+    options.onLaunch = [&g](engine::World& world) { g.renderer->Attach(world); };
     g.session = std::make_unique<automation::Session>(options, g.game);
     g.session->log().AddSink([](engine::LogLevel level, const std::string& message) {
         PageLog(level == engine::LogLevel::Error ? 1 : 0, message.c_str());
@@ -427,7 +461,28 @@ int main() {
 
     theGame = game.release();  // lives as long as the page
     PageInstallHooks();
-    PageClaimStore(web::WebStore::kKey);  // the game starts once this tab may play
+    // The store is asked for first: while the browser hands it over, the rest of the start goes
+    // on, none of which reads or writes a key (the font, the renderer, the market's meshes and
+    // pictures). The game starts once this tab may play and all that is done.
+    PageClaimStore(web::WebStore::kKey);
+
+    // The game's font is built into the program.
+    auto font = render::Font::Shipped(&error);
+    if (!font) PageLog(1, ("no font, so no text: " + error).c_str());
+    PageMark("font");
+    g.renderer = render::Renderer::Create(font, &error);
+    if (!g.renderer) {
+        theGame = nullptr;  // nothing starts
+        Fail("the renderer cannot start: " + error);
+        return 1;
+    }
+    PageMark("renderer");
+    UsePaintedPictures();
+    PageMark("art");
+
+    g.ready = true;
+    if (g.claimed) GameStoreClaimed();
     emscripten_set_main_loop([] { theGame->Tick(); }, 0, false);
+    PageMark("main done");
     return 0;
 }

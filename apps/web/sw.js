@@ -6,9 +6,14 @@
 // the server and checked against its hash. The page's files are then served from that cache first:
 // they are made to go together (the script and its WebAssembly above all), and a cache holds one
 // build whole, so the game starts the same with or without a network, and never with the files of
-// two builds. A new build comes with a new worker, which takes over as soon as it has cached the
-// new files and deletes the caches of older builds; the page the player has open plays on, and the
-// next load is the new build.
+// two builds.
+//
+// The page asks for a newer worker at every load and whenever it comes back to the foreground. A
+// new build's worker takes over as soon as it has cached the new files, and the next load of a page
+// is the new build. A page that is open keeps the build it was loaded with: the worker notes which
+// build each page came from, and serves every later file the page asks for from that build's
+// cache (also a page caught halfway through its load by the takeover). An older build's cache goes
+// once no page of that build is open.
 
 const version = "@VERSION@";
 const files = ["@FILES@"];
@@ -17,6 +22,11 @@ const scope = new URL(self.registration.scope);
 // Named after the site's address too, so that two sites on one origin keep their own caches.
 const prefix = `greengrocer ${scope.pathname} `;
 const cacheName = prefix + version;
+// Which build each open page came from, one entry a page, shared by the workers of every build.
+const pagesName = `greengrocer pages ${scope.pathname}`;
+// A page counts as open for this long after its load began, even before the browser lists it
+// among the open pages (which it does only once the page has started to run).
+const kLoadingMs = 10000;
 
 const Hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
 
@@ -31,12 +41,63 @@ async function Keep(cache, file) {
   await cache.put(url, response);
 }
 
+// ---- Which page plays which build ----------------------------------------------------------
+
+const pageBuilds = new Map();  // page id -> build, of the pages this worker has seen
+const PageKey = (id) => new URL(`.greengrocer-page/${encodeURIComponent(id)}`, scope).href;
+
+async function NotePage(id, build) {
+  pageBuilds.set(id, build);
+  const pages = await caches.open(pagesName);
+  await pages.put(PageKey(id), new Response(JSON.stringify({ build, since: Date.now() })));
+}
+
+async function BuildOfPage(id) {
+  if (!id) return undefined;
+  if (pageBuilds.has(id)) return pageBuilds.get(id);
+  // A page loaded by the worker of another build, before this one took over.
+  const noted = await caches.match(PageKey(id), { cacheName: pagesName });
+  if (!noted) return undefined;
+  const { build } = await noted.json();
+  pageBuilds.set(id, build);
+  return build;
+}
+
+// Deletes the caches of older builds that no open page came from, and the notes of pages gone. Only
+// the newest worker does: while another is being installed, the caches are its to judge.
+async function Tidy() {
+  if (self.registration.installing || self.registration.waiting) return;
+  const open = new Set((await self.clients.matchAll({ type: "window", includeUncontrolled: true })).map((c) => c.id));
+  const pages = await caches.open(pagesName);
+  const builds = new Set([version]);
+  for (const request of await pages.keys()) {
+    const id = decodeURIComponent(new URL(request.url).pathname.split("/").pop());
+    const { build, since } = await (await pages.match(request)).json();
+    if (open.has(id) || Date.now() - since < kLoadingMs) {
+      builds.add(build);
+    } else {
+      pageBuilds.delete(id);
+      await pages.delete(request);
+    }
+  }
+  for (const name of await caches.keys())
+    if (name.startsWith(prefix) && !builds.has(name.slice(prefix.length))) {
+      if (self.registration.installing || self.registration.waiting) return;
+      await caches.delete(name);
+    }
+}
+
+// ---- The worker's life ---------------------------------------------------------------------
+
 self.addEventListener("install", (event) => {
   event.waitUntil(
     (async () => {
       const cache = await caches.open(cacheName);
       try {
         await Promise.all(files.map((file) => Keep(cache, file)));
+        // An older build's worker may have tidied it away meanwhile: then this build tries again later.
+        if ((await (await caches.open(cacheName)).keys()).length !== files.length)
+          throw new Error(`the cache of build ${version} went while it was filled`);
       } catch (error) {
         await caches.delete(cacheName);  // no half a build; the next load tries again
         throw error;
@@ -49,11 +110,15 @@ self.addEventListener("install", (event) => {
 self.addEventListener("activate", (event) => {
   event.waitUntil(
     (async () => {
-      for (const name of await caches.keys())
-        if (name.startsWith(prefix) && name !== cacheName) await caches.delete(name);
+      await Tidy();
       await self.clients.claim();
     })(),
   );
+});
+
+// A page that has started says so: the pages that have gone meanwhile leave their builds behind.
+self.addEventListener("message", (event) => {
+  if (event.data === "tidy") event.waitUntil(Tidy());
 });
 
 self.addEventListener("fetch", (event) => {
@@ -64,13 +129,19 @@ self.addEventListener("fetch", (event) => {
   // The page itself, whatever its query (?seed=, ?automation), is index.html.
   const page =
     request.mode === "navigate" && (url.pathname === scope.pathname || url.pathname === scope.pathname + "index.html");
+  // A new page plays this worker's build; every other file goes with the page that asks for it.
+  if (page && event.resultingClientId) {
+    pageBuilds.set(event.resultingClientId, version);
+    event.waitUntil(NotePage(event.resultingClientId, version).then(Tidy));
+  }
   event.respondWith(
     (async () => {
-      const cache = await caches.open(cacheName);
-      const kept = await cache.match(page ? new URL("index.html", scope).href : request, {
-        ignoreSearch: page,
-        ignoreVary: true,
-      });
+      const build = page ? version : ((await BuildOfPage(event.clientId)) ?? version);
+      const key = page ? new URL("index.html", scope).href : request;
+      const options = { ignoreSearch: page, ignoreVary: true };
+      const kept =
+        (await caches.match(key, { ...options, cacheName: prefix + build })) ??
+        (build !== version ? await caches.match(key, { ...options, cacheName }) : undefined);
       return kept ?? fetch(request);
     })(),
   );

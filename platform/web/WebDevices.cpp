@@ -29,14 +29,43 @@ std::unique_ptr<WebSound> WebSound::Open(std::string* note) {
 }
 
 engine::VoiceId WebSound::Play(const engine::AudioClip& clip, float volume, float pitch, bool loop) {
-    return device_->Play(clip, volume, pitch, loop);
+    if (!loop || clip.Made()) return device_->Play(clip, volume, pitch, loop);
+    const engine::VoiceId voice = ++nextWaiting_;
+    waiting_[voice] = Waiting{&clip, volume, pitch, 0};
+    return voice;
 }
 
-void WebSound::Stop(engine::VoiceId voice) { device_->Stop(voice); }
+engine::VoiceId WebSound::DeviceVoice(engine::VoiceId voice) const {
+    if (voice <= kWaitingVoices) return voice;
+    const auto it = waiting_.find(voice);
+    return it == waiting_.end() ? 0 : it->second.voice;
+}
 
-void WebSound::SetVolume(engine::VoiceId voice, float volume) { device_->SetVolume(voice, volume); }
+void WebSound::StartWaitingLoops() {
+    for (auto& [voice, loop] : waiting_)
+        if (loop.clip && loop.clip->Made()) {
+            loop.voice = device_->Play(*loop.clip, loop.volume, loop.pitch, true);
+            loop.clip = nullptr;
+        }
+}
 
-bool WebSound::IsPlaying(engine::VoiceId voice) const { return device_->IsPlaying(voice); }
+void WebSound::Stop(engine::VoiceId voice) {
+    if (const engine::VoiceId played = DeviceVoice(voice)) device_->Stop(played);
+    waiting_.erase(voice);
+}
+
+void WebSound::SetVolume(engine::VoiceId voice, float volume) {
+    const auto it = waiting_.find(voice);
+    if (it != waiting_.end() && it->second.clip) it->second.volume = volume;
+    if (const engine::VoiceId played = DeviceVoice(voice)) device_->SetVolume(played, volume);
+}
+
+bool WebSound::IsPlaying(engine::VoiceId voice) const {
+    const auto it = waiting_.find(voice);
+    if (it != waiting_.end() && it->second.clip) return true;  // it sounds once it is made
+    const engine::VoiceId played = DeviceVoice(voice);
+    return played && device_->IsPlaying(played);
+}
 
 void WebSound::SetPaused(bool paused) {
     paused_ = paused;

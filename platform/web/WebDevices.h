@@ -5,7 +5,13 @@
 // suspended and every voice paused, and both carry on when the page is shown again. Haptic pulses
 // go to navigator.vibrate (light 25 ms, medium 50 ms, heavy 75 ms) where the browser has it, and
 // nowhere where it does not.
+//
+// A looping sound (the market's tune) asked for before its samples are made does not wait for
+// them: it starts once they are made (the game makes its sounds after its first frame is on
+// screen, in the spare time of its frames), and until then it counts as playing. A one-off sound
+// not made yet is made at once, to sound when it is asked for.
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,10 +37,25 @@ public:
     // The context's state: "running", "suspended", "closed", or "none" without one.
     static std::string ContextState();
 
+    // Starts the loops whose samples have been made since they were asked for.
+    void StartWaitingLoops();
+
 private:
     explicit WebSound(std::unique_ptr<engine::AudioDevice> device) : device_(std::move(device)) {}
+    // A loop asked for before it was made: its own voice number until it starts on the device.
+    struct Waiting {
+        const engine::AudioClip* clip = nullptr;  // null once started
+        float volume = 1.0f;
+        float pitch = 1.0f;
+        engine::VoiceId voice = 0;  // the device's, once started
+    };
+    static constexpr engine::VoiceId kWaitingVoices = 0x80000000u;  // above the device's numbers
+    engine::VoiceId DeviceVoice(engine::VoiceId voice) const;
+
     std::unique_ptr<engine::AudioDevice> device_;
     bool paused_ = false;
+    std::map<engine::VoiceId, Waiting> waiting_;
+    engine::VoiceId nextWaiting_ = kWaitingVoices;
 };
 
 class WebHaptics : public engine::Haptics {

@@ -55,6 +55,7 @@ private:
     PageStorage& storage_;
     engine::Log& log_;
     std::string movedAside_;
+    bool refused_ = false;  // the last flush was refused, and said so
 };
 
 }  // namespace web

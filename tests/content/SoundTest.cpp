@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ Fingerprint FingerprintOf(const engine::AudioClip& clip) {
     Fingerprint f;
     f.seconds = clip.Length();
     std::size_t size = 0;
-    const std::vector<float> magnitude = Spectrum(clip.samples, size);
+    const std::vector<float> magnitude = Spectrum(clip.Samples(), size);
     const float binHz = static_cast<float>(clip.sampleRate) / static_cast<float>(size);
     const auto peak = std::max_element(magnitude.begin() + 1, magnitude.end());
     f.dominantHz = static_cast<float>(peak - magnitude.begin()) * binHz;
@@ -90,7 +91,7 @@ TEST_P(EffectTest, SoundsShortSoftEndedAndUnderFullScale) {
     EXPECT_GE(clip->Length(), 0.05f);
     EXPECT_LE(clip->Length(), 0.6f);
 
-    const auto& s = clip->samples;
+    const auto& s = clip->Samples();
     float peak = 0.0f;
     double energy = 0.0;
     for (float x : s) {
@@ -166,4 +167,40 @@ TEST(MusicTest, TheTuneIsAQuietSeamlessLoopMadeWhenFirstPlayed) {
     float largest = 0.0f;
     for (std::size_t i = 1; i < s.size(); ++i) largest = std::max(largest, std::fabs(s[i] - s[i - 1]));
     EXPECT_LE(std::fabs(s.front() - s.back()), largest);
+}
+
+// A clip made a piece at a time, as the web game makes its sounds in the spare time of its frames,
+// or begun that way and finished when it is played, has the same samples to the last bit as one
+// made at once; so does the game's own shared clip.
+TEST(SoundMakingTest, PiecesMakeTheSameSamplesAsOneGo) {
+    const auto Same = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    };
+    std::vector<std::string> names(std::begin(kEffects), std::end(kEffects));
+    names.push_back("music");
+    for (const std::string& name : names) {
+        const auto atOnce = content::NewClip(name);
+        ASSERT_TRUE(atOnce) << name;
+        EXPECT_FALSE(atOnce->Made()) << name << " is made only when wanted";
+        const float length = atOnce->Length();
+        const std::vector<float> expected = atOnce->Samples();
+        EXPECT_FLOAT_EQ(atOnce->Length(), length) << name << ": the length said before it was made";
+
+        const auto inPieces = content::NewClip(name);
+        int pieces = 1;
+        while (!content::MakeSoundsAhead(0.0)) ++pieces;  // no time at all: one piece a call
+        ASSERT_TRUE(inPieces->Made()) << name;
+        EXPECT_TRUE(Same(inPieces->samples, expected)) << name << " made in " << pieces << " pieces";
+        if (name == "music") {
+            EXPECT_GT(pieces, 100) << "the tune is made over many frames";
+        }
+
+        const auto begun = content::NewClip(name);
+        for (int k = 0; k < 3; ++k) content::MakeSoundsAhead(0.0);
+        EXPECT_TRUE(Same(begun->Samples(), expected)) << name << " begun in pieces and finished when played";
+
+        const auto shared = name == "music" ? content::MusicClip() : content::EffectClip(name);
+        EXPECT_TRUE(Same(shared->Samples(), expected)) << "the game's " << name;
+    }
+    EXPECT_TRUE(content::MakeSoundsAhead(0.0)) << "nothing left to make";
 }

@@ -88,6 +88,36 @@ TEST(StoreTextTest, EveryValueAndKeyReadsBackAsWritten) {
     EXPECT_EQ(web::EncodeStore(Values{}), "{\"version\":1,\"ints\":{},\"floats\":{}}");
 }
 
+TEST(StoreTextTest, SavesWrittenBeforeReadBackAndAreWrittenAgainByteForByte) {
+    // Saves as the page kept them: one from a game played in the browser (a customer served, a
+    // price and a float set through the protocol), and one of the edge values.
+    const struct {
+        const char* what;
+        const char* text;
+        std::size_t keys;
+    } saves[] = {
+        {"a game played", R"({"version":1,"ints":{"Tavora":1,"cameraTier":0,"createCustomerIndex":0,"createFoodIndex":0,"customerOpened13":0,"customerOpened14":0,"customerOpened15":0,"customerOpened4":0,"customerSpawnCount":1,"isLocked1":0,"isLocked10":1,"isLocked11":1,"isLocked12":1,"isLocked2":0,"isLocked3":0,"isLocked4":1,"isLocked5":1,"isLocked6":1,"isLocked7":1,"isLocked8":1,"isLocked9":1,"isOpened1":0,"isOpened10":0,"isOpened11":0,"isOpened12":0,"isOpened2":0,"isOpened3":0,"isOpened4":1,"isOpened5":0,"isOpened6":0,"isOpened7":0,"isOpened8":0,"isOpened9":0,"money":1234},"floats":{"succeedAmountCustomer":0.25,"succeedAmountFood":0.349999994}})", 36},
+        {"the edge values", R"({"version":1,"ints":{"":3,"a \"quoted\" \\ key":1,"beyond32Bits":5000000000,"café 🍌":2,"highest":2147483647,"lowest":-2147483648,"money":7,"widest":-9223372036854775808},"floats":{"big":123456792,"down":"-Infinity","e":1.00000001e-07,"huge":3.40282347e+38,"negativeZero":-0,"nothing":"NaN","succeedAmountFood":0.25,"tenth":0.100000001,"third":0.333333343,"tiny":1.40129846e-45,"up":"Infinity"}})", 19},
+    };
+    for (const auto& save : saves) {
+        Values read;
+        std::string problem;
+        ASSERT_TRUE(web::DecodeStore(save.text, read, problem)) << save.what << ": " << problem;
+        EXPECT_EQ(read.size(), save.keys) << save.what;
+        EXPECT_EQ(web::EncodeStore(read), save.text) << save.what;
+    }
+    Values edge;
+    std::string problem;
+    ASSERT_TRUE(web::DecodeStore(saves[1].text, edge, problem));
+    EXPECT_TRUE(SameValue(edge.at("widest"), StoreValue::Int(std::numeric_limits<std::int64_t>::min())));
+    EXPECT_TRUE(SameValue(edge.at("beyond32Bits"), StoreValue::Int(5'000'000'000LL)));
+    EXPECT_TRUE(SameValue(edge.at("negativeZero"), StoreValue::Float(-0.0f)));
+    EXPECT_TRUE(SameValue(edge.at("tiny"), StoreValue::Float(std::numeric_limits<float>::denorm_min())));
+    EXPECT_TRUE(SameValue(edge.at("nothing"), StoreValue::Float(std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_TRUE(SameValue(edge.at("down"), StoreValue::Float(-std::numeric_limits<float>::infinity())));
+    EXPECT_TRUE(SameValue(edge.at("caf\xc3\xa9 \xf0\x9f\x8d\x8c"), StoreValue::Int(2)));
+}
+
 TEST(StoreTextTest, ReadsTextsOtherHandsWrote) {
     // As someone editing the save in the browser's tools might leave it.
     const std::string text =
@@ -217,6 +247,28 @@ TEST_F(WebStoreTest, ARefusedWriteKeepsTheLastSaveAndTheNextFlushWritesEverythin
     store.Flush();
     web::WebStore again(storage, log);
     EXPECT_EQ(again.Entries(), (Values{{"level", StoreValue::Int(2)}, {"money", StoreValue::Int(9)}}));
+}
+
+TEST_F(WebStoreTest, AFullStorageIsSaidOnceAndAgainOnlyAfterASaveWentThrough) {
+    web::WebStore store(storage, log);
+    // Flushes as the game makes them, each with the storage full or not, and how many errors there
+    // are after it.
+    const struct {
+        bool full;
+        std::size_t errors;
+    } flushes[] = {
+        {false, 0}, {true, 1}, {true, 1}, {true, 1}, {false, 1}, {false, 1}, {true, 2}, {true, 2}, {false, 2}, {true, 3},
+    };
+    int money = 0;
+    for (const auto& flush : flushes) {
+        storage.full = flush.full;
+        store.SetInt("money", ++money);
+        store.Flush();
+        EXPECT_EQ(errors.size(), flush.errors) << "after the flush of money " << money;
+    }
+    for (const std::string& error : errors) EXPECT_NE(error.find("refused"), std::string::npos) << error;
+    EXPECT_EQ(storage.writes, 10) << "every flush still tries";
+    EXPECT_EQ(store.Durable(), (Values{{"money", StoreValue::Int(9)}}));
 }
 
 }  // namespace

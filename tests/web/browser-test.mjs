@@ -6,10 +6,12 @@
 // a new build), and at the end what the site weighs on the wire and how long its first frame
 // takes against a blank WebGL 2 page.
 //
-//   node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN]
+//   node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures] [--against FOLDER]
 //
 // FOLDER defaults to build/web/site, FILE to docs/web-first-moves.png (the first moves as the
 // game drew them). With --only, just the checks whose names match PATTERN run, and no measures.
+// With --measures, only the measures run. With --against, the measures also take another build of the site (an older one, say), in the
+// same rounds, to set the figures side by side.
 // The browser is $GG_CHROMIUM, or chromium (or chromium-browser) on the PATH.
 
 import assert from "node:assert/strict";
@@ -39,8 +41,10 @@ function Options() {
     if (args[i] === "--site" && args[i + 1]) options.site = path.resolve(args[++i]);
     else if (args[i] === "--screenshot" && args[i + 1]) options.screenshot = path.resolve(args[++i]);
     else if (args[i] === "--only" && args[i + 1]) options.only = new RegExp(args[++i]);
+    else if (args[i] === "--against" && args[i + 1]) options.against = path.resolve(args[++i]);
+    else if (args[i] === "--measures") options.measuresOnly = true;
     else {
-      console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN]");
+      console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures] [--against FOLDER]");
       process.exit(2);
     }
   }
@@ -222,12 +226,19 @@ Check("first moves with real taps; the save survives a reload; a hidden page pau
   assert.equal(state.selected.kind, "Banana");
   await WaitForSound(page, "running", "the first touch starts the sound");
   assert.deepEqual(await page.evaluate(() => window.vibrations), [50], "a selection pulses medium");
+  // The tune, asked for at the start and made after the first frame, plays by now.
+  await page
+    .waitForFunction(() => Object.values(AL.currentCtx.sources).some((s) => s.looping && s.state === 0x1012 /* playing */), null,
+                     { timeout: 10000 })
+    .catch(() => assert.fail("the tune does not play"));
 
   const two = await TargetPoint(page, "platform:2");
   await page.touchscreen.tap(two.x, two.y);
   state = await WaitForState(page, "the run on platform 2", (s) => s.selected === null && Foods(Platform(s, 2)).length === 9);
   assert.deepEqual(Foods(Platform(state, 2)), Array(9).fill("Banana"));
   assert.ok(Foods(Platform(state, 1)).length < 8, "the run left platform 1");
+  // The foods are on the shelf in the state at once; each pulses as it lands, a moment later.
+  await page.waitForFunction(() => window.vibrations.length > 1, null, { timeout: 10000 }).catch(() => {});
   const vibrations = await page.evaluate(() => window.vibrations);
   assert.ok(vibrations.length > 1 && vibrations.slice(1).every((v) => v === 25), `moves pulse light: ${vibrations}`);
 
@@ -406,6 +417,39 @@ Check("in two tabs one plays; the other takes over with the shelf bought and the
   await context.close();
 });
 
+Check("while another page holds the store, the game writes nothing to it; then it plays on what it holds", async ({ browser, url }) => {
+  const context = await browser.newContext(phone);
+  // A page of the site without the game holds the store, as a tab that plays would, over a save
+  // with progress in it.
+  const holder = await context.newPage();
+  await holder.goto(url + "no-game-here");
+  const progress = '{"version":1,"ints":{"isLocked4":0,"money":345},"floats":{"succeedAmountFood":0.5}}';
+  await holder.evaluate((text) => {
+    localStorage.setItem("greengrocer.store", text);
+    return new Promise((held) =>
+      navigator.locks.request("greengrocer.store", () => {
+        held();
+        return new Promise((release) => (window.release = release));
+      }));
+  }, progress);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", (error) => page.errors.push(error.message));
+  page.on("console", (message) => message.type() === "error" && page.errors.push(message.text()));
+  await page.goto(url);
+  await WaitForTabsCover(page, /open in another tab/, "the game waits for the store");
+  await page.waitForTimeout(1500);
+  assert.equal(await StoredText(page), progress, "nothing written while the store is held elsewhere");
+  assert.equal(await page.evaluate(() => Module.firstFrameMs), undefined, "no frame without the store");
+  await holder.evaluate(() => window.release());
+  await WaitForFirstFrame(page);
+  const state = await State(page);
+  assert.equal(state.money, 345, "the game plays on the save");
+  assert.equal(Platform(state, 4).locked, false, "with the shelf bought");
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 Check("a customer is served with real taps and pays in coins", async ({ browser, url }) => {
   const context = await browser.newContext(phone);
   const page = await OpenGame(context, url);
@@ -474,8 +518,18 @@ Check("the settings open with real taps; sound turned off stays off after a relo
   };
   await tap("button:settings");
   await WaitForState(page, "the settings open", (s) => s.ui.settings.open);
-  // The toggles slide out of the gear: press the sound one once it is there.
-  await page.waitForFunction(() => !Module.greengrocerTargetPoint("button:sound").error, null, { timeout: 10000 });
+  // The toggles slide out of the gear: press the sound one once it has come to rest (on a busy
+  // machine a frame takes long, and a toggle still sliding is gone from where it was asked for).
+  await page.waitForFunction(
+    () => {
+      const point = Module.greengrocerTargetPoint("button:sound");
+      const last = window.lastSoundPoint;
+      window.lastSoundPoint = point;
+      return !point.error && last && !last.error && point.x === last.x && point.y === last.y;
+    },
+    null,
+    { timeout: 10000, polling: 200 },
+  );
   await tap("button:sound");
   state = await WaitForState(page, "sound off", (s) => s.ui.settings.sound === false);
   assert.equal(state.store.sound, 0, "stored at once");
@@ -610,11 +664,12 @@ Check("the server sends the compressed copy a browser takes, and the file as it 
 // Waits until the site's worker controls the page and is done taking over.
 const WaitForWorker = (page) =>
   page.waitForFunction(() => navigator.serviceWorker?.controller?.state === "activated", null, { timeout: 30000 });
-// The page's caches, each with the files it holds (paths under the site).
+// The page's caches of builds, each with the files it holds (paths under the site).
 const Caches = (page) =>
   page.evaluate(async () => {
     const all = {};
     for (const name of await caches.keys()) {
+      if (!name.startsWith("greengrocer / ")) continue;  // the worker's notes of which page plays which build
       const requests = await (await caches.open(name)).keys();
       all[name] = requests.map((r) => new URL(r.url).pathname.slice(1)).sort();
     }
@@ -740,25 +795,46 @@ async function Eventually(what, test, timeout = 30000) {
   }
 }
 
-Check("a new build takes the old one's place: its worker keeps it, and the old build's cache goes", async ({ browser, site }) => {
+// The files of a build, with their hashes, as its worker lists them.
+async function FilesOf(site) {
+  const worker = await fsp.readFile(path.join(site, "sw.js"), "utf8");
+  const files = JSON.parse(/const files = (\[.*\]);/.exec(worker)?.[1] ?? "null");
+  assert.ok(Array.isArray(files), "the site's worker lists its build's files");
+  return Object.fromEntries(files.map((f) => [f.name, f.sha256]));
+}
+// The page's own files as it gets them now (through its worker), by their hashes.
+const FilesAsServed = (page, names) =>
+  page.evaluate(async (list) => {
+    const hashes = {};
+    for (const name of list) {
+      const bytes = await (await fetch(name)).arrayBuffer();
+      hashes[name] = Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", bytes)), (b) => b.toString(16).padStart(2, "0")).join("");
+    }
+    return hashes;
+  }, names);
+const Pick = (hashes, names) => Object.fromEntries(names.map((name) => [name, hashes[name]]));
+
+Check("a new build plays from the second load on, and a page of the old build still open keeps its files", async ({ browser, site }) => {
   const copy = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-site-"));
   await fsp.cp(site, copy, { recursive: true });
   const served = await serveFolder(copy);
   let workerFetches = 0;
   served.server.on("request", (request) => (workerFetches += request.url === "/sw.js"));
   const context = await browser.newContext(phone);
+  const own = ["index.html", "greengrocer.js", "greengrocer.wasm"];
   try {
-    // With ?automation the page draws only when told to: in this browser, whose drawing is all in
-    // software, a page drawing every frame keeps the browser too busy to look for a new worker.
-    const page = await OpenGame(context, served.url + "?automation");
-    await WaitForWorker(page);
+    // Nowhere below does the test ask the browser to look for a new worker: the page does it.
+    const a = await OpenGame(context, served.url);
+    await WaitForWorker(a);
     const first = await BuildOf(copy);
-    assert.deepEqual(Object.keys(await Caches(page)), [CacheName(first)]);
+    const firstFiles = await FilesOf(copy);
+    assert.deepEqual(Object.keys(await Caches(a)), [CacheName(first)]);
     const html = await fsp.readFile(path.join(copy, "index.html"), "utf8");
-    const Installing = () =>
+    const script = await fsp.readFile(path.join(copy, "greengrocer.js"), "utf8");
+    const Settled = (page) =>
       page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
-        return Boolean(registration.installing || registration.waiting);
+        return !registration.installing && !registration.waiting;
       });
 
     // A build whose page changed again after it was packed, as a site half copied to the server:
@@ -767,31 +843,72 @@ Check("a new build takes the old one's place: its worker keeps it, and the old b
     const torn = (await PackSite(copy, workerTemplate)).version;
     await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- another build -->\n<title>"));
     for (const ending of [".gz", ".br"]) await fsp.rm(path.join(copy, "index.html" + ending));
-    const asked = workerFetches;
-    await page.reload();
-    await WaitForFirstFrame(page);
-    await Eventually("the browser to try the torn build's worker", async () => workerFetches > asked && !(await Installing()));
-    assert.deepEqual(Object.keys(await Caches(page)), [CacheName(first)], `no cache of the torn build ${torn}`);
-    const tornErrors = page.errors.splice(0);
+    let asked = workerFetches;
+    await a.reload();
+    await WaitForFirstFrame(a);
+    await Eventually("the page to try the torn build's worker", async () => workerFetches > asked && (await Settled(a)));
+    assert.deepEqual(Object.keys(await Caches(a)), [CacheName(first)], `no cache of the torn build ${torn}`);
+    const tornErrors = a.errors.splice(0);
     assert.ok(tornErrors.every((e) => /index\.html is not of build/.test(e)), `errors: ${tornErrors}`);
 
-    // The next build, whole: the page changes, and the build packs the site again.
+    // The next build, whole: its page and its script change, and the build packs the site again.
     await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- the next build -->\n<title>"));
+    await fsp.writeFile(path.join(copy, "greengrocer.js"), script + "\n// the next build\n");
     const { version } = await PackSite(copy, workerTemplate);
+    const nextFiles = await FilesOf(copy);
     assert.notEqual(version, first, "a changed file makes another version");
+    assert.notEqual(nextFiles["greengrocer.js"], firstFiles["greengrocer.js"]);
 
-    // The old build answers this load; the browser finds the new worker soon after, which takes
-    // over once it has kept the new build and deletes the old build's cache.
-    await page.reload();
-    await WaitForFirstFrame(page);
-    await Eventually(`only the cache ${CacheName(version)}`, async () =>
-      JSON.stringify(Object.keys(await Caches(page))) === JSON.stringify([CacheName(version)]));
-    await page.reload();
-    await WaitForFirstFrame(page);
-    assert.match(await page.content(), /the next build/, "the next load is the new build");
-    await Run(page, "wait 0.5");
-    assert.ok(BoardFilled(await State(page)), "the new build deals");
-    assert.deepEqual(page.errors, []);
+    // The first load after it is still the old build, whose page finds the new worker: that keeps
+    // the new build and takes over, and the old build's cache stays while this page plays it.
+    asked = workerFetches;
+    await a.reload();
+    await WaitForFirstFrame(a);
+    assert.doesNotMatch(await a.content(), /the next build/, "the first load after a new build is the old one");
+    await Eventually(`the new build ${version} kept beside the old`, async () =>
+      workerFetches > asked && (await Settled(a)) &&
+      JSON.stringify(Object.keys(await Caches(a)).sort()) === JSON.stringify([CacheName(first), CacheName(version)].sort()));
+    assert.deepEqual(await FilesAsServed(a, own), Pick(firstFiles, own), "the old page's files are still its own build's");
+
+    // A second tab, opened now, is the new build (the game plays in the first tab meanwhile).
+    const b = await context.newPage();
+    b.errors = [];
+    b.on("pageerror", (error) => b.errors.push(error.message));
+    await b.goto(served.url);
+    await WaitForTabsCover(b, /open in another tab/, "the second tab waits for the first");
+    assert.match(await b.content(), /the next build/, "the second load after a new build is the new one");
+    assert.deepEqual(await FilesAsServed(b, own), Pick(nextFiles, own), "the new tab gets the new build's files");
+    assert.deepEqual(await FilesAsServed(a, own), Pick(firstFiles, own), "and the old tab its own build's, beside it");
+    assert.ok(BoardFilled(await State(a)), "the old tab plays on");
+
+    // The old tab closes, and the new one plays: once no page of the old build is left, its cache
+    // goes (here when the new tab comes back to the foreground).
+    await a.close();
+    await WaitForFirstFrame(b);
+    await Eventually(`only the cache ${CacheName(version)}`, async () => {
+      await SetHidden(b, true);
+      await SetHidden(b, false);
+      return JSON.stringify(Object.keys(await Caches(b))) === JSON.stringify([CacheName(version)]);
+    });
+    assert.ok(BoardFilled(await WaitForState(b, "the new build deals", BoardFilled)), "the new build deals");
+
+    // A build that comes while a page is open is found when the page comes back to the foreground;
+    // the next load plays it.
+    await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- a third build -->\n<title>"));
+    const third = (await PackSite(copy, workerTemplate)).version;
+    await SetHidden(b, true);
+    await SetHidden(b, false);
+    await Eventually(`the third build ${third} kept`, async () =>
+      (await Settled(b)) && Object.keys(await Caches(b)).includes(CacheName(third)));
+    await b.reload();
+    await WaitForFirstFrame(b);
+    assert.match(await b.content(), /a third build/, "the load after the page came back is the third build");
+    await Eventually(`only the cache ${CacheName(third)}`, async () => {
+      await SetHidden(b, true);
+      await SetHidden(b, false);
+      return JSON.stringify(Object.keys(await Caches(b))) === JSON.stringify([CacheName(third)]);
+    });
+    assert.deepEqual(b.errors, []);
   } finally {
     await context.close();
     served.server.close();
@@ -836,10 +953,24 @@ Check("without a worker (a browser with none, or one that refuses it) the page p
 
 const kPageFiles = ["index.html", "greengrocer.js", "greengrocer.wasm"];  // what a load fetches to play
 const Kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
+const Median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// The site's files as they are and as their gzip and brotli copies, and what a fresh load in this
-// browser took over the wire.
-async function ReportWire(browser, url, site) {
+// What a browser that takes brotli receives of every file the offline worker keeps, and of the
+// worker itself, asked of the server as such a browser asks.
+async function AsBrotliTakerGets(url, site) {
+  const kept = await KeptFiles(site);
+  const bytes = {};
+  for (const name of [...kept, "sw.js"]) {
+    const got = await Ask(url + name, { headers: { "Accept-Encoding": "gzip, deflate, br" } });
+    assert.equal(got.status, 200, name);
+    bytes[name] = got.body.length;
+  }
+  return bytes;
+}
+
+// The site's files as they are and as their gzip and brotli copies, what a brotli-taking browser
+// receives of all the worker keeps, and what a fresh load in this browser took over the wire.
+async function ReportWire(browser, url, site, against) {
   const sizes = await WireSizes(site);
   const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
   console.log("on the wire (bytes)        as is      gzip    brotli");
@@ -848,7 +979,20 @@ async function ReportWire(browser, url, site) {
   const page = sizes.filter((s) => kPageFiles.includes(s.name));
   console.log(`  the page (${kPageFiles.join(", ")}): ${Kb(sum(page, "gzip"))} with gzip, ` +
               `${Kb(sum(page, "brotli"))} with brotli (goal: at most 350 KB)`);
-  console.log(`  all the offline worker keeps, and the worker: ${Kb(sum(sizes, "gzip"))} with gzip, ${Kb(sum(sizes, "brotli"))} with brotli`);
+  const Received = async (address, folder) => {
+    const bytes = await AsBrotliTakerGets(address, folder);
+    const kept = Object.entries(bytes).filter(([name]) => name !== "sw.js").reduce((t, [, n]) => t + n, 0);
+    const icons = Object.entries(bytes).filter(([name]) => name.endsWith(".png")).reduce((t, [, n]) => t + n, 0);
+    return { kept, icons, worker: bytes["sw.js"] };
+  };
+  const ours = await Received(url, site);
+  let line = `  as a browser that takes brotli receives it: all the offline worker keeps ${Kb(ours.kept)} ` +
+             `(the icons ${Kb(ours.icons)}), the worker ${Kb(ours.worker)} besides (goal: at most 300 KB kept)`;
+  if (against) {
+    const theirs = await Received(against.url, against.site);
+    line += `; ${against.name}: ${Kb(theirs.kept)} (the icons ${Kb(theirs.icons)}), the worker ${Kb(theirs.worker)}`;
+  }
+  console.log(line);
 
   const context = await browser.newContext(phone);
   const tab = await context.newPage();
@@ -868,10 +1012,35 @@ async function ReportWire(browser, url, site) {
               `${Kb(played.reduce((t, f) => t + f.body, 0))} to its first frame`);
 }
 
-// The time from navigating to the first drawn frame, the game's page against a page that only makes
-// a WebGL 2 context and draws one frame, both from the same server in fresh contexts, taken in
-// turns (which goes first alternates) over several rounds; the median of the rounds' ratios.
-async function ReportFirstFrame(browser, url) {
+// Before the page's scripts: the first frame the game issues counts as on screen at the start of
+// the second animation frame after it (the one it was drawn in is done, the next has shown it).
+function StampFirstFramePresented() {
+  let module;
+  Object.defineProperty(window, "Module", {
+    configurable: true,
+    get: () => module,
+    set(value) {
+      module = value;
+      if (!value || value.stampsPresented) return;
+      value.stampsPresented = true;
+      const first = value.onFirstFrame;
+      value.onFirstFrame = function (...args) {
+        if (!window.presentedStamping) {
+          window.presentedStamping = true;
+          requestAnimationFrame(() => requestAnimationFrame(() => (window.presentedMs = performance.now())));
+        }
+        return first?.apply(this, args);
+      };
+    },
+  });
+}
+
+// The time from navigating to the first frame on screen: the game's page against a page that only
+// makes a WebGL 2 context and clears it in its first animation frame, stamped the same way, both
+// from a server of their own in fresh contexts, taken in turns (the order turns each round) over
+// several rounds; the median of the rounds' ratios. The game's own marks of its start (when each
+// part of it was done) are given as medians too.
+async function ReportFirstFrame(browser, url, against) {
   const blank = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-blank-"));
   await fsp.writeFile(path.join(blank, "index.html"), `<!doctype html><html><head><meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1"></head>
@@ -883,36 +1052,55 @@ var gl = canvas.getContext("webgl2");
 requestAnimationFrame(function () {
   gl.clearColor(0.18, 0.36, 0.23, 1);
   gl.clear(gl.COLOR_BUFFER_BIT);
-  window.firstFrameMs = performance.now();
+  requestAnimationFrame(function () {
+    requestAnimationFrame(function () { window.presentedMs = performance.now(); });
+  });
 });
 </script></body></html>`);
   const served = await serveFolder(blank);
-  const FirstFrame = async (address, expression) => {
+  const FirstFrame = async (address, game) => {
     const context = await browser.newContext(phone);
+    if (game) await context.addInitScript(StampFirstFramePresented);
     const tab = await context.newPage();
     await tab.goto(address);
-    await tab.waitForFunction(expression, null, { timeout: 60000 });
-    const ms = await tab.evaluate(expression);
+    await tab.waitForFunction(() => window.presentedMs > 0, null, { timeout: 60000 });
+    const ms = await tab.evaluate(() => window.presentedMs);
+    const marks = game ? await tab.evaluate(() =>
+      performance.getEntriesByType("mark").filter((m) => m.name.startsWith("greengrocer ")).map((m) => [m.name.slice(12), m.startTime])) : [];
     await context.close();
-    return ms;
+    return { ms, marks };
   };
+  const sides = [
+    { name: "the game", url, game: true },
+    { name: "a blank WebGL 2 page", url: served.url, game: false },
+  ];
+  if (against) sides.push({ name: against.name, url: against.url, game: true });
   const rounds = [];
+  const marks = {};
   try {
-    for (let i = 0; i < 7; ++i) {
+    for (let i = 0; i < 9; ++i) {
       const round = {};
-      for (const side of i % 2 ? ["game", "blank"] : ["blank", "game"])
-        round[side] = side === "game" ? await FirstFrame(url, "window.Module && Module.firstFrameMs")
-                                      : await FirstFrame(served.url, "window.firstFrameMs");
+      for (let k = 0; k < sides.length; ++k) {
+        const side = sides[(i + k) % sides.length];
+        const got = await FirstFrame(side.url, side.game);
+        round[side.name] = got.ms;
+        if (side.name === "the game") for (const [name, at] of got.marks) (marks[name] ??= []).push(at);
+      }
       rounds.push(round);
     }
   } finally {
     served.server.close();
     await fsp.rm(blank, { recursive: true, force: true });
   }
-  const Median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  console.log(`first frame after navigation, ${rounds.length} rounds: the game ${Median(rounds.map((r) => r.game)).toFixed(0)} ms, ` +
-              `a blank WebGL 2 page ${Median(rounds.map((r) => r.blank)).toFixed(0)} ms (medians); ` +
-              `the median ratio ${Median(rounds.map((r) => r.game / r.blank)).toFixed(2)} (goal: at most 1.1)`);
+  const blankName = sides[1].name;
+  const ms = (name) => `${Median(rounds.map((r) => r[name])).toFixed(0)} ms`;
+  const ratio = (name) => Median(rounds.map((r) => r[name] / r[blankName])).toFixed(2);
+  console.log(`first frame on screen after navigation, ${rounds.length} rounds (medians): the game ${ms("the game")}, ` +
+              `${blankName} ${ms(blankName)}${against ? `, ${against.name} ${ms(against.name)}` : ""}; ` +
+              `the median ratio to the blank page ${ratio("the game")} (goal: at most 4)` +
+              (against ? `, ${against.name} ${ratio(against.name)}` : ""));
+  const parts = Object.entries(marks).map(([name, at]) => `${name} ${Median(at).toFixed(0)}`);
+  if (parts.length) console.log(`  the game's start, ms after navigation (medians): ${parts.join(", ")}`);
 }
 
 // ---- Running them ----------------------------------------------------------------------------
@@ -932,9 +1120,11 @@ const browser = await chromium.launch({
   args: [
     ...(isRoot ? ["--no-sandbox"] : []),  // root has no sandbox to run in
     "--headless=new",
+    // The picture drawn in software, by the browser's GPU process as on a phone. (With --disable-gpu
+    // the browser reads a WebGL page's picture back every frame, and while such a page draws it
+    // holds back every check for a new worker for about a minute after each load.)
     "--use-angle=swiftshader",
     "--enable-unsafe-swiftshader",
-    "--disable-gpu",
     "--no-first-run",
     "--disable-background-networking",
     "--disable-component-update",
@@ -945,7 +1135,7 @@ const { server, url } = await serveFolder(options.site);
 const env = { browser, url, site: options.site, screenshot: options.screenshot, firstFrameMs: undefined };
 console.log(`browser test: ${executablePath} (${browser.version()}) on ${url}`);
 let failed = 0;
-const chosen = checks.filter(({ name }) => !options.only || options.only.test(name));
+const chosen = options.measuresOnly ? [] : checks.filter(({ name }) => !options.only || options.only.test(name));
 for (const { name, body } of chosen) {
   try {
     await body(env);
@@ -958,8 +1148,13 @@ for (const { name, body } of chosen) {
 if (env.firstFrameMs !== undefined) console.log(`first frame drawn ${env.firstFrameMs.toFixed(0)} ms after navigation`);
 try {
   if (!options.only) {
-    await ReportWire(browser, url, options.site);
-    await ReportFirstFrame(browser, url);
+    const against = options.against ? { ...(await serveFolder(options.against)), site: options.against, name: "the other build" } : null;
+    try {
+      await ReportWire(browser, url, options.site, against);
+      await ReportFirstFrame(browser, url, against);
+    } finally {
+      against?.server.close();
+    }
   }
 } catch (error) {
   ++failed;
