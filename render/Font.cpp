@@ -31,15 +31,15 @@ Font::~Font() = default;
 
 std::span<const unsigned char> Font::ShippedBytes() { return {kShippedFont, kShippedFontSize}; }
 
-std::shared_ptr<const Font> Font::Shipped(std::string* error) {
+std::shared_ptr<const Font> Font::Shipped(std::string* error, Fill fill) {
     const std::span<const unsigned char> bytes = ShippedBytes();
-    return FromBytes(std::vector<unsigned char>(bytes.begin(), bytes.end()), error);
+    return FromBytes(std::vector<unsigned char>(bytes.begin(), bytes.end()), error, fill);
 }
 
-std::shared_ptr<const Font> Font::FromBytes(std::vector<unsigned char> ttf, std::string* error) {
+std::shared_ptr<const Font> Font::FromBytes(std::vector<unsigned char> ttf, std::string* error, Fill fill) {
     std::shared_ptr<Font> font(new Font());
     font->ttf_ = std::move(ttf);
-    if (!font->Bake(error)) return nullptr;
+    if (!font->Bake(error, fill)) return nullptr;
     return font;
 }
 
@@ -53,7 +53,7 @@ std::shared_ptr<const Font> Font::FromFile(const std::string& path, std::string*
     return FromBytes(std::move(bytes), error);
 }
 
-bool Font::Bake(std::string* error) {
+bool Font::Bake(std::string* error, Fill fill) {
     metrics_ = std::make_unique<Metrics>();
     stbtt_fontinfo& info = metrics_->info;
     const int offset = ttf_.empty() ? -1 : stbtt_GetFontOffsetForIndex(ttf_.data(), 0);
@@ -72,70 +72,101 @@ bool Font::Bake(std::string* error) {
     if (stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1)) capHeight_ = static_cast<float>(y1 - y0) * scale;
     distancePerEm_ = bakeSize_ * kDistanceScale / 255.0f;
 
-    // Distance images of every glyph, then a shelf packing into rows of the atlas.
-    struct Bitmap {
-        Glyph glyph;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0, x = 0, y = 0;
-    };
-    std::vector<Bitmap> bitmaps;
+    // Every glyph's distance image has the size of its box with the padding round it (as stb
+    // makes it): the letters are placed in rows of the atlas before any of their pixels is made.
     for (char32_t codepoint = kFirstLetter; codepoint <= kLastLetter; ++codepoint) {
         const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
         if (index == 0 && codepoint != ' ') continue;  // not in this font
-        Bitmap b;
-        b.glyph.codepoint = codepoint;
-        b.glyph.index = index;
+        Glyph g;
+        g.codepoint = codepoint;
+        g.index = index;
         int advance = 0, bearing = 0;
         stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
-        b.glyph.advance = advance * scale;
-        int xoff = 0, yoff = 0;
-        b.pixels = stbtt_GetGlyphSDF(&info, scale, index, kPadding, kOnEdge, kDistanceScale, &b.w, &b.h, &xoff, &yoff);
-        if (b.pixels) {
+        g.advance = advance * scale;
+        int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+        stbtt_GetGlyphBitmapBoxSubpixel(&info, index, scale, scale, 0.0f, 0.0f, &ix0, &iy0, &ix1, &iy1);
+        if (ix0 != ix1 && iy0 != iy1) {
+            const int w = ix1 - ix0 + 2 * kPadding;
+            const int h = iy1 - iy0 + 2 * kPadding;
             // stb measures y downwards from the baseline to the bitmap's top row.
-            b.glyph.offset = {static_cast<float>(xoff), static_cast<float>(-(yoff + b.h))};
-            b.glyph.size = {static_cast<float>(b.w), static_cast<float>(b.h)};
+            g.offset = {static_cast<float>(ix0 - kPadding), static_cast<float>(-(iy0 - kPadding + h))};
+            g.size = {static_cast<float>(w), static_cast<float>(h)};
+            g.filled = false;
         }
-        bitmaps.push_back(b);
+        glyphs_.push_back(g);
     }
-    if (bitmaps.empty()) {
+    if (glyphs_.empty()) {
         if (error) *error = "the font has none of the game's letters";
         return false;
     }
 
     int x = 1, y = 1, rowHeight = 0;
-    for (Bitmap& b : bitmaps) {
-        if (!b.pixels) continue;
-        if (x + b.w + 1 > kAtlasWidth) {
+    for (Glyph& g : glyphs_) {
+        if (g.filled) continue;  // no pixels
+        const int w = static_cast<int>(g.size.x);
+        const int h = static_cast<int>(g.size.y);
+        if (x + w + 1 > kAtlasWidth) {
             x = 1;
             y += rowHeight + 1;
             rowHeight = 0;
         }
-        b.x = x;
-        b.y = y;
-        x += b.w + 1;
-        rowHeight = std::max(rowHeight, b.h);
+        g.atlasX = x;
+        g.atlasY = y;
+        x += w + 1;
+        rowHeight = std::max(rowHeight, h);
+        ++unfilled_;
     }
     atlasWidth_ = kAtlasWidth;
     atlasHeight_ = 1;
     while (atlasHeight_ < y + rowHeight + 1) atlasHeight_ *= 2;
     atlas_.assign(static_cast<std::size_t>(atlasWidth_) * atlasHeight_, 0);
-
-    for (Bitmap& b : bitmaps) {
-        if (b.pixels) {
-            // The atlas keeps the bottom row first; stb's bitmap has its top row first.
-            for (int row = 0; row < b.h; ++row) {
-                const int atlasRow = b.y + (b.h - 1 - row);
-                std::copy_n(b.pixels + row * b.w, b.w, atlas_.begin() + atlasRow * atlasWidth_ + b.x);
-            }
-            stbtt_FreeSDF(b.pixels, nullptr);
-            b.glyph.uvMin = {static_cast<float>(b.x) / atlasWidth_, static_cast<float>(b.y) / atlasHeight_};
-            b.glyph.uvMax = {static_cast<float>(b.x + b.w) / atlasWidth_, static_cast<float>(b.y + b.h) / atlasHeight_};
-        }
-        glyphs_.push_back(b.glyph);
+    for (Glyph& g : glyphs_) {
+        if (g.filled) continue;
+        g.uvMin = {static_cast<float>(g.atlasX) / atlasWidth_, static_cast<float>(g.atlasY) / atlasHeight_};
+        g.uvMax = {static_cast<float>(g.atlasX + g.size.x) / atlasWidth_, static_cast<float>(g.atlasY + g.size.y) / atlasHeight_};
     }
-    std::sort(glyphs_.begin(), glyphs_.end(), [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
     fallback_ = Find(U'?');
+    if (fill == Fill::AtOnce)
+        while (FillSome(static_cast<int>(glyphs_.size()))) {
+        }
     return true;
+}
+
+void Font::FillGlyph(const Glyph& g) const {
+    if (g.filled) return;
+    g.filled = true;
+    --unfilled_;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* pixels = stbtt_GetGlyphSDF(&metrics_->info, metrics_->scale, g.index, kPadding, kOnEdge,
+                                              kDistanceScale, &w, &h, &xoff, &yoff);
+    if (!pixels) return;
+    // The atlas keeps the bottom row first; stb's bitmap has its top row first.
+    for (int row = 0; row < h && row < static_cast<int>(g.size.y); ++row) {
+        const int atlasRow = g.atlasY + (h - 1 - row);
+        std::copy_n(pixels + row * w, std::min(w, static_cast<int>(g.size.x)), atlas_.begin() + atlasRow * atlasWidth_ + g.atlasX);
+    }
+    stbtt_FreeSDF(pixels, nullptr);
+    ++atlasVersion_;
+    changedRows_.emplace_back(g.atlasY, g.atlasY + h);
+}
+
+bool Font::FillSome(int letters) const {
+    for (const Glyph& g : glyphs_) {
+        if (unfilled_ == 0 || letters <= 0) break;
+        if (g.filled) continue;
+        FillGlyph(g);
+        --letters;
+    }
+    return unfilled_ > 0;
+}
+
+std::pair<int, int> Font::AtlasRowsChangedSince(std::uint64_t since) const {
+    int first = atlasHeight_, end = 0;
+    for (std::size_t v = static_cast<std::size_t>(since); v < changedRows_.size(); ++v) {
+        first = std::min(first, changedRows_[v].first);
+        end = std::max(end, changedRows_[v].second);
+    }
+    return first < end ? std::pair<int, int>{first, end} : std::pair<int, int>{0, 0};
 }
 
 const Font::Glyph* Font::Find(char32_t codepoint) const {
@@ -266,6 +297,7 @@ TextLayout Font::Layout(std::string_view utf8, float size, float maxWidth, LineA
             if (!g) continue;
             if (previous) x += Kerning(*previous, *g) * k;
             if (g->size.x > 0) {
+                FillGlyph(*g);  // its pixels, the first time any text shows it
                 GlyphQuad q;
                 q.min = {x + g->offset.x * k, baseline + g->offset.y * k};
                 q.max = q.min + g->size * k;

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -41,21 +42,34 @@ public:
     static constexpr char32_t kFirstLetter = U' ';
     static constexpr char32_t kLastLetter = U'~';
 
+    // When the atlas gets its letters: all of them as the font is made, or each one when a text
+    // first lays it out (a start that must be quick), the rest through FillSome in spare time.
+    enum class Fill { AtOnce, WhenLaidOut };
+
     // The game's font, as built into the program.
     static std::span<const unsigned char> ShippedBytes();
-    static std::shared_ptr<const Font> Shipped(std::string* error = nullptr);
+    static std::shared_ptr<const Font> Shipped(std::string* error = nullptr, Fill fill = Fill::AtOnce);
     // Null, with the reason in `error`, when the bytes are not a font this can read.
-    static std::shared_ptr<const Font> FromBytes(std::vector<unsigned char> ttf, std::string* error = nullptr);
+    static std::shared_ptr<const Font> FromBytes(std::vector<unsigned char> ttf, std::string* error = nullptr,
+                                                 Fill fill = Fill::AtOnce);
     static std::shared_ptr<const Font> FromFile(const std::string& path, std::string* error = nullptr);
 
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // The atlas: one byte a pixel, 128 on a glyph's edge, higher inside; bottom row first.
+    // The atlas: one byte a pixel, 128 on a glyph's edge, higher inside; bottom row first. Every
+    // letter has its place in it from the start, whenever its pixels come; a letter's pixels are
+    // the same whenever they are made.
     int AtlasWidth() const { return atlasWidth_; }
     int AtlasHeight() const { return atlasHeight_; }
     const std::vector<std::uint8_t>& AtlasPixels() const { return atlas_; }
+    // Counts up each time letters are added to the atlas; the rows they changed since `since` was
+    // read, as [first, end) (empty when none).
+    std::uint64_t AtlasVersion() const { return atlasVersion_; }
+    std::pair<int, int> AtlasRowsChangedSince(std::uint64_t since) const;
+    // Makes the pixels of up to `letters` letters still missing; false once none are missing.
+    bool FillSome(int letters) const;
     // How far, in units of the distance stored in the atlas (0..1), the distance changes across one
     // em of text: the interface uses it to turn an outline width into a distance threshold.
     float DistancePerEm() const { return distancePerEm_; }
@@ -84,11 +98,14 @@ private:
         engine::Vec2 size{0.0f};
         engine::Vec2 uvMin{0.0f};
         engine::Vec2 uvMax{0.0f};
+        int atlasX = 0, atlasY = 0;  // its place in the atlas (its bottom row at atlasY)
+        mutable bool filled = true;  // its pixels are in the atlas (a letter without any is)
     };
     struct Metrics;
 
     Font() = default;
-    bool Bake(std::string* error);
+    bool Bake(std::string* error, Fill fill);
+    void FillGlyph(const Glyph& glyph) const;
     const Glyph* Find(char32_t codepoint) const;
     float Kerning(const Glyph& left, const Glyph& right) const;
     float LineWidth(const std::u32string& line) const;  // at bake size
@@ -105,7 +122,11 @@ private:
     float distancePerEm_ = 0.0f;
     int atlasWidth_ = 0;
     int atlasHeight_ = 0;
-    std::vector<std::uint8_t> atlas_;
+    mutable std::vector<std::uint8_t> atlas_;
+    mutable std::uint64_t atlasVersion_ = 0;
+    // For each version, the rows its letters changed, to upload no more than those.
+    mutable std::vector<std::pair<int, int>> changedRows_;
+    mutable std::size_t unfilled_ = 0;
 };
 
 }  // namespace render

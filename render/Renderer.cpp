@@ -76,6 +76,7 @@ bool Renderer::Finish(std::string* error) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->AtlasWidth(), font_->AtlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
                      font_->AtlasPixels().data());
+        fontVersion_ = font_->AtlasVersion();
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -89,6 +90,22 @@ bool Renderer::Finish(std::string* error) {
         return false;
     }
     return true;
+}
+
+void Renderer::SyncFontAtlas() {
+    if (!font_ || !fontTexture_ || font_->AtlasVersion() == fontVersion_) return;
+    // The letters the frame's texts have just laid out for the first time: only their rows go up.
+    const auto [first, end] = font_->AtlasRowsChangedSince(fontVersion_);
+    fontVersion_ = font_->AtlasVersion();
+    if (first >= end) return;
+    glActiveTexture(GL_TEXTURE0 + shaders::kFontUnit);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::size_t offset = static_cast<std::size_t>(first) * static_cast<std::size_t>(font_->AtlasWidth());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, font_->AtlasWidth(), end - first, GL_RED, GL_UNSIGNED_BYTE,
+                    font_->AtlasPixels().data() + offset);
+    counter_.Uploaded(static_cast<std::size_t>(end - first) * static_cast<std::size_t>(font_->AtlasWidth()));
+    glActiveTexture(GL_TEXTURE0);
 }
 
 Renderer::~Renderer() {

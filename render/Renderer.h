@@ -113,6 +113,9 @@ private:
     DrawCounter counter_;
     KeptBuffer instances_;
     GLuint fontTexture_ = 0;
+    std::uint64_t fontVersion_ = 0;  // of the font's atlas, as last sent
+    // Sends the rows of the letters laid out since the last time, before the texts are drawn.
+    void SyncFontAtlas();
     GpuResources gpu_;
     MeshPool pool_;
     DrawLists lists_;

@@ -184,6 +184,7 @@ void Renderer::DrawFlats(const Mat4& viewProjection) {
                 break;
         }
     }
+    SyncFontAtlas();
     quads_.End();
 }
 
@@ -235,6 +236,7 @@ void Renderer::DrawInterface(const engine::World& world, int width, int height) 
     const Mat4 pixels = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     quads_.Begin(QuadBatch::kInterface, pixels, fontTexture_, counter_);
     for (const engine::Canvas* canvas : canvases) painter_->PaintScreenCanvas(*canvas, quads_);
+    SyncFontAtlas();
     quads_.End();
 }
 

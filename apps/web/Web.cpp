@@ -50,6 +50,9 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 // How long a frame may spend making sounds not made yet (a 60 Hz frame lasts 16.7 ms).
 constexpr double kSoundMakingSeconds = 0.004;
+// Letters of the font made in a frame's spare time once the sounds are made (about a millisecond
+// and a half each).
+constexpr int kLettersAFrame = 3;
 
 EM_JS(void, PageFailed, (const char* message), {
     var text = UTF8ToString(message);
@@ -208,6 +211,9 @@ struct WebGame {
     bool drawnFirst = false;
     bool soundsMade = false;
     int framesShown = 0;  // animation frames since the first frame was drawn
+    // The font's letters, made as texts first show them; the rest in spare time after the sounds.
+    std::shared_ptr<const render::Font> font;
+    bool lettersMade = false;
     double lastStep = 0.0;  // ms on the page's clock
     double nextDue = 0.0;
     std::string reply;
@@ -249,6 +255,8 @@ struct WebGame {
         if (!soundsMade && ++framesShown > 2) {
             soundsMade = content::MakeSoundsAhead(kSoundMakingSeconds);
             sound->StartWaitingLoops();
+        } else if (soundsMade && !lettersMade) {
+            lettersMade = !font || !font->FillSome(kLettersAFrame);
         }
         if (automationOnly) return;
         // The game's frame cap (60 a second): on faster screens some animation frames draw
@@ -419,6 +427,9 @@ EMSCRIPTEN_KEEPALIVE const char* GameSoundState() {
 int main() {
     PageMark("main");
     std::string error;
+    // The canvas takes its size before its context is made: a drawing buffer resized afterwards
+    // is made twice.
+    web::FitCanvas(kCanvas);
     if (!web::CreateWebGl2Context(kCanvas, &error)) {
         Fail(error);
         return 1;
@@ -466,8 +477,9 @@ int main() {
     // pictures). The game starts once this tab may play and all that is done.
     PageClaimStore(web::WebStore::kKey);
 
-    // The game's font is built into the program.
-    auto font = render::Font::Shipped(&error);
+    // The game's font is built into the program; its letters are made as the texts show them.
+    auto font = render::Font::Shipped(&error, render::Font::Fill::WhenLaidOut);
+    g.font = font;
     if (!font) PageLog(1, ("no font, so no text: " + error).c_str());
     PageMark("font");
     g.renderer = render::Renderer::Create(font, &error);

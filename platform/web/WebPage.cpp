@@ -16,7 +16,9 @@ bool CreateWebGl2Context(const std::string& canvasSelector, std::string* error) 
     attributes.antialias = true;
     attributes.premultipliedAlpha = true;
     attributes.preserveDrawingBuffer = false;
-    attributes.enableExtensionsByDefault = true;
+    // Only the extension the renderer asks for: turning every one on costs the start a good part
+    // of a blank page's whole first frame.
+    attributes.enableExtensionsByDefault = false;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(canvasSelector.c_str(), &attributes);
     if (context <= 0) {
         if (error) *error = "this browser gives the page no WebGL 2";
@@ -26,6 +28,8 @@ bool CreateWebGl2Context(const std::string& canvasSelector, std::string* error) 
         if (error) *error = "the WebGL 2 context could not be made current";
         return false;
     }
+    // Shaders compiled side by side, where the browser can (the renderer asks whether it may).
+    emscripten_webgl_enable_extension(context, "KHR_parallel_shader_compile");
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -121,6 +122,48 @@ TEST_F(FontLayout, SizesScaleTheLayoutAndSpacesLeaveNoQuads) {
 TEST_F(FontLayout, TheCapitalsAreAsTallAsTheEngineSays) {
     EXPECT_NEAR(font->CapHeight(100.0f), 100.0f * engine::kFontCapHeight, 0.1f);
     EXPECT_LT(font->CapHeight(100.0f), font->Ascent(100.0f));
+}
+
+// A font whose letters are made as texts first lay them out (the web game's quick start) ends with
+// the very atlas a font made at once has: each letter in its place, its pixels the same, and
+// nothing of a letter there before a text has wanted it or the spare time has made it.
+TEST_F(FontLayout, LettersMadeWhenFirstLaidOutAreTheLettersMadeAtOnce) {
+    std::string error;
+    const auto lazy = Font::Shipped(&error, Font::Fill::WhenLaidOut);
+    ASSERT_TRUE(lazy) << error;
+    ASSERT_EQ(lazy->AtlasWidth(), font->AtlasWidth());
+    ASSERT_EQ(lazy->AtlasHeight(), font->AtlasHeight());
+    const auto& whole = font->AtlasPixels();
+    const auto inked = [](const std::vector<std::uint8_t>& atlas) {
+        return std::count_if(atlas.begin(), atlas.end(), [](std::uint8_t v) { return v != 0; });
+    };
+    EXPECT_EQ(inked(lazy->AtlasPixels()), 0) << "no letter made before a text wants it";
+    const std::uint64_t before = lazy->AtlasVersion();
+    const render::TextLayout a = lazy->Layout("Level 1", 40);
+    const render::TextLayout b = font->Layout("Level 1", 40);
+    ASSERT_EQ(a.quads.size(), b.quads.size());
+    for (std::size_t i = 0; i < a.quads.size(); ++i) {
+        EXPECT_EQ(a.quads[i].min, b.quads[i].min);
+        EXPECT_EQ(a.quads[i].uvMin, b.quads[i].uvMin);
+        EXPECT_EQ(a.quads[i].uvMax, b.quads[i].uvMax);
+    }
+    EXPECT_GT(lazy->AtlasVersion(), before);
+    const auto [first, end] = lazy->AtlasRowsChangedSince(before);
+    EXPECT_LT(first, end) << "the rows of the new letters";
+    const long made = inked(lazy->AtlasPixels());
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, inked(whole) / 3) << "only the letters of \"Level 1\"";
+    // Every pixel made so far is the at-once font's.
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (lazy->AtlasPixels()[i] != 0) {
+            ASSERT_EQ(lazy->AtlasPixels()[i], whole[i]) << i;
+        }
+    }
+    int pieces = 0;
+    while (lazy->FillSome(4)) ++pieces;
+    EXPECT_GT(pieces, 10) << "a few letters at a time";
+    EXPECT_EQ(lazy->AtlasPixels(), whole);
+    EXPECT_FALSE(lazy->FillSome(4));
 }
 
 TEST_F(FontLayout, LinesBreakAtNewlinesAndWrapBeforeWordsThatDoNotFit) {
