@@ -18,6 +18,7 @@
 #include "apps/Options.h"
 #include "apps/automation/Automation.h"
 #include "apps/automation/Session.h"
+#include "content/Sounds.h"
 #include "platform/desktop/OpenAlAudio.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/desktop/Window.h"
@@ -132,7 +133,11 @@ int RunDesktop(const Options& options) {
     };
     window->onBackground = [&](bool inBackground) { audio->SetPaused(inBackground); };
 
-    // One frame: the system's events, the game's step (which draws), then the picture shown.
+    // One frame: the system's events, the game's step (which draws), then the picture shown. Once
+    // the first frames are on screen, the sounds not made yet are made a few milliseconds a frame,
+    // so that no effect's first play waits for its making.
+    bool soundsMade = false;
+    int framesShown = 0;
     auto frame = [&](double step) {
         engine::World& world = session.world();
         window->PollEvents(world.input);
@@ -143,6 +148,7 @@ int RunDesktop(const Options& options) {
         // The game sets its own frame cap (60 frames a second).
         window->SetFrameCap(world.clock.targetFrameRate > 0 ? world.clock.targetFrameRate : windowOptions.frameCap);
         window->Present();
+        if (!soundsMade && ++framesShown > 2) soundsMade = content::MakeSoundsAhead(0.004);
     };
 
     if (!options.script.empty()) {
