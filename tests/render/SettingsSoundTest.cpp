@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Wave.h"
+#include "content/Sounds.h"
 #include "support/InterfaceFixture.h"
 
 namespace rendertest {
@@ -46,6 +47,10 @@ protected:
 TEST_F(SettingsSoundTest, WithTheSoundTurnedOffNeitherTheEffectsNorTheMusicAreHeard) {
     StartListening();  // before the game starts, so that its music plays into the file too
     StartWith(10);
+    // The sounds made ahead, as the game does after its first frames: no effect's first play
+    // waits for its making, which would push it into the silence measured below.
+    while (!content::MakeSoundsAhead(1.0)) {
+    }
     Listen(0.6);
     const double musicUntil = Now();
     ToggleSound();
