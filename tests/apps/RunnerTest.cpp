@@ -13,6 +13,7 @@
 #include "apps/automation/DemoGame.h"
 #include "apps/automation/MarketGame.h"
 #include "platform/desktop/SqliteStore.h"
+#include "support/PipedChild.h"
 #include "support/Strings.h"
 #include "support/StrictJson.h"
 #include "support/TempDir.h"
@@ -488,27 +489,9 @@ struct Child {
 };
 
 Child Spawn(const std::vector<std::string>& args) {
-    int toChild[2];
-    int fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], 0);
-        dup2(fromChild[1], 1);
-        close(toChild[1]);
-        close(fromChild[0]);
-        std::vector<char*> argv;
-        static std::string binary = GG_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    return {pid, fdopen(toChild[1], "w"), fdopen(fromChild[0], "r")};
+    const testsupport::PipedChild child = testsupport::StartPiped(GG_BINARY, args);
+    if (child.pid < 0) return {};
+    return {child.pid, fdopen(child.toChild, "w"), fdopen(child.fromChild, "r")};
 }
 
 std::string ReadLine(FILE* f) {

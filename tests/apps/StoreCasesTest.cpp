@@ -200,29 +200,11 @@ GameRun RunGame(const fs::path& store, const fs::path& script, const fs::path& s
 class GameCopy {
 public:
     explicit GameCopy(const fs::path& store) {
-        int toChild[2];
-        int fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 2);
-            close(toChild[1]);
-            close(fromChild[0]);
-            std::string binary = GG_BINARY;
-            std::vector<std::string> args = {binary, "--headless", "--store", store.string()};
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(binary.c_str(), argv.data());
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = fdopen(toChild[1], "w");
-        out_ = fdopen(fromChild[0], "r");
+        const testsupport::PipedChild child = testsupport::StartPiped(GG_BINARY, {"--headless", "--store", store.string()}, true);
+        pid_ = child.pid;
+        if (pid_ < 0) return;
+        in_ = fdopen(child.toChild, "w");
+        out_ = fdopen(child.fromChild, "r");
         // Once it answers, it has its store open.
         fputs("state\n", in_);
         fflush(in_);

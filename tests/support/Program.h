@@ -10,38 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "support/PipedChild.h"
+
 namespace testsupport {
 
 class Program {
 public:
     // Starts `binary` with `args`; Running() tells whether that worked.
     Program(const std::string& binary, const std::vector<std::string>& args) {
-        int toChild[2];
-        int fromChild[2];
-        if (pipe(toChild) != 0) return;
-        if (pipe(fromChild) != 0) {
-            close(toChild[0]);
-            close(toChild[1]);
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            close(toChild[1]);
-            close(fromChild[0]);
-            std::vector<std::string> copy = args;
-            std::string path = binary;
-            std::vector<char*> argv{path.data()};
-            for (auto& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(path.c_str(), argv.data());
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        in_ = fdopen(toChild[1], "w");
-        out_ = fdopen(fromChild[0], "r");
+        const PipedChild child = StartPiped(binary, args);
+        pid_ = child.pid;
+        if (pid_ < 0) return;
+        in_ = fdopen(child.toChild, "w");
+        out_ = fdopen(child.fromChild, "r");
     }
     ~Program() {
         if (pid_ > 0 && !finished_) Kill();

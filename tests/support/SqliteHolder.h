@@ -13,30 +13,17 @@
 #include <filesystem>
 #include <string>
 
+#include "support/PipedChild.h"
+
 namespace testsupport {
 
 class SqliteHolder {
 public:
     explicit SqliteHolder(const std::filesystem::path& store) {
-        int toChild[2];
-        int fromChild[2];
-        if (pipe(toChild) != 0) return;
-        if (pipe(fromChild) != 0) {
-            close(toChild[0]);
-            close(toChild[1]);
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(toChild[1]);
-            close(fromChild[0]);
-            Serve(store, toChild[0], fromChild[1]);
-            _exit(0);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        toChild_ = toChild[1];
-        fromChild_ = fromChild[0];
+        const PipedChild child = ForkPiped([&](int in, int out) { Serve(store, in, out); });
+        pid_ = child.pid;
+        toChild_ = child.toChild;
+        fromChild_ = child.fromChild;
     }
     ~SqliteHolder() {
         if (toChild_ >= 0) close(toChild_);  // the program rolls back, closes and ends
