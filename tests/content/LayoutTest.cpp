@@ -37,34 +37,44 @@ const Screen kScreens[] = {{"Phone", {1080, 1920}},
                            {"Tablet", {1080, 1440}},
                            {"Window", {540, 960}}};
 
+// The shelves bought on reaching a tier (the shelves that end the tiers before it), and the
+// shelves in view there: those and the ones whose locks the tier shows.
+int BoughtAt(const content::Tuning& t, int tier) {
+    return tier == 0 ? 0 : t.opendPlatformIndex[static_cast<std::size_t>(tier) - 1];
+}
+int ShownAt(const content::Tuning& t, int tier) {
+    const auto& ends = t.opendPlatformIndex;
+    return tier < static_cast<int>(ends.size()) ? ends[static_cast<std::size_t>(tier)] : static_cast<int>(t.platforms.size());
+}
+
+// The save of a player who has reached `tier`: the rows of the earlier tiers bought, the next row
+// offered, some money, and `places` customer places owned.
+std::map<std::string, engine::StoreValue> SaveAtTier(const content::Tuning& t, int tier, int places) {
+    std::map<std::string, engine::StoreValue> save;
+    const auto put = [&save](const std::string& key, int value) { save[key] = engine::StoreValue::Int(value); };
+    for (const content::PlatformTuning& p : t.platforms) {
+        put("isLocked" + std::to_string(p.id), !p.isLocked || p.id <= BoughtAt(t, tier) ? 0 : 1);
+        put("isOpened" + std::to_string(p.id), p.id <= ShownAt(t, tier) ? 1 : 0);
+    }
+    put("cameraTier", tier);
+    put("money", 10);
+    put("customerSpawnCount", places);
+    const int firstPlaces = t.PlaceCount() - static_cast<int>(t.customerPlaces.size());
+    for (std::size_t j = 0; j < t.customerPlaces.size(); ++j)
+        put("customerOpened" + std::to_string(t.customerPlaces[j].lockId), static_cast<int>(j) + firstPlaces < places ? 1 : 0);
+    return save;
+}
+
 class LayoutTest : public testsupport::MarketFixture, public ::testing::WithParamInterface<std::tuple<int, Screen>> {
 protected:
     const content::Tuning tuning = content::MarketTuning();
     int Tier() const { return std::get<0>(GetParam()); }
     Vec2 ScreenSize() const { return std::get<1>(GetParam()).size; }
 
-    // The shelves bought on reaching this tier (the shelves that end the tiers before it), and the
-    // shelves in view there: those and the ones whose locks this tier shows.
-    int Bought() const { return Tier() == 0 ? 0 : tuning.opendPlatformIndex[static_cast<std::size_t>(Tier()) - 1]; }
-    int Shown() const {
-        const auto& ends = tuning.opendPlatformIndex;
-        return Tier() < static_cast<int>(ends.size()) ? ends[static_cast<std::size_t>(Tier())]
-                                                      : static_cast<int>(tuning.platforms.size());
-    }
-    // A player who has reached this tier: the rows of the earlier tiers bought, the next row
-    // offered; and `places` customer places owned.
+    int Shown() const { return ShownAt(tuning, Tier()); }
+    // A player who has reached this tier, with `places` customer places owned.
     void LaunchAtTier(int places = 1) {
-        for (const content::PlatformTuning& p : tuning.platforms) {
-            store.SetInt("isLocked" + std::to_string(p.id), !p.isLocked || p.id <= Bought() ? 0 : 1);
-            store.SetInt("isOpened" + std::to_string(p.id), p.id <= Shown() ? 1 : 0);
-        }
-        store.SetInt("cameraTier", Tier());
-        store.SetInt("money", 10);
-        store.SetInt("customerSpawnCount", places);
-        const int firstPlaces = tuning.PlaceCount() - static_cast<int>(tuning.customerPlaces.size());
-        for (std::size_t j = 0; j < tuning.customerPlaces.size(); ++j)
-            store.SetInt("customerOpened" + std::to_string(tuning.customerPlaces[j].lockId),
-                         static_cast<int>(j) + firstPlaces < places ? 1 : 0);
+        for (const auto& [key, value] : SaveAtTier(tuning, Tier(), places)) store.SetInt(key, static_cast<int>(value.intValue));
         Launch();
         world->screenSize = ScreenSize();
         Wait(0.2);
@@ -296,28 +306,6 @@ protected:
     int Tier() const { return std::get<0>(GetParam()); }
     const PhoneShape& Shape() const { return std::get<1>(GetParam()); }
 
-    // The save of a player at this tier with `places` customer places, as LayoutTest's.
-    std::map<std::string, engine::StoreValue> Save(int places) const {
-        std::map<std::string, engine::StoreValue> save;
-        const auto put = [&save](const std::string& key, int value) { save[key] = engine::StoreValue::Int(value); };
-        const auto& ends = tuning.opendPlatformIndex;
-        const int tier = Tier();
-        const int bought = tier == 0 ? 0 : ends[static_cast<std::size_t>(tier) - 1];
-        const int shown = tier < static_cast<int>(ends.size()) ? ends[static_cast<std::size_t>(tier)]
-                                                               : static_cast<int>(tuning.platforms.size());
-        for (const content::PlatformTuning& p : tuning.platforms) {
-            put("isLocked" + std::to_string(p.id), !p.isLocked || p.id <= bought ? 0 : 1);
-            put("isOpened" + std::to_string(p.id), p.id <= shown ? 1 : 0);
-        }
-        put("cameraTier", tier);
-        put("money", 10);
-        put("customerSpawnCount", places);
-        const int firstPlaces = tuning.PlaceCount() - static_cast<int>(tuning.customerPlaces.size());
-        for (std::size_t j = 0; j < tuning.customerPlaces.size(); ++j)
-            put("customerOpened" + std::to_string(tuning.customerPlaces[j].lockId), static_cast<int>(j) + firstPlaces < places ? 1 : 0);
-        return save;
-    }
-
     // Where every target of the market shows once the customers wait: the shelves in view (an open
     // one or its lock), the lock of the next customer place, and the customers at their places.
     std::vector<Shown> Targets(automation::Automation& runner) {
@@ -356,7 +344,7 @@ std::string Describe(const Shown& s) {
 TEST_P(SmallPhoneLayout, TargetsAreBigApartClearOfTheInterfaceAndPricesReadable) {
     for (int places = 1; places <= tuning.PlaceCount(); ++places) {
         SCOPED_TRACE(std::to_string(places) + " customer places owned");
-        const auto save = Save(places);
+        const auto save = SaveAtTier(tuning, Tier(), places);
         automation::MarketGame game;
         automation::SessionOptions options;
         options.echoLog = false;
