@@ -15,31 +15,27 @@ using engine::Vec3;
 int CustomerController::PlaceCount() const { return std::max(0, static_cast<int>(enterPointList.size()) - 2); }
 
 void CustomerController::Start() {
-    // A stored count the scene cannot seat is read as the nearest it can.
     auto* game = KestoTemplate::GameManager::instance.Get();
     int count = game ? game->customerSpawnCount : 1;
-    const int places = PlaceCount();
-    // Every place the player has bought has its customer, whatever the count says.
-    int owned = places - static_cast<int>(placeLocks.size());
-    for (const auto& handle : placeLocks)
-        if (handle && handle->customerOpened) ++owned;
-    if (game && owned > 0 && count < owned && count >= 1) {
-        world().log.Error("the stored customerSpawnCount " + std::to_string(count) + " is below the " +
-                          std::to_string(owned) + " customer places owned; reading it as " + std::to_string(owned));
-        count = owned;
-        game->customerSpawnCount = owned;
-        world().store.SetInt(keys::kCustomerSpawnCount, owned);
-        world().store.Flush();
-    }
-    if (game && places > 0 && (count < 1 || count > places)) {
-        const int mended = std::clamp(count, 1, places);
-        world().log.Error("the stored customerSpawnCount " + std::to_string(count) + " does not fit the market's " +
-                          std::to_string(places) + " customer places; reading it as " + std::to_string(mended));
+    // A stored count that does not fit is read as the nearest that does, stored, with one line.
+    const auto mend = [&](int mended, const std::string& why) {
+        world().log.Error("the stored customerSpawnCount " + std::to_string(count) + " " + why + "; reading it as " +
+                          std::to_string(mended));
         count = mended;
         game->customerSpawnCount = mended;
         world().store.SetInt(keys::kCustomerSpawnCount, mended);
         world().store.Flush();
-    }
+    };
+    // Every place the player has bought has its customer, whatever the count says.
+    const int places = PlaceCount();
+    int owned = places - static_cast<int>(placeLocks.size());
+    for (const auto& handle : placeLocks)
+        if (handle && handle->customerOpened) ++owned;
+    if (game && owned > 0 && count < owned && count >= 1)
+        mend(owned, "is below the " + std::to_string(owned) + " customer places owned");
+    // A count the scene cannot seat.
+    if (game && places > 0 && (count < 1 || count > places))
+        mend(std::clamp(count, 1, places), "does not fit the market's " + std::to_string(places) + " customer places");
     // Places are bought in order: only the next one's lock is offered.
     bool offered = false;
     for (const auto& handle : placeLocks) {
