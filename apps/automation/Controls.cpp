@@ -67,7 +67,7 @@ constexpr bool InIdOrder() {
     return true;
 }
 static_assert(InIdOrder(), "row k is the control whose id is k");
-static_assert(std::size(kControls) == static_cast<std::size_t>(ControlId::Vibration) + 1, "a row for every control");
+static_assert(std::size(kControls) == static_cast<std::size_t>(ControlId::Count), "a row for every control");
 
 }  // namespace
 

@@ -11,7 +11,8 @@
 
 namespace automation {
 
-enum class ControlId { Deal, Restart, EndRestart, Continue, Settings, Sound, Vibration };
+// Count is no control: it is how many there are, so a new control goes just before it.
+enum class ControlId { Deal, Restart, EndRestart, Continue, Settings, Sound, Vibration, Count };
 
 struct Control {
     ControlId id;
