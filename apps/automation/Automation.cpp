@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -50,6 +51,11 @@ std::vector<std::string> EventWords(const std::string& line) {
 // than any test or bug report needs and would only look like a hang.
 constexpr double kMaxWaitSeconds = 24 * 60 * 60;
 constexpr long long kMaxFrames = 24 * 60 * 60 * 60;
+
+// The whole frames that make up at least `seconds` of game time (from 0 to kMaxWaitSeconds).
+long long FramesIn(double seconds) {
+    return static_cast<long long>(std::ceil(seconds / engine::Clock::kFixedStep - 1e-6));
+}
 
 bool ParseNumber(const std::string& text, double& out) {
     char* end = nullptr;
@@ -145,96 +151,164 @@ void Automation::RunFrames(long long count) {
     }
 }
 
+std::span<const Automation::Command> Automation::Commands() {
+    using A = Automation;
+    // In the order of the protocol's table of commands (the README's runner section).
+    static constexpr Command kCommands[] = {
+        {"wait", "S", "run frames until S more seconds of game time have passed",
+         [](A& a, const Line& l) { return a.Wait(l); }},
+        {"frames", "N", "run N frames", [](A& a, const Line& l) { return a.Frames(l); }},
+        {"wait-until", "S PATH VALUE", "run frames until the state's PATH equals VALUE, for at most S seconds",
+         [](A& a, const Line& l) { return a.WaitUntil(l); }},
+        {"tap", "TARGET", "press the pointer at TARGET and run one frame",
+         [](A& a, const Line& l) {
+             if (l.Args() != 1) return a.Fail("tap takes one target, e.g. platform:1 or xy:540,960");
+             return a.Tap(l.words[1]);
+         }},
+        {"key", "NAME", "press the keyboard key NAME and run one frame", [](A& a, const Line& l) { return a.Key(l); }},
+        {"where", "TARGET", "print where TARGET shows on screen, running no frame",
+         [](A& a, const Line& l) {
+             if (l.Args() != 1) return a.Fail("where takes one target, e.g. where lock:4");
+             return a.Where(l.words[1]);
+         }},
+        {"state", "", "print the state object", [](A& a, const Line&) { return a.State(); }},
+        {"restart", "", "the game's restart action, then run one frame",
+         [](A& a, const Line&) {
+             a.session_.game().Restart(a.session_.world());
+             a.RunFrames(1);
+             return std::string();
+         }},
+        {"relaunch", "", "quit the game as a player would and start it again on the same store",
+         [](A& a, const Line&) {
+             a.session_.Quit();
+             a.session_.Launch();
+             return std::string();
+         }},
+        {"crash", "", "end the game at once, losing what it had not flushed, and start it again",
+         [](A& a, const Line&) {
+             a.session_.Kill();
+             a.session_.Launch();
+             return std::string();
+         }},
+        {"pref", "int KEY VALUE / float KEY VALUE / delete KEY", "write a key of the store, or delete it, and flush",
+         [](A& a, const Line& l) { return a.Pref(l.words); }},
+        {"screenshot", "PATH", "write the current frame as a PNG (the desktop and web game only)",
+         [](A& a, const Line& l) { return a.Screenshot(l); }},
+        {"quit", "", "end the runner",
+         [](A& a, const Line&) {
+             a.quit_ = true;
+             return std::string();
+         }},
+        {"expect", "PATH VALUE", "check that the state's PATH equals the JSON VALUE",
+         [](A& a, const Line& l) {
+             const std::string wanted = RestAfterWords(l.text, 2);
+             if (l.Args() < 2) return a.Fail("expect takes a PATH and a JSON VALUE, e.g. expect ui.levelText \"Level 1\"");
+             return a.Expect(l.words[1], wanted);
+         }},
+        {"expect-event", "NAME ARG...", "check that an event since the last state starts with NAME ARG...",
+         [](A& a, const Line& l) {
+             if (l.Args() < 1) return a.Fail("expect-event takes an event's NAME and ARGs, e.g. expect-event sound wrong");
+             return a.ExpectEvent(EventWords(l.text));
+         }},
+        {"help", "", "print every command with its arguments and one line of help",
+         [](A& a, const Line&) { return a.Help(); }},
+        {"#", "...", "a comment", nullptr},
+    };
+    return kCommands;
+}
+
 std::string Automation::Execute(const std::string& rawLine, int lineNumber) {
     lineNumber_ = lineNumber;
-    std::string line = rawLine;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto words = Words(line);
-    if (words.empty() || words[0][0] == '#') return "";
-    const std::string& command = words[0];
-    const std::size_t args = words.size() - 1;
+    std::string text = rawLine;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const auto words = Words(text);
+    if (words.empty() || words[0][0] == '#') return "";  // a comment does nothing, not even start the game
     if (!session_.Running()) session_.Launch();
+    const auto commands = Commands();
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [&](const Command& c) { return c.run && c.name == words[0]; });
+    if (command == commands.end()) return Fail("unknown command " + Quote(words[0]));
+    const Line line{text, words};
+    if (command->args.empty() && line.Args() != 0) return Fail(std::string(command->name) + " takes no arguments");
+    return command->run(*this, line);
+}
 
-    if (command == "wait") {
-        double seconds = 0;
-        if (args != 1 || !ParseNumber(words[1], seconds) || seconds < 0 || seconds > kMaxWaitSeconds)
-            return Fail("wait takes a number of seconds from 0 to 86400 (a game day)");
-        // In range, so the frame count fits a long long.
-        RunFrames(static_cast<long long>(std::ceil(seconds / engine::Clock::kFixedStep - 1e-6)));
-        return "";
-    }
-    if (command == "frames") {
-        long long n = 0;
-        if (args != 1 || !ParseInt(words[1], n) || n < 0 || n > kMaxFrames)
-            return Fail("frames takes a whole number from 0 to 5184000 (a game day)");
-        RunFrames(n);
-        return "";
-    }
-    if (command == "tap") {
-        if (args != 1) return Fail("tap takes one target, e.g. platform:1 or xy:540,960");
-        return Tap(words[1]);
-    }
-    if (command == "where") {
-        if (args != 1) return Fail("where takes one target, e.g. where lock:4");
-        return Where(words[1]);
-    }
-    if (command == "key") {
-        const std::vector<std::string> keys = session_.game().KeyNames();
-        std::string known;
-        for (const std::string& key : keys) known += (known.empty() ? "" : ", ") + key;
-        if (known.empty()) known = "none";
-        if (args != 1) return Fail("key takes one key name; the game reacts to " + known);
-        if (std::find(keys.begin(), keys.end(), words[1]) == keys.end())
-            return Fail("the game does not react to the key " + Quote(words[1]) + "; it reacts to " + known);
-        session_.world().input.QueueKey(words[1]);
+std::string Automation::Wait(const Line& line) {
+    double seconds = 0;
+    if (line.Args() != 1 || !ParseNumber(line.words[1], seconds) || seconds < 0 || seconds > kMaxWaitSeconds)
+        return Fail("wait takes a number of seconds from 0 to 86400 (a game day)");
+    RunFrames(FramesIn(seconds));
+    return "";
+}
+
+std::string Automation::Frames(const Line& line) {
+    long long n = 0;
+    if (line.Args() != 1 || !ParseInt(line.words[1], n) || n < 0 || n > kMaxFrames)
+        return Fail("frames takes a whole number from 0 to 5184000 (a game day)");
+    RunFrames(n);
+    return "";
+}
+
+std::string Automation::WaitUntil(const Line& line) {
+    if (line.Args() < 3)
+        return Fail("wait-until takes S seconds, a PATH and a JSON VALUE, e.g. wait-until 3 customers.0.phase \"waiting\"");
+    double seconds = 0;
+    if (!ParseNumber(line.words[1], seconds) || seconds < 0 || seconds > kMaxWaitSeconds)
+        return Fail("wait-until takes a number of seconds from 0 to 86400 (a game day) first");
+    const std::string& path = line.words[2];
+    const std::string wantedText = RestAfterWords(line.text, 3);
+    std::string error;
+    const auto wanted = ParseJson(wantedText, error);
+    if (!wanted)
+        return Fail("wait-until " + Excerpt(path) + ": " + Quote(wantedText) + " is not a JSON value (" + error + ")");
+    std::string got;
+    bool holds = FieldIs(path, *wanted, got);
+    for (long long frame = 0, frames = FramesIn(seconds); !holds && frame < frames; ++frame) {
+        const std::int64_t before = session_.world().clock.Frame();
         RunFrames(1);
-        return "";
+        // A frame that did not run (the game has ended, or whoever runs them runs no more) changes
+        // nothing: there is nothing left to wait for.
+        if (!session_.Running() || session_.world().clock.Frame() == before) break;
+        holds = FieldIs(path, *wanted, got);
     }
-    if (command == "state") {
-        if (args != 0) return Fail("state takes no arguments");
-        return State();
+    if (holds) return "";
+    return Fail("wait-until " + Excerpt(path) + ": wanted " + Excerpt(wantedText) + " within " + Excerpt(line.words[1]) +
+                " s, got " + got);
+}
+
+std::string Automation::Key(const Line& line) {
+    const std::vector<std::string> keys = session_.game().KeyNames();
+    std::string known;
+    for (const std::string& key : keys) known += (known.empty() ? "" : ", ") + key;
+    if (known.empty()) known = "none";
+    if (line.Args() != 1) return Fail("key takes one key name; the game reacts to " + known);
+    if (std::find(keys.begin(), keys.end(), line.words[1]) == keys.end())
+        return Fail("the game does not react to the key " + Quote(line.words[1]) + "; it reacts to " + known);
+    session_.world().input.QueueKey(line.words[1]);
+    RunFrames(1);
+    return "";
+}
+
+std::string Automation::Screenshot(const Line& line) {
+    if (line.Args() != 1) return Fail("screenshot takes one file path");
+    if (!screenshot) return Fail("screenshot needs the desktop or web game; the headless runner draws nothing");
+    std::string error;
+    if (!screenshot(line.words[1], error)) return Fail(error);
+    return "";
+}
+
+std::string Automation::Help() {
+    JsonWriter json;
+    json.BeginObject().Key("commands").BeginArray();
+    for (const Command& command : Commands()) {
+        json.BeginObject();
+        json.Key("name").String(std::string(command.name));
+        json.Key("args").String(std::string(command.args));
+        json.Key("help").String(std::string(command.help));
+        json.EndObject();
     }
-    if (command == "restart") {
-        if (args != 0) return Fail("restart takes no arguments");
-        session_.game().Restart(session_.world());
-        RunFrames(1);
-        return "";
-    }
-    if (command == "relaunch") {
-        if (args != 0) return Fail("relaunch takes no arguments");
-        session_.Quit();
-        session_.Launch();
-        return "";
-    }
-    if (command == "crash") {
-        if (args != 0) return Fail("crash takes no arguments");
-        session_.Kill();
-        session_.Launch();
-        return "";
-    }
-    if (command == "pref") return Pref(words);
-    if (command == "screenshot") {
-        if (args != 1) return Fail("screenshot takes one file path");
-        if (!screenshot) return Fail("screenshot needs the desktop or web game; the headless runner draws nothing");
-        std::string error;
-        if (!screenshot(words[1], error)) return Fail(error);
-        return "";
-    }
-    if (command == "expect") {
-        const std::string wanted = RestAfterWords(line, 2);
-        if (args < 2) return Fail("expect takes a PATH and a JSON VALUE, e.g. expect ui.levelText \"Level 1\"");
-        return Expect(words[1], wanted);
-    }
-    if (command == "expect-event") {
-        if (args < 1) return Fail("expect-event takes an event's NAME and ARGs, e.g. expect-event sound wrong");
-        return ExpectEvent(EventWords(line));
-    }
-    if (command == "quit") {
-        if (args != 0) return Fail("quit takes no arguments");
-        quit_ = true;
-        return "";
-    }
-    return Fail("unknown command " + Quote(command));
+    json.EndArray().EndObject();
+    return json.Text();
 }
 
 std::optional<GameAdapter::Area> Automation::Resolve(const std::string& target, std::string& error) {
@@ -337,35 +411,41 @@ std::string Automation::Pref(const std::vector<std::string>& words) {
     return Fail("pref takes: int KEY VALUE, float KEY VALUE, or delete KEY");
 }
 
+bool Automation::FieldIs(const std::string& path, const JsonValue& wanted, std::string& got) {
+    std::string error;
+    const auto state = ParseJson(State(false), error);
+    if (!state) {
+        got = "a state that does not read back (" + error + ")";
+        return false;
+    }
+    const bool length = path.back() == '#';
+    const JsonValue* found = Find(*state, length ? path.substr(0, path.size() - 1) : path);
+    if (!found) {
+        got = "no such field";
+        return false;
+    }
+    if (!length) {
+        got = ToJson(*found);
+        return JsonEqual(wanted, *found, kExpectTolerance);
+    }
+    if (found->type != JsonValue::Type::Array) {
+        got = ToJson(*found) + ", not an array";
+        return false;
+    }
+    JsonValue count;
+    count.type = JsonValue::Type::Number;
+    count.number = static_cast<double>(found->items.size());
+    got = ToJson(count);
+    return JsonEqual(wanted, count, kExpectTolerance);
+}
+
 std::string Automation::Expect(const std::string& path, const std::string& wantedText) {
     const std::string shownPath = Excerpt(path);
     std::string error;
     const auto wanted = ParseJson(wantedText, error);
     if (!wanted) return Fail("expect " + shownPath + ": " + Quote(wantedText) + " is not a JSON value (" + error + ")");
-    const auto state = ParseJson(State(false), error);
-    if (!state) return Fail("expect " + shownPath + ": the state does not read back (" + error + ")");
-
-    const bool length = path.back() == '#';
-    const JsonValue* found = Find(*state, length ? path.substr(0, path.size() - 1) : path);
     std::string got;
-    bool same = false;
-    if (!found) {
-        got = "no such field";
-    } else if (length) {
-        if (found->type == JsonValue::Type::Array) {
-            JsonValue count;
-            count.type = JsonValue::Type::Number;
-            count.number = static_cast<double>(found->items.size());
-            same = JsonEqual(*wanted, count, kExpectTolerance);
-            got = ToJson(count);
-        } else {
-            got = ToJson(*found) + ", not an array";
-        }
-    } else {
-        same = JsonEqual(*wanted, *found, kExpectTolerance);
-        got = ToJson(*found);
-    }
-    if (same) return "";
+    if (FieldIs(path, *wanted, got)) return "";
     return Fail("expect " + shownPath + ": wanted " + Excerpt(wantedText) + ", got " + got);
 }
 

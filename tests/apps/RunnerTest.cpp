@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "apps/automation/Automation.h"
 #include "apps/automation/DemoGame.h"
@@ -453,6 +456,103 @@ TEST_F(MarketRunnerTest, ErrorsFromAScriptNameItsFileAndLine) {
     EXPECT_EQ(runner->Execute("expect money 0", 13), "");
 }
 
+// wait-until stops in the first frame the field is the value: as many frames as stepping the same
+// market one frame at a time until expect holds, and none where it holds already. (One market at a
+// time: the two plays come one after the other.)
+TEST(MarketRunnerWaits, WaitUntilStopsInTheFirstFrameTheFieldIsTheValue) {
+    const std::vector<std::string> moments = {
+        "platforms.0.slots.0 \"Banana\"",  // the first start's foods
+        "customers# 1",                     // the first customer comes
+        "customers.0.tappable true",        // and can be served
+        "customers.0.phase \"waiting\"",    // in the same frame
+        "camera.size 7.02323",              // within 1e-5, as expect compares
+    };
+    // The frame each moment comes in, waited for one way or the other.
+    const auto play = [&moments](bool stepping) {
+        automation::MarketGame game;
+        automation::SessionOptions options;
+        options.echoLog = false;
+        Session session(options, game);
+        session.Launch();
+        Automation runner(session);
+        std::vector<std::int64_t> frames;
+        for (const std::string& moment : moments) {
+            if (stepping) {
+                for (int f = 0; f < 180 && !runner.Execute("expect " + moment).empty(); ++f) runner.Execute("frames 1");
+            } else {
+                EXPECT_EQ(runner.Execute("wait-until 3 " + moment), "") << moment;
+            }
+            frames.push_back(session.world().clock.Frame());
+        }
+        return frames;
+    };
+    const std::vector<std::int64_t> waited = play(false);
+    EXPECT_EQ(waited, play(true));
+    ASSERT_EQ(waited.size(), 5u);
+    EXPECT_GT(waited[2], 60) << "the customer walked in";
+    EXPECT_EQ(waited[3], waited[2]) << "no frame where the field holds already";
+}
+
+// Past its seconds, wait-until answers with what the field was at the end and has run the frames
+// it was given; a line it cannot read is refused and runs none.
+TEST_F(MarketRunnerTest, WaitUntilInVainSaysWhatTheFieldWasAndABadLineRunsNoFrame) {
+    const struct {
+        std::string line;
+        std::string error;
+        int frames;  // that it runs
+    } cases[] = {
+        {"wait-until 0.5 money 5", "wait-until money: wanted 5 within 0.5 s, got 0", 30},
+        {"wait-until 0.001 customers# 3", "wait-until customers#: wanted 3 within 0.001 s, got 1", 1},
+        {"wait-until 0 shoppers# 1", "wait-until shoppers#: wanted 1 within 0 s, got no such field", 0},
+        {"wait-until 0.1 selected {\"platform\":1}", "wait-until selected: wanted {\"platform\":1} within 0.1 s, got null", 6},
+        {"wait-until 1 money", "wait-until takes S seconds, a PATH and a JSON VALUE, e.g. wait-until 3 customers.0.phase \"waiting\"", 0},
+        {"wait-until money 0", "wait-until takes S seconds, a PATH and a JSON VALUE, e.g. wait-until 3 customers.0.phase \"waiting\"", 0},
+        {"wait-until soon money 0", "wait-until takes a number of seconds from 0 to 86400 (a game day) first", 0},
+        {"wait-until -1 money 0", "wait-until takes a number of seconds from 0 to 86400 (a game day) first", 0},
+        {"wait-until 86401 money 0", "wait-until takes a number of seconds from 0 to 86400 (a game day) first", 0},
+        {"wait-until 1 money zero", "wait-until money: \"zero\" is not a JSON value (not a JSON value at character 1)", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string before = Run("state");
+        const auto at = before.find("\"frame\":") + 8;
+        const long long frame = std::stoll(before.substr(at));
+        EXPECT_EQ(Run(c.line), automation::ErrorReply(c.error));
+        EXPECT_TRUE(Contains(Run("state"), "\"frame\":" + std::to_string(frame + c.frames) + ","));
+    }
+}
+
+// The runner's table of commands is the one list of them: every row is carried out, a row
+// without arguments refuses any, and help answers with the table in its order.
+TEST_F(MarketRunnerTest, EveryCommandOfTheTableIsCarriedOutAndHelpListsThemInOrder) {
+    for (const Automation::Command& command : Automation::Commands()) {
+        SCOPED_TRACE(std::string(command.name));
+        const std::string name(command.name);
+        EXPECT_FALSE(Contains(Run(name), "unknown command")) << "the table's row is not dispatched";
+        if (command.args.empty()) {
+            EXPECT_EQ(Run(name + " now"), automation::ErrorReply(name + " takes no arguments"));
+        }
+        EXPECT_FALSE(command.help.empty());
+        EXPECT_EQ(command.help.find('\n'), std::string_view::npos) << "one line";
+    }
+    std::string error;
+    const auto help = automation::ParseJson(Run("help"), error);
+    ASSERT_TRUE(help) << error;
+    const JsonValue* listed = help->Member("commands");
+    ASSERT_TRUE(listed && listed->type == JsonValue::Type::Array);
+    const auto commands = Automation::Commands();
+    ASSERT_EQ(listed->items.size(), commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const JsonValue& row = listed->items[i];
+        SCOPED_TRACE(automation::ToJson(row));
+        ASSERT_EQ(row.members.size(), 3u);
+        const auto text = [&row](const char* key) { return row.Member(key) ? row.Member(key)->text : "(none)"; };
+        EXPECT_EQ(text("name"), commands[i].name);
+        EXPECT_EQ(text("args"), commands[i].args);
+        EXPECT_EQ(text("help"), commands[i].help);
+    }
+}
+
 TEST(MarketRunnerScreens, TheStateTellsTheCameraSizeTheScreenShows) {
     // Phones of 9:16 and 9:19.5, and a tablet: the size in the state is the one the view uses.
     std::vector<float> sizes;
@@ -478,6 +578,95 @@ TEST(MarketRunnerScreens, TheStateTellsTheCameraSizeTheScreenShows) {
     }
     EXPECT_GT(sizes[1], sizes[0]) << "the taller phone shows more, not less across";
     EXPECT_EQ(sizes[2], sizes[0]) << "the tablet shows the tier's own size";
+}
+
+// ---- The protocol's documents --------------------------------------------------------------
+
+// A row of a table of commands in Markdown (the table headed "| command | effect |"): the
+// command's name, its arguments as help gives them (the forms of one command set apart by " / "),
+// and the row's whole line.
+struct DocumentedCommand {
+    std::string name;
+    std::string args;
+    std::string line;
+};
+
+std::vector<DocumentedCommand> CommandTable(const std::string& markdown) {
+    std::vector<DocumentedCommand> rows;
+    std::istringstream lines(markdown);
+    std::string line;
+    bool inTable = false;
+    while (std::getline(lines, line)) {
+        if (!inTable) {
+            inTable = line.rfind("| command | effect |", 0) == 0;
+            continue;
+        }
+        if (line.rfind("|", 0) != 0) break;
+        if (line.rfind("|---", 0) == 0) continue;
+        // The first cell's forms, each in backquotes: `pref int KEY VALUE` / `pref delete KEY`.
+        const std::string cell = line.substr(1, line.find(" | ") - 1);
+        DocumentedCommand row{"", "", line};
+        for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+            const std::size_t close = cell.find('`', open + 1);
+            if (close == std::string::npos) break;
+            const std::string form = cell.substr(open + 1, close - open - 1);
+            const std::size_t space = form.find(' ');
+            const std::string name = form.substr(0, space);
+            const std::string args = space == std::string::npos ? "" : form.substr(space + 1);
+            if (row.name.empty()) {
+                row.name = name;
+                row.args = args;
+            } else {
+                row.args += " / " + args;
+                if (name != row.name) row.name += " and " + name;  // shows as a mismatch
+            }
+            open = close + 1;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Each command as "name args", in order: the runner's table, and a document's.
+std::string Usage(const std::string& name, const std::string& args) { return args.empty() ? name : name + " " + args; }
+std::vector<std::string> Listed(const std::vector<DocumentedCommand>& rows) {
+    std::vector<std::string> listed;
+    for (const auto& row : rows) listed.push_back(Usage(row.name, row.args));
+    return listed;
+}
+std::vector<std::string> RunnerCommands() {
+    std::vector<std::string> listed;
+    for (const Automation::Command& c : Automation::Commands()) listed.push_back(Usage(std::string(c.name), std::string(c.args)));
+    return listed;
+}
+
+TEST(ProtocolDocumentTest, TheReadmeListsTheRunnersCommandsInTheirOrder) {
+    const auto rows = CommandTable(ReadText(GG_README));
+    ASSERT_FALSE(rows.empty()) << GG_README << " has no table of commands headed \"| command | effect |\"";
+    EXPECT_EQ(Listed(rows), RunnerCommands()) << "the README's table of commands and the runner's (Automation::Commands)";
+}
+
+// The protocol's own document lives beside the project's checkout, not in it: a clean clone may
+// not have it. GG_PROTOCOL_DOC in the environment names another place.
+TEST(ProtocolDocumentTest, TheProtocolDocumentListsTheSameCommandsAsTheRunnerAndTheReadme) {
+    const char* named = std::getenv("GG_PROTOCOL_DOC");
+    const std::filesystem::path path = named && *named ? named : GG_PROTOCOL_DOC;
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no protocol document at " << path << " (GG_PROTOCOL_DOC names where it is)";
+    const auto rows = CommandTable(ReadText(path));
+    ASSERT_FALSE(rows.empty()) << path << " has no table of commands headed \"| command | effect |\"";
+    EXPECT_EQ(Listed(rows), RunnerCommands()) << "the table of commands of " << path << " and the runner's";
+    // The README's copy, word for word.
+    const auto copy = CommandTable(ReadText(GG_README));
+    ASSERT_EQ(copy.size(), rows.size()) << "rows in the README's table of commands and in " << path;
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(copy[i].line, rows[i].line) << "the README's row " << i + 1;
 }
 
 // ---- The real program ----------------------------------------------------------------------
@@ -563,6 +752,9 @@ TEST(RunnerProgramTest, BadLinesAnswerWithAnErrorInValidJsonAndTheRunnerGoesOnUn
         // long lines
         {"fly" + digits, true}, {"tap " + digits, true}, {"tap platform:" + digits, true}, {"tap xy:" + digits},
         {"pref int x " + digits},
+        // waits for a field that cannot be read
+        {"wait-until 1e300 money 1"}, {"wait-until nan money 1"}, {"wait-until 1 money"}, {"wait-until 1 money [1,"},
+        {"help me"},
         // keys the game does not react to
         {"key NoSuchKey"}, {"key \xff\xfe"}, {"key " + std::string(5000, 'K'), true}, {"key h"},
     };

@@ -1,7 +1,7 @@
 // Lines of the automation protocol from the fuzzer, through the runner on the real market. What
 // must hold whatever comes in: every reply is empty or one line of valid UTF-8 JSON; a line
-// answered with an error changes nothing; nothing crashes and no sanitizer fires; and the runner
-// goes on, answering `state` after the last line.
+// answered with an error changes nothing (but for a wait-until that waited in vain); nothing
+// crashes and no sanitizer fires; and the runner goes on, answering `state` after the last line.
 //
 // One input is one script, played from a first launch on a store of its own. The store lives in
 // memory but keeps what the game flushed across `relaunch` and `crash`, as the file would. Each
@@ -50,6 +50,15 @@ void CheckReply(const std::string& line, const std::string& reply) {
     if (reply.front() != '{') Fault("a reply is not an object", line, reply);
 }
 
+// The error of a wait-until whose field did not come to the value in time, as opposed to one
+// that refused its line: "wait-until PATH: wanted ...", where PATH is one word.
+bool WaitedInVain(const std::string& reply) {
+    const std::string start = "{\"error\":\"wait-until ";
+    if (reply.rfind(start, 0) != 0) return false;
+    const std::size_t space = reply.find(' ', start.size());
+    return space != std::string::npos && reply[space - 1] == ':' && reply.compare(space, 8, " wanted ") == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string before = runner.State(false);
         const std::string reply = runner.Execute(line);
         CheckReply(line, reply);
-        if (reply.rfind("{\"error\":", 0) == 0) {
+        // A wait-until that runs out of time has run its frames, as asked, before it answers; any
+        // other error changes nothing.
+        if (reply.rfind("{\"error\":", 0) == 0 && !WaitedInVain(reply)) {
             const std::string after = runner.State(false);
             if (after != before) Fault("a line answered with an error changed the state", line, before + "\n  " + after);
         }
