@@ -213,6 +213,8 @@ void BuildMarket(World& world, Tuning t) {
         spawner.exitPointList.emplace_back(&Child(world, "Exit " + std::to_string(i), &customers, t.exitPoints[i]));
     Node& purchasing = Child(world, "PurchasingPoint", &customers, t.purchasingPoint);
     spawner.purchasingPoint = &purchasing;
+    spawner.checkoutPause = t.checkoutPause;
+    spawner.checkoutWalk = t.checkoutWalk;
     for (std::size_t j = 0; j < t.customerPlaces.size() && j + 3 < t.enterPoints.size(); ++j)
         spawner.placeLocks.emplace_back(&BuildPlaceLock(world, t.customerPlaces[j], t.enterPoints[j + 3], customers));
     Node& desk = Child(world, "Checkout", nullptr, t.customerCase);

@@ -69,6 +69,10 @@ struct Tuning {
     float musicVolume = 0.3f;
     std::vector<engine::Vec3> exitPoints;
     engine::Vec3 purchasingPoint{0.0f};
+    // A customer whose basket is full stands checkoutPause seconds, then walks to the checkout in
+    // checkoutWalk seconds and pays there.
+    float checkoutPause = 0.2f;
+    float checkoutWalk = 0.75f;
     engine::Vec3 customerCase{0.0f};
     engine::Vec3 female{0.0f};
     // What every camera tier keeps in view above the shelves: the top of a waiting customer's fill

@@ -24,6 +24,10 @@ public:
     std::vector<engine::Handle<CustomerMove>> availableCustomers;
     engine::TemplateRef customerPrefab;
     engine::Handle<engine::Node> purchasingPoint;
+    // A served customer stands checkoutPause seconds, then walks to the checkout in checkoutWalk
+    // seconds (the market's tuning gives both).
+    float checkoutPause = 0.0f;
+    float checkoutWalk = 0.0f;
     float direction = 1.0f;
     // Raised when a served customer pays, with the whole amount (the interface shows it).
     engine::Event<int> customerPaid;

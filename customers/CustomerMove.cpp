@@ -117,12 +117,17 @@ void CustomerMove::Served(int price, PlatformController& source) {
     std::vector<Vec3> path{node().Position()};
     if (Node* checkout = purchasingPoint.Get()) path.push_back(checkout->Position());
     isWalking = false;
-    if (CustomerController* spawner = controller.Get())
+    float pause = 0.0f;
+    float walk = 0.0f;
+    if (CustomerController* spawner = controller.Get()) {
         world().routines.Start(&source, spawner->CreateCustomer(lastPointToMove, 1.0f));
+        pause = spawner->checkoutPause;
+        walk = spawner->checkoutWalk;
+    }
     Handle<CustomerMove> self(this);
     world()
-        .tweens.Path(node(), path, 0.75f, 10, 0.001f)
-        .SetDelay(0.2f)
+        .tweens.Path(node(), path, walk, 10, 0.001f)
+        .SetDelay(pause)
         .OnUpdate([self] {
             if (self) self->KeepBarTilt();
         })

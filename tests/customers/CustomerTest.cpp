@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "content/Tuning.h"
 #include "customers/CoinManager.h"
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
@@ -170,9 +171,12 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
     EXPECT_FLOAT_EQ(first.basketSkinnedMeshRenderer->GetBlendShapeWeight(0), 50.0f) << "full, it is widest";
     EXPECT_FALSE(first.Tappable());
 
-    // At the checkout, 0.95 s after the last landing: the purchase sound, the bars, four coins.
-    while (events.Count("sound", "purchase") == 0 && world->clock.Time() < servedAt + 2.0) Frame();
-    EXPECT_NEAR(world->clock.Time() - servedAt, 0.95, 1.5 / 60);
+    // At the checkout, after the pause and the walk there from the last landing: the purchase
+    // sound, the bars, four coins.
+    const content::Tuning tuning = content::MarketTuning();
+    const double paidAfter = tuning.checkoutPause + tuning.checkoutWalk;
+    while (events.Count("sound", "purchase") == 0 && world->clock.Time() < servedAt + paidAfter + 1.0) Frame();
+    EXPECT_NEAR(world->clock.Time() - servedAt, paidAfter, 1.5 / 60);
     EXPECT_EQ(events.Count("sound", "purchase"), 1);
     EXPECT_EQ(Game().money, 10) << "the money waits for the coins";
     Wait(0.1);
@@ -183,7 +187,7 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
     // The coins land 1.105 s after the payment, 0.1 s apart, each with 4 x the price.
     std::vector<double> landings;
     int money = Game().money;
-    while (landings.size() < 4 && world->clock.Time() < servedAt + 5.0) {
+    while (landings.size() < 4 && world->clock.Time() < servedAt + paidAfter + 4.0) {
         Frame();
         if (Game().money != money) {
             EXPECT_EQ(Game().money - money, 4 * price);
@@ -193,7 +197,7 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
         }
     }
     ASSERT_EQ(landings.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(landings[i], 0.95 + 1.105 + 0.1 * i, 1.5 / 60) << i;
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(landings[i], paidAfter + 1.105 + 0.1 * i, 1.5 / 60) << i;
     EXPECT_EQ(Game().money, 10 + 16 * price);
     EXPECT_EQ(events.Count("sound", "coin"), 1) << "0.75 s after the purchase sound";
 
@@ -364,28 +368,30 @@ TEST_F(CustomerTest, TheBarsAndCountersSurviveARelaunchAndARestart) {
 TEST_F(CustomerTest, APaymentCutShortByTheGameEndingIsKept) {
     struct Case {
         const char* name;
-        double after;  // seconds after the last food landed
-        int coinsLanded;  // by then
+        // The moment the game ends: on the way to the checkout (-1), or when this many coins
+        // have landed.
+        int coinsLanded;
         std::function<void()> cut;
         bool kept;
     };
+    constexpr int kOnTheWay = -1;
     const std::vector<Case> cases = {
-        {"relaunch on the way to the checkout", 0.5, 0, [this] { Relaunch(); }, true},
-        {"restart with the coins in the air", 2.1, 1, [this] {
+        {"relaunch on the way to the checkout", kOnTheWay, [this] { Relaunch(); }, true},
+        {"restart with the coins in the air", 1, [this] {
              Game().RestartScene();
              Frame();
          }, true},
-        {"hidden page on the way to the checkout, then shown again", 0.5, 0, [this] {
+        {"hidden page on the way to the checkout, then shown again", kOnTheWay, [this] {
              world->Settle();
              store.Flush();
          }, true},
-        {"hidden page, then closed", 2.2, 2, [this] {
+        {"hidden page, then closed", 2, [this] {
              world->Settle();
              store.Flush();
              store = engine::MemoryStore(store.Durable());
              LaunchAndFill();
          }, true},
-        {"kill with a coin landed", 2.1, 1, [this] {
+        {"kill with a coin landed", 1, [this] {
              store = engine::MemoryStore(store.Durable());
              LaunchAndFill();
          }, false},
@@ -394,10 +400,20 @@ TEST_F(CustomerTest, APaymentCutShortByTheGameEndingIsKept) {
         SCOPED_TRACE(c.name);
         store = engine::MemoryStore();
         StartWith(10);
+        const engine::Handle<CustomerMove> customer(&Waiting());
+        const Vec3 place = customer->node().Position();
         Serve(FoodTypes::Pear);
-        Wait(c.after);
+        const auto reached = [&] {
+            if (c.coinsLanded != kOnTheWay) return Game().money == 10 + 12 * c.coinsLanded;
+            return customer && customer->phase == CustomerPhase::Served &&
+                   glm::distance(customer->node().Position(), place) > 0.2f;
+        };
+        for (int f = 0; f < 5 * 60 && !reached(); ++f) Frame();
+        ASSERT_TRUE(reached()) << "the moment never came";
+        if (c.coinsLanded != kOnTheWay) {
+            EXPECT_TRUE(!customer || customer->phase == CustomerPhase::Leaving) << "paid";
+        }
         const int landed = Game().money - 10;
-        EXPECT_EQ(landed, c.coinsLanded * 12) << "the moment the game ends";
         c.cut();
         Wait(3.0);
         const int expected = c.kept ? 10 + 16 * 3 : 10 + landed;
