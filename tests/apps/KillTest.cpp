@@ -102,15 +102,19 @@ long long Stored(const Reopened& r, const std::string& key, long long absent = -
     return it == r.values.end() || it->second.type != engine::StoreValue::Type::Int ? absent : it->second.intValue;
 }
 
-// Scripted play up to the moment of the kill. Times are those the scenarios of the same play show.
-const std::string kRich = "pref int money 100\nrelaunch\nwait 0.5\n";
+// Scripted play up to the moment of the kill, as the scenarios of the same play have it.
+const std::string kRich = "pref int money 100\nrelaunch\nwait-until 1 locks.3.tint \"green\"\n";
+const std::string kWaiting = "wait-until 3 customers.0.phase \"waiting\"\n";
+// The customer takes the run handed over, and can take more once its last food has landed.
+const std::string kTaken = "wait-until 1 customers.0.tappable false\nwait-until 2 customers.0.tappable true\n";
+const std::string kPaid = "wait-until 3 customers.0.phase \"leaving\"\n";
 // Seed 2: two runs of apples fill the first customer's basket; it pays 16 in four coins of 4.
 const std::string kServe =
-    "pref int money 10\nrelaunch\nwait 1.2\ntap platform:1\ntap customer:1\nwait 0.8\ntap platform:3\ntap customer:1\n";
+    "pref int money 10\nrelaunch\n" + kWaiting + "tap platform:1\ntap customer:1\n" + kTaken + "tap platform:3\ntap customer:1\n";
 // The guided first game serves its customer with the food bar one step from full: the reveal.
-const std::string kReveal =
-    "pref float succeedAmountFood 0.95\nrelaunch\nwait 1.2\ntap platform:1\ntap platform:2\nwait 0.5\ntap platform:2\n"
-    "tap place:0\nwait 1\ntap platform:3\ntap place:0\n";
+const std::string kReveal = "pref float succeedAmountFood 0.95\nrelaunch\n" + kWaiting +
+                            "tap platform:1\ntap platform:2\nwait-until 1 ui.tutorial.texts [3]\ntap platform:2\ntap place:0\n" +
+                            kTaken + "tap platform:3\ntap place:0\n";
 
 const std::vector<Moment> kMoments = {
     {"a shelf's lock just tapped", 1, kRich + "tap lock:4\n", "store.isLocked4", "1"},
@@ -120,13 +124,14 @@ const std::vector<Moment> kMoments = {
     {"a place's lock just tapped", 1, kRich + "tap lock:13\n", "customerSpawnCount", "2"},
     {"a place's lock half shrunk", 1, kRich + "tap lock:13\nframes 6\n", "store.customerOpened13", "0"},
     {"a place bought, its customer walking in", 1, kRich + "tap lock:13\nframes 30\n", "store.customerOpened13", "1"},
-    {"a full basket on its way to pay", 2, kServe + "wait 0.8\n", "customers.0.phase", "\"served\""},
-    {"four coins popping up", 2, kServe + "wait 1.75\n", "coins.flying", "4"},
-    {"coins flying", 2, kServe + "wait 2.6\n", "coins.flying", "4"},
-    {"three coins landed", 2, kServe + "wait 2.95\n", "coins.flying", "1"},
-    {"every coin landed", 2, kServe + "wait 3.3\n", "coins.flying", "0"},
-    {"the new food's reveal growing in", 1, kReveal + "wait 1.7\n", "ui.reveal", "true"},
-    {"the new food's reveal open", 1, kReveal + "wait 3.2\n", "ui.reveal", "true"},
+    {"a full basket on its way to pay", 2, kServe + "wait-until 2 customers.0.phase \"served\"\nframes 20\n", "customers.0.phase",
+     "\"served\""},
+    {"four coins popping up", 2, kServe + kPaid, "coins.flying", "4"},
+    {"coins flying", 2, kServe + kPaid + "wait 0.8\n", "coins.flying", "4"},
+    {"three coins landed", 2, kServe + "wait-until 4 coins.flying 1\n", "money", "22"},
+    {"every coin landed", 2, kServe + "wait-until 4 money 26\n", "coins.flying", "0"},
+    {"the new food's reveal growing in", 1, kReveal + kPaid + "wait 0.1\n", "ui.reveal", "true"},
+    {"the new food's reveal open", 1, kReveal + kPaid + "wait 1.6\n", "ui.reveal", "true"},
     {"the sound just turned off", 1, kRich + "tap button:settings\nwait 0.5\ntap button:sound\n", "store.sound", "0"},
     {"the vibration just turned off", 1, kRich + "tap button:settings\nwait 0.5\ntap button:vibration\n", "store.vibration", "0"},
 };
