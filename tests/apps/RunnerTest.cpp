@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -434,12 +435,15 @@ TEST_F(MarketRunnerTest, WhereTellsTheRectangleATargetTakesTapsInAndItsCaptionsH
     EXPECT_TRUE(Contains(Run("state"), "\"frame\":72,")) << "where runs no frame";
 }
 
-// The game reacts to one key; any other name is an error that says which ones it knows, and runs
-// no frame.
+// A key the game does not react to is an error that says which ones it knows, and runs no frame.
 TEST_F(MarketRunnerTest, AKeyTheGameDoesNotReactToIsRefusedWithTheKnownNames) {
     Run("wait 0.2");
+    const std::vector<std::string> keys = game.KeyNames();
+    ASSERT_NE(std::find(keys.begin(), keys.end(), "H"), keys.end()) << "H fails the level";
+    std::string known;
+    for (const std::string& key : keys) known += (known.empty() ? "" : ", ") + key;
     EXPECT_EQ(Run("key NoSuchKey"),
-              automation::ErrorReply("the game does not react to the key \"NoSuchKey\"; it reacts to H"));
+              automation::ErrorReply("the game does not react to the key \"NoSuchKey\"; it reacts to " + known));
     EXPECT_TRUE(Contains(Run("state"), "\"frame\":12,")) << "a refused key runs no frame";
     EXPECT_EQ(Run("key H"), "");
     EXPECT_EQ(Run("expect-event analytics LevelFailed 1"), "");
