@@ -154,19 +154,17 @@ TEST_F(LockTest, ALockBoughtDuringItsRefusalIsStoredWithItsPrice) {
     struct Case {
         const char* name;
         std::function<LockController&()> lock;
-        std::function<void(LockController&)> tap;
         std::function<void(LockController&)> expectBought;
     };
     const std::vector<Case> cases = {
-        {"a shelf's lock", [this]() -> LockController& { return LockOf(4); }, [this](LockController&) { TapPlatform(4); },
+        {"a shelf's lock", [this]() -> LockController& { return LockOf(4); },
          [this](LockController&) {
              EXPECT_EQ(store.Durable().at("isLocked4"), engine::StoreValue::Int(0));
              EXPECT_FALSE(Platform(4).isLocked);
              EXPECT_TRUE(Platform(4).platformModel->ActiveSelf());
              EXPECT_NEAR(Platform(4).platformModel->localScale.x, 1.0f, 1e-4f);
          }},
-        {"a customer place's lock", [this]() -> LockController& { return *CustomerController::Instance()->placeLocks.at(0); },
-         [this](LockController& lock) { Tap("lock:" + std::to_string(lock.lockID)); },
+        {"a customer place's lock", []() -> LockController& { return *CustomerController::Instance()->placeLocks.at(0); },
          [this](LockController& lock) {
              EXPECT_EQ(store.Durable().at("customerOpened" + std::to_string(lock.lockID)), engine::StoreValue::Int(1));
              EXPECT_EQ(store.Durable().at("customerSpawnCount"), engine::StoreValue::Int(2));
@@ -182,11 +180,12 @@ TEST_F(LockTest, ALockBoughtDuringItsRefusalIsStoredWithItsPrice) {
             LockController& lock = c.lock();
             const int price = lock.lockCost;
             Game().AddMoney(price - 2);
-            c.tap(lock);
+            const std::string target = "lock:" + std::to_string(lock.lockID);
+            Tap(target);
             ASSERT_EQ(events.Names("sound"), (std::vector<std::string>{"wrong"}));
             for (int i = 0; i < frames; ++i) Frame();
             Game().AddMoney(1);  // the coin that makes the price
-            c.tap(lock);
+            Tap(target);
             Wait(0.6);
             c.expectBought(lock);
             EXPECT_EQ(Game().money, 0);
