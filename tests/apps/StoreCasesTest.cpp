@@ -620,4 +620,39 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Store, StoreCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
+// A save of a game that has bought shelf 4 (which moved the camera to tier 1 and brought the second
+// row's locks) and the first customer place (lock 13), every key as the game writes it: the game
+// started on it shows both bought, the place's customer coming, and leaves the file holding the
+// same rows.
+TEST(StoreSave, AShelfAndAPlaceBoughtAreReadAndWrittenBackTheSame) {
+    std::vector<std::pair<std::string, std::string>> save = {
+        {"Tavora", "1"}, {"cameraTier", "1"}, {"createCustomerIndex", "0"}, {"createFoodIndex", "0"},
+        {"customerSpawnCount", "2"}, {"money", "100"}, {"succeedAmountFood", "0.0"}};
+    for (int id = 1; id <= 15; ++id) save.emplace_back("customerOpened" + std::to_string(id), id == 13 ? "1" : "0");
+    for (int id = 1; id <= 12; ++id) {
+        save.emplace_back("isLocked" + std::to_string(id), id <= 4 ? "0" : "1");
+        save.emplace_back("isOpened" + std::to_string(id), id >= 4 && id <= 8 ? "1" : "0");
+    }
+    testsupport::TempDir dir;
+    const fs::path store = StoreIn(dir.Path());
+    WriteStore(store, save);
+    const fs::path script = dir / "script.txt";
+    std::ofstream(script) << "wait-until 2 customers# 2\n"
+                             "expect cameraTier 1\n"
+                             "expect customerSpawnCount 2\n"
+                             "expect platforms.3.locked false\n"
+                             "expect platforms.4.lock true\n"
+                             "expect locks.12 {\"id\":13,\"for\":\"customer\",\"cost\":60,\"active\":false,\"tint\":\"white\"}\n"
+                             "expect locks.13.active true\n"
+                             "wait-until 3 customers.1.phase \"waiting\"\n"
+                             "expect customers.1.place 1\n"
+                             "quit\n";
+    const GameRun run = RunGame(store, script, dir.Path(), nullptr);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    EXPECT_FALSE(Contains(run.out, "\"error\"")) << run.out;
+    EXPECT_EQ(Rows(store), (std::map<std::string, std::string>(save.begin(), save.end())));
+}
+
 }  // namespace

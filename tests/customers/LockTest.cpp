@@ -1,9 +1,14 @@
-// Buying shelves through their locks, and the camera tier that the purchases move on.
+// Buying shelves through their locks, and the camera tier that the purchases move on; the locks'
+// ids, under which saves keep the purchases.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 
+#include "content/Tuning.h"
 #include "customers/CustomerController.h"
+#include "customers/CustomerMove.h"
 #include "support/MarketFixture.h"
 
 using testsupport::MarketFixture;
@@ -223,6 +228,157 @@ TEST_F(LockTest, BoughtShelvesAndTheTierStayBoughtAfterARelaunch) {
     EXPECT_NE(Slots(4)[0], "-") << "a shelf bought earlier is dealt at the next start";
     EXPECT_TRUE(Platform(5).lockModel->ActiveSelf());
     EXPECT_EQ(Game().money, 960);
+}
+
+// ---- The locks' ids ---------------------------------------------------------------------------
+
+// The market with a fourth row of four shelves (ids 13 to 16) nearer the player, which the third
+// row's purchases bring into view; its locks' ids from `firstLockId` on.
+content::Tuning WithAFourthRow(int firstLockId) {
+    content::Tuning t = content::MarketTuning();
+    const std::vector<content::PlatformTuning> third(t.platforms.end() - 4, t.platforms.end());
+    const float rowStep = t.platforms[0].position.z - third[0].position.z;
+    for (std::size_t col = 0; col < 4; ++col) {
+        content::PlatformTuning shelf = third[col];
+        shelf.id = 13 + static_cast<int>(col);
+        shelf.lockId = firstLockId + static_cast<int>(col);
+        shelf.position.z -= rowStep / 2.0f;
+        shelf.lockCost = 800;
+        shelf.revealsOnTierUp.clear();
+        t.platforms.push_back(shelf);
+    }
+    for (std::size_t i = t.platforms.size() - 8; i < t.platforms.size() - 4; ++i) t.platforms[i].revealsOnTierUp = {13, 14, 15, 16};
+    t.opendPlatformIndex.push_back(12);
+    t.cameraTierList.push_back(t.cameraTierList.back());
+    t.cameraSizeList.push_back(t.cameraSizeList.back());
+    return t;
+}
+
+// A save of the three-row market with shelf 4 and the first customer place (lock 13) bought,
+// played on a market with a fourth row of shelves: the place stays bought, its customer comes, and
+// its lock stays off, whichever ids the new row's locks were given. New locks whose ids are taken
+// (numbered on from the shelves', as the rows before them) are left out, one line each; nothing
+// that the save holds is renumbered.
+TEST_F(LockTest, AFourthRowOfShelvesLeavesAnOldSavesBoughtPlaceBought) {
+    struct Case {
+        const char* name;
+        int firstLockId;
+        std::vector<int> shelvesLeftOut;
+    };
+    const std::vector<Case> cases = {
+        {"its locks numbered on from the shelves'", 13, {13, 14, 15}},
+        {"its locks with ids nothing has had", 16, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = engine::MemoryStore();
+        for (const auto& [key, value] : std::map<std::string, int>{{"money", 100},
+                                                                   {"isLocked4", 0},
+                                                                   {"cameraTier", 1},
+                                                                   {"isOpened5", 1},
+                                                                   {"isOpened6", 1},
+                                                                   {"isOpened7", 1},
+                                                                   {"isOpened8", 1},
+                                                                   {"customerOpened13", 1},
+                                                                   {"customerSpawnCount", 2}})
+            store.SetInt(key, value);
+        store.Flush();
+        tuning = WithAFourthRow(c.firstLockId);
+        events.Clear();
+        LaunchAndFill();
+        Wait(1.0);
+
+        std::vector<std::string> lines;
+        for (const auto& e : events.Events())
+            if (e.kind == "log" && e.name == "error") lines.push_back(e.detail);
+        ASSERT_EQ(lines.size(), c.shelvesLeftOut.size()) << (lines.empty() ? "" : lines[0]);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string id = std::to_string(c.shelvesLeftOut[i]);
+            EXPECT_NE(lines[i].find("shelf " + id + "'s lock id " + id + " is customer place " + std::to_string(i + 1) + "'s"),
+                      std::string::npos)
+                << lines[i];
+        }
+        for (int id : c.shelvesLeftOut)
+            for (const auto& p : Board().platforms) EXPECT_NE(p->platformID, id) << "shelf " << id << " is left out";
+
+        CustomerController& spawner = *CustomerController::Instance();
+        ASSERT_EQ(spawner.placeLocks.size(), 3u);
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(spawner.placeLocks[j]->lockID, 13 + j) << "place " << j + 1 << " keeps its id";
+        EXPECT_TRUE(spawner.placeLocks[0]->customerOpened);
+        EXPECT_FALSE(spawner.placeLocks[0]->node().ActiveSelf()) << "the place bought is not for sale again";
+        EXPECT_TRUE(spawner.placeLocks[1]->node().ActiveSelf()) << "the next place is";
+        EXPECT_EQ(Game().customerSpawnCount, 2);
+        std::set<int> waiting;
+        for (const auto& customer : spawner.availableCustomers)
+            if (customer && customer->phase == CustomerPhase::Waiting) waiting.insert(spawner.PlaceOf(customer->lastPointToMove.Get()));
+        EXPECT_EQ(waiting, (std::set<int>{0, 1})) << "the bought place's customer comes";
+        EXPECT_EQ(store.Durable().at("customerOpened13"), engine::StoreValue::Int(1));
+        EXPECT_FALSE(Platform(4).isLocked);
+        EXPECT_TRUE(Platform(5).lockModel->ActiveSelf());
+        for (int id = 13; id <= 16; ++id) {
+            bool left = false;
+            for (int out : c.shelvesLeftOut) left = left || out == id;
+            if (!left) {
+                EXPECT_TRUE(Platform(id).isLocked);
+                EXPECT_EQ(store.Durable().at("customerOpened" + std::to_string(c.firstLockId + id - 13)), engine::StoreValue::Int(0))
+                    << "a new shelf's lock writes its key at its first start";
+            }
+        }
+    }
+    tuning.reset();
+}
+
+// An id given twice in the market's table: the first holder keeps it, the other is left out with
+// one line, and no other id changes.
+TEST(LockIds, AnIdGivenTwiceIsKeptByItsFirstHolderAndTheOtherIsLeftOut) {
+    struct Case {
+        const char* name;
+        std::function<void(content::Tuning&)> breakIt;
+        const char* line;
+        std::size_t shelves;
+        std::size_t places;
+    };
+    const std::vector<Case> cases = {
+        {"two shelves with one id", [](content::Tuning& t) { t.platforms[5].id = 5; }, "shelf id 5 is used twice; leaving the second shelf out", 11, 3},
+        {"two shelves' locks with one id", [](content::Tuning& t) { t.platforms[6].lockId = 6; },
+         "shelf 7's lock id 6 is shelf 6's lock's; leaving shelf 7 out", 11, 3},
+        {"a shelf's lock with a customer place's id", [](content::Tuning& t) { t.platforms[1].lockId = 14; },
+         "shelf 2's lock id 14 is customer place 2's; leaving shelf 2 out", 11, 3},
+        {"two customer places with one id", [](content::Tuning& t) { t.customerPlaces[2].lockId = 13; },
+         "customer place 3's lock id 13 is customer place 1's; leaving this place out", 12, 2},
+    };
+    const content::Tuning good = content::MarketTuning();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        content::Tuning t = good;
+        c.breakIt(t);
+        const content::Tuning broken = t;
+        engine::Log log;
+        std::vector<std::string> errors;
+        log.ClearSinks();
+        log.AddSink([&](engine::LogLevel, const std::string& line) { errors.push_back(line); });
+        EXPECT_EQ(content::Validate(t, log), 1);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], std::string("market tuning: ") + c.line);
+        ASSERT_EQ(t.platforms.size(), c.shelves);
+        ASSERT_EQ(t.customerPlaces.size(), c.places);
+        EXPECT_EQ(t.PlaceCount(), good.PlaceCount() - static_cast<int>(good.customerPlaces.size() - c.places))
+            << "a place left out takes its waiting place with it";
+        // What stays is as the table gives it, in its order.
+        std::size_t k = 0;
+        for (const auto& p : t.platforms) {
+            while (k < broken.platforms.size() && broken.platforms[k].position != p.position) ++k;
+            ASSERT_LT(k, broken.platforms.size());
+            EXPECT_EQ(p.id, broken.platforms[k].id);
+            EXPECT_EQ(p.lockId, broken.platforms[k].lockId);
+        }
+        for (std::size_t j = 0; j < t.customerPlaces.size(); ++j)
+            EXPECT_EQ(t.customerPlaces[j].lockId, broken.customerPlaces[j].lockId);
+    }
+    content::Tuning shipped = good;
+    engine::Log quiet;
+    quiet.ClearSinks();
+    EXPECT_EQ(content::Validate(shipped, quiet), 0) << "the market as shipped gives every id once";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
 #include "board/SuffleController.h"
+#include "content/Market.h"
 #include "customers/LockController.h"
 #include "engine/World.h"
 #include "platform/headless/Recording.h"
@@ -33,7 +35,10 @@ protected:
             events.Add({"log", level == engine::LogLevel::Error ? "error" : "info", line, 0, false});
         });
         audio.SetClock([this] { return world ? world->clock.Time() : 0.0; });
-        market.Install(*world);
+        if (tuning)
+            world->scenes.LoadSceneNow(content::RegisterMarket(*world, *tuning));
+        else
+            market.Install(*world);
     }
     // Starts, and waits until the board has been filled.
     void LaunchAndFill(std::uint32_t seed = 1) {
@@ -137,6 +142,7 @@ protected:
     platform::RecordingAnalytics analytics;
     engine::MemoryStore store;
     automation::MarketGame market;
+    std::optional<content::Tuning> tuning;  // the market's, unless a test gives its own
     std::unique_ptr<engine::World> world;
 };
 
