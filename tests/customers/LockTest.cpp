@@ -1,5 +1,5 @@
-// Buying shelves through their locks, and the camera tier that the purchases move on; the locks'
-// ids, under which saves keep the purchases.
+// Buying shelves through their locks, and the camera tier that the purchases move on; each purchase
+// stored whole in one flush, and the locks' ids, under which saves keep the purchases.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -228,6 +228,71 @@ TEST_F(LockTest, BoughtShelvesAndTheTierStayBoughtAfterARelaunch) {
     EXPECT_NE(Slots(4)[0], "-") << "a shelf bought earlier is dealt at the next start";
     EXPECT_TRUE(Platform(5).lockModel->ActiveSelf());
     EXPECT_EQ(Game().money, 960);
+}
+
+// ---- A purchase in one flush ------------------------------------------------------------------
+
+// A store that keeps what each flush made durable: every state a kill could leave in the file.
+class FlushRecorder : public engine::MemoryStore {
+public:
+    void Flush() override {
+        MemoryStore::Flush();
+        flushed.push_back(Durable());
+    }
+    std::vector<std::map<std::string, engine::StoreValue>> flushed;
+};
+
+class PurchaseFlushTest : public LockTest {
+protected:
+    engine::Store& GameStore() override { return recorder; }
+    FlushRecorder recorder;
+};
+
+// Each purchase, with the keys it stores and its price: a shelf that ends a tier stores the tier
+// and the next row's locks with it, a place the customer count. Whatever flush a kill comes after,
+// the file holds each purchase with all its keys and its price taken, or none of it.
+TEST_F(PurchaseFlushTest, EveryFlushHoldsEachPurchaseWholeWithItsPriceOrNotAtAll) {
+    struct Purchase {
+        std::string lock;
+        int price;
+        std::map<std::string, int> keys;  // and the values it stores (the tier: at least that)
+    };
+    const std::vector<Purchase> purchases = {
+        {"lock:4", 40, {{"isLocked4", 0}, {"cameraTier", 1}, {"isOpened5", 1}, {"isOpened6", 1}, {"isOpened7", 1}, {"isOpened8", 1}}},
+        {"lock:13", 60, {{"customerOpened13", 1}, {"customerSpawnCount", 2}}},
+        {"lock:5", 120, {{"isLocked5", 0}}},
+        {"lock:6", 160, {{"isLocked6", 0}}},
+        {"lock:7", 200, {{"isLocked7", 0}}},
+        {"lock:8", 240, {{"isLocked8", 0}, {"cameraTier", 2}, {"isOpened9", 1}, {"isOpened10", 1}, {"isOpened11", 1}, {"isOpened12", 1}}},
+    };
+    const int start = 1000;
+    recorder.SetInt("money", start);
+    LaunchAndFill();
+    for (const Purchase& p : purchases) {
+        const std::size_t flushes = recorder.flushed.size();
+        Tap(p.lock);
+        Wait(0.5);
+        EXPECT_EQ(recorder.flushed.size(), flushes + 1) << p.lock << " is stored in one flush";
+    }
+    EXPECT_EQ(Game().cameraTier, 2) << "every purchase was made";
+
+    for (std::size_t f = 0; f < recorder.flushed.size(); ++f) {
+        const auto& durable = recorder.flushed[f];
+        int spent = 0;
+        for (const Purchase& p : purchases) {
+            std::size_t made = 0;
+            for (const auto& [key, value] : p.keys) {
+                const auto it = durable.find(key);
+                const auto stored = it == durable.end() ? -1 : it->second.intValue;
+                made += key == "cameraTier" ? stored >= value : stored == value;
+            }
+            EXPECT_TRUE(made == 0 || made == p.keys.size())
+                << "flush " << f << " holds " << made << " of the " << p.keys.size() << " keys of " << p.lock << "'s purchase";
+            if (made == p.keys.size()) spent += p.price;
+        }
+        EXPECT_EQ(durable.at("money"), engine::StoreValue::Int(start - spent))
+            << "flush " << f << ": the price of each purchase it holds, and no other";
+    }
 }
 
 // ---- The locks' ids ---------------------------------------------------------------------------

@@ -29,7 +29,7 @@ protected:
     // Starts the game on the current store, as a player opening it.
     void Launch(std::uint32_t seed = 1) {
         world.reset();
-        world = std::make_unique<engine::World>(engine::Backends{&store, &audio, &haptics, &analytics}, seed);
+        world = std::make_unique<engine::World>(engine::Backends{&GameStore(), &audio, &haptics, &analytics}, seed);
         world->log.ClearSinks();
         world->log.AddSink([this](engine::LogLevel level, const std::string& line) {
             events.Add({"log", level == engine::LogLevel::Error ? "error" : "info", line, 0, false});
@@ -48,7 +48,7 @@ protected:
     // Quits as a player would (the store is flushed) and starts again.
     void Relaunch(std::uint32_t seed = 1) {
         world->Settle();
-        store.Flush();
+        GameStore().Flush();
         LaunchAndFill(seed);
     }
 
@@ -135,6 +135,9 @@ protected:
             if (root->name == name && !root->IsDestroyed()) ++n;
         return n;
     }
+
+    // The store the game plays on: `store`, unless a test keeps its own.
+    virtual engine::Store& GameStore() { return store; }
 
     platform::EventLog events;
     platform::RecordingAudio audio;
