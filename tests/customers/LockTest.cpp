@@ -2,6 +2,7 @@
 // stored whole in one flush, and the locks' ids, under which saves keep the purchases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -297,43 +298,56 @@ TEST_F(PurchaseFlushTest, EveryFlushHoldsEachPurchaseWholeWithItsPriceOrNotAtAll
 
 // ---- The locks' ids ---------------------------------------------------------------------------
 
-// The market with a fourth row of four shelves (ids 13 to 16) nearer the player, which the third
-// row's purchases bring into view; its locks' ids from `firstLockId` on.
-content::Tuning WithAFourthRow(int firstLockId) {
+// The market with one more row of four shelves nearer the player, which the last row's purchases
+// bring into view: the shelves take the next ids, their locks the ids `lockIds` gives them.
+content::Tuning WithOneMoreRow(const std::function<std::vector<int>(const content::Tuning&)>& lockIds) {
     content::Tuning t = content::MarketTuning();
-    const std::vector<content::PlatformTuning> third(t.platforms.end() - 4, t.platforms.end());
-    const float rowStep = t.platforms[0].position.z - third[0].position.z;
+    const std::vector<int> locks = lockIds(t);
+    const std::vector<content::PlatformTuning> last(t.platforms.end() - 4, t.platforms.end());
+    int next = 0;
+    for (const auto& p : t.platforms) next = std::max(next, p.id + 1);
+    for (auto& p : t.platforms)
+        if (p.revealsOnTierUp.empty() && p.position.z == last[0].position.z)
+            for (int col = 0; col < 4; ++col) p.revealsOnTierUp.push_back(next + col);
     for (std::size_t col = 0; col < 4; ++col) {
-        content::PlatformTuning shelf = third[col];
-        shelf.id = 13 + static_cast<int>(col);
-        shelf.lockId = firstLockId + static_cast<int>(col);
-        shelf.position.z -= rowStep / 2.0f;
-        shelf.lockCost = 800;
+        content::PlatformTuning shelf = last[col];
+        shelf.id = next + static_cast<int>(col);
+        shelf.lockId = locks[col];
+        shelf.position.z -= 2.0f;
         shelf.revealsOnTierUp.clear();
         t.platforms.push_back(shelf);
     }
-    for (std::size_t i = t.platforms.size() - 8; i < t.platforms.size() - 4; ++i) t.platforms[i].revealsOnTierUp = {13, 14, 15, 16};
-    t.opendPlatformIndex.push_back(12);
+    t.opendPlatformIndex.push_back(static_cast<int>(t.platforms.size()) - 4);
     t.cameraTierList.push_back(t.cameraTierList.back());
     t.cameraSizeList.push_back(t.cameraSizeList.back());
     return t;
 }
 
-// A save of the three-row market with shelf 4 and the first customer place (lock 13) bought,
-// played on a market with a fourth row of shelves: the place stays bought, its customer comes, and
-// its lock stays off, whichever ids the new row's locks were given. New locks whose ids are taken
-// (numbered on from the shelves', as the rows before them) are left out, one line each; nothing
-// that the save holds is renumbered.
+// A save with shelf 4 and the first customer place (lock 13) bought, played on a market with one
+// more row of shelves: the place stays bought, its customer comes, and its lock stays off,
+// whichever ids the new row's locks were given. New locks given the places' ids (as a row numbered
+// on from the three rows before it once was) are left out, one line each; nothing that the save
+// holds is renumbered.
 TEST_F(LockTest, AFourthRowOfShelvesLeavesAnOldSavesBoughtPlaceBought) {
     struct Case {
         const char* name;
-        int firstLockId;
-        std::vector<int> shelvesLeftOut;
+        std::function<std::vector<int>(const content::Tuning&)> lockIds;
+        std::size_t leftOut;  // the first shelves of the new row
     };
     const std::vector<Case> cases = {
-        {"its locks numbered on from the shelves'", 13, {13, 14, 15}},
-        {"its locks with ids nothing has had", 16, {}},
+        {"its locks given the customer places' ids",
+         [](const content::Tuning& t) {
+             std::vector<int> ids;
+             for (const auto& place : t.customerPlaces) ids.push_back(place.lockId);
+             ids.push_back(1000);
+             return ids;
+         },
+         3},
+        {"its locks with ids nothing has had", [](const content::Tuning&) { return std::vector<int>{1000, 1001, 1002, 1003}; }, 0},
     };
+    const content::Tuning shipped = content::MarketTuning();
+    ASSERT_EQ(shipped.customerPlaces.size(), 3u);
+    ASSERT_EQ(shipped.customerPlaces[0].lockId, 13);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store = engine::MemoryStore();
@@ -348,7 +362,9 @@ TEST_F(LockTest, AFourthRowOfShelvesLeavesAnOldSavesBoughtPlaceBought) {
                                                                    {"customerSpawnCount", 2}})
             store.SetInt(key, value);
         store.Flush();
-        tuning = WithAFourthRow(c.firstLockId);
+        tuning = WithOneMoreRow(c.lockIds);
+        const std::vector<content::PlatformTuning> row(tuning->platforms.end() - 4, tuning->platforms.end());
+        const std::vector<int> locks = c.lockIds(*tuning);
         events.Clear();
         LaunchAndFill();
         Wait(1.0);
@@ -356,15 +372,21 @@ TEST_F(LockTest, AFourthRowOfShelvesLeavesAnOldSavesBoughtPlaceBought) {
         std::vector<std::string> lines;
         for (const auto& e : events.Events())
             if (e.kind == "log" && e.name == "error") lines.push_back(e.detail);
-        ASSERT_EQ(lines.size(), c.shelvesLeftOut.size()) << (lines.empty() ? "" : lines[0]);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::string id = std::to_string(c.shelvesLeftOut[i]);
-            EXPECT_NE(lines[i].find("shelf " + id + "'s lock id " + id + " is customer place " + std::to_string(i + 1) + "'s"),
-                      std::string::npos)
-                << lines[i];
+        ASSERT_EQ(lines.size(), c.leftOut) << (lines.empty() ? "" : lines[0]);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::string shelf = "shelf " + std::to_string(row[i].id);
+            bool built = false;
+            for (const auto& p : Board().platforms) built = built || p->platformID == row[i].id;
+            EXPECT_EQ(built, i >= c.leftOut) << shelf;
+            if (i < c.leftOut) {
+                EXPECT_EQ(lines[i], "market tuning: " + shelf + "'s lock id " + std::to_string(locks[i]) + " is customer place " +
+                                        std::to_string(i + 1) + "'s; leaving " + shelf + " out");
+            } else {
+                EXPECT_TRUE(Platform(row[i].id).isLocked) << shelf;
+                EXPECT_EQ(store.Durable().at("customerOpened" + std::to_string(locks[i])), engine::StoreValue::Int(0))
+                    << "a new shelf's lock writes its key at its first start";
+            }
         }
-        for (int id : c.shelvesLeftOut)
-            for (const auto& p : Board().platforms) EXPECT_NE(p->platformID, id) << "shelf " << id << " is left out";
 
         CustomerController& spawner = *CustomerController::Instance();
         ASSERT_EQ(spawner.placeLocks.size(), 3u);
@@ -380,15 +402,6 @@ TEST_F(LockTest, AFourthRowOfShelvesLeavesAnOldSavesBoughtPlaceBought) {
         EXPECT_EQ(store.Durable().at("customerOpened13"), engine::StoreValue::Int(1));
         EXPECT_FALSE(Platform(4).isLocked);
         EXPECT_TRUE(Platform(5).lockModel->ActiveSelf());
-        for (int id = 13; id <= 16; ++id) {
-            bool left = false;
-            for (int out : c.shelvesLeftOut) left = left || out == id;
-            if (!left) {
-                EXPECT_TRUE(Platform(id).isLocked);
-                EXPECT_EQ(store.Durable().at("customerOpened" + std::to_string(c.firstLockId + id - 13)), engine::StoreValue::Int(0))
-                    << "a new shelf's lock writes its key at its first start";
-            }
-        }
     }
     tuning.reset();
 }
@@ -400,17 +413,17 @@ TEST(LockIds, AnIdGivenTwiceIsKeptByItsFirstHolderAndTheOtherIsLeftOut) {
         const char* name;
         std::function<void(content::Tuning&)> breakIt;
         const char* line;
-        std::size_t shelves;
-        std::size_t places;
+        std::size_t shelvesLeftOut;
+        std::size_t placesLeftOut;
     };
     const std::vector<Case> cases = {
-        {"two shelves with one id", [](content::Tuning& t) { t.platforms[5].id = 5; }, "shelf id 5 is used twice; leaving the second shelf out", 11, 3},
+        {"two shelves with one id", [](content::Tuning& t) { t.platforms[5].id = 5; }, "shelf id 5 is used twice; leaving the second shelf out", 1, 0},
         {"two shelves' locks with one id", [](content::Tuning& t) { t.platforms[6].lockId = 6; },
-         "shelf 7's lock id 6 is shelf 6's lock's; leaving shelf 7 out", 11, 3},
+         "shelf 7's lock id 6 is shelf 6's lock's; leaving shelf 7 out", 1, 0},
         {"a shelf's lock with a customer place's id", [](content::Tuning& t) { t.platforms[1].lockId = 14; },
-         "shelf 2's lock id 14 is customer place 2's; leaving shelf 2 out", 11, 3},
+         "shelf 2's lock id 14 is customer place 2's; leaving shelf 2 out", 1, 0},
         {"two customer places with one id", [](content::Tuning& t) { t.customerPlaces[2].lockId = 13; },
-         "customer place 3's lock id 13 is customer place 1's; leaving this place out", 12, 2},
+         "customer place 3's lock id 13 is customer place 1's; leaving this place out", 0, 1},
     };
     const content::Tuning good = content::MarketTuning();
     for (const Case& c : cases) {
@@ -425,9 +438,9 @@ TEST(LockIds, AnIdGivenTwiceIsKeptByItsFirstHolderAndTheOtherIsLeftOut) {
         EXPECT_EQ(content::Validate(t, log), 1);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0], std::string("market tuning: ") + c.line);
-        ASSERT_EQ(t.platforms.size(), c.shelves);
-        ASSERT_EQ(t.customerPlaces.size(), c.places);
-        EXPECT_EQ(t.PlaceCount(), good.PlaceCount() - static_cast<int>(good.customerPlaces.size() - c.places))
+        ASSERT_EQ(t.platforms.size(), good.platforms.size() - c.shelvesLeftOut);
+        ASSERT_EQ(t.customerPlaces.size(), good.customerPlaces.size() - c.placesLeftOut);
+        EXPECT_EQ(t.PlaceCount(), good.PlaceCount() - static_cast<int>(c.placesLeftOut))
             << "a place left out takes its waiting place with it";
         // What stays is as the table gives it, in its order.
         std::size_t k = 0;
