@@ -51,16 +51,16 @@ void FrameTier(Tuning& t, float nearestZ, float pitchDegrees) {
 
 Tuning MarketTuning() {
     Tuning t;
-    // Three rows of four shelves. The first row stands nearest the customers; each camera tier
-    // brings the next row, nearer the player, into view.
+    // Rows of four shelves. The first row stands nearest the customers; each camera tier brings the
+    // next row, nearer the player, into view.
     // The shelves stand far enough apart for a thumb on a small phone at the widest tier, and the
     // rows close enough for that tier to fit the phone's height.
     const float xs[4] = {-2.22f, -0.74f, 0.74f, 2.22f};
     const float rowStep = t.shelfSize.y + 0.7f;
-    // Each shelf, row by row from left to right: its id, its lock's id and its lock's price. Saves
-    // keep what was bought under these ids (isLocked<id>, isOpened<id>, customerOpened<lock id>), so
-    // an id never changes, and a new shelf takes ids that no shelf, and no lock of a shelf or a
-    // customer place (below), has had.
+    // Each shelf, row by row from the customers' side, left to right in a row: its id, its lock's id
+    // and its lock's price. Saves keep what was bought under these ids (isLocked<id>, isOpened<id>,
+    // customerOpened<lock id>), so an id never changes, and a new shelf takes ids that no shelf, and
+    // no lock of a shelf or a customer place (below), has had.
     struct Shelf {
         int id;
         int lockId;
