@@ -142,8 +142,10 @@ void LockController::TierUp(PlatformController& /*platform*/) {
 }
 
 void LockController::lockedLockMove() {
+    // The wiggle stops nothing on the lock's own node: the tweens there are a purchase's shrink
+    // and a reveal's growth, and a refusal's cycle must never cut either short (a purchase begun
+    // during a refusal, once a coin has landed, always completes).
     engine::TweenManager& tweens = world().tweens;
-    tweens.Kill(node().Id());
     if (engine::SpriteRenderer* sprite = platformImage.Get()) {
         tweens.Complete(sprite->Id());
         // Red and back, mixed over the tint as it is at each step.

@@ -15,6 +15,7 @@
 
 #include "apps/automation/Automation.h"
 #include "apps/automation/DemoGame.h"
+#include "apps/automation/Json.h"
 #include "apps/automation/MarketGame.h"
 #include "platform/desktop/SqliteStore.h"
 #include "support/PipedChild.h"
@@ -23,6 +24,7 @@
 #include "support/TempDir.h"
 
 using automation::Automation;
+using automation::JsonValue;
 using automation::Session;
 
 namespace {

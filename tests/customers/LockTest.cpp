@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "customers/CustomerController.h"
 #include "support/MarketFixture.h"
 
 using testsupport::MarketFixture;
@@ -144,6 +145,70 @@ TEST_F(LockTest, APurchaseCutShortIsKeptWholeWithItsPriceOrNotAtAll) {
             EXPECT_EQ(Platform(4).lockModel->ActiveSelf(), !c.kept);
         }
     }
+}
+
+// A lock refused and then tapped again once the money is there (a coin landing meanwhile) is
+// bought whatever moment of the refusal's flash and wiggle the second tap falls on: the purchase
+// is stored, its price taken and nothing stays promised. A shelf's lock and a customer place's.
+TEST_F(LockTest, ALockBoughtDuringItsRefusalIsStoredWithItsPrice) {
+    struct Case {
+        const char* name;
+        std::function<LockController&()> lock;
+        std::function<void(LockController&)> expectBought;
+    };
+    const std::vector<Case> cases = {
+        {"a shelf's lock", [this]() -> LockController& { return LockOf(4); },
+         [this](LockController&) {
+             EXPECT_EQ(store.Durable().at("isLocked4"), engine::StoreValue::Int(0));
+             EXPECT_FALSE(Platform(4).isLocked);
+             EXPECT_TRUE(Platform(4).platformModel->ActiveSelf());
+             EXPECT_NEAR(Platform(4).platformModel->localScale.x, 1.0f, 1e-4f);
+         }},
+        {"a customer place's lock", []() -> LockController& { return *CustomerController::Instance()->placeLocks.at(0); },
+         [this](LockController& lock) {
+             EXPECT_EQ(store.Durable().at("customerOpened" + std::to_string(lock.lockID)), engine::StoreValue::Int(1));
+             EXPECT_EQ(store.Durable().at("customerSpawnCount"), engine::StoreValue::Int(2));
+             EXPECT_EQ(Game().customerSpawnCount, 2);
+         }},
+    };
+    constexpr int kRefusalFrames = 30;  // the red flash ends 0.5 s after the refusal, the wiggle before
+    for (const Case& c : cases) {
+        for (int frames = 0; frames <= kRefusalFrames; ++frames) {
+            SCOPED_TRACE(std::string(c.name) + ", second tap " + std::to_string(frames) + " frames after the refusal");
+            store = engine::MemoryStore();
+            StartWithMoney(1);
+            LockController& lock = c.lock();
+            const int price = lock.lockCost;
+            Game().AddMoney(price - 2);
+            const std::string target = "lock:" + std::to_string(lock.lockID);
+            Tap(target);
+            ASSERT_EQ(events.Names("sound"), (std::vector<std::string>{"wrong"}));
+            for (int i = 0; i < frames; ++i) Frame();
+            Game().AddMoney(1);  // the coin that makes the price
+            Tap(target);
+            Wait(0.6);
+            c.expectBought(lock);
+            EXPECT_EQ(Game().money, 0);
+            EXPECT_EQ(store.Durable().at("money"), engine::StoreValue::Int(0));
+            EXPECT_EQ(Game().Spendable(), Game().money) << "nothing stays promised";
+            EXPECT_FALSE(lock.node().ActiveSelf());
+            EXPECT_EQ(lock.tekrarSayisi, 2);
+            if (HasFatalFailure() || HasNonfatalFailure()) return;  // one moment at fault says it all
+        }
+    }
+}
+
+// A lock refused while it grows into view (the tier's reveal) still grows to its full size.
+TEST_F(LockTest, ALockRefusedAsItIsRevealedGrowsToItsSize) {
+    StartWithMoney(50);
+    const engine::Vec3 size = LockOf(5).node().localScale;
+    TapPlatform(4);  // the tier's last shelf: the next row's locks grow in as its lock has shrunk
+    Wait(0.2 + 3.0 / 60);  // a few frames into their growth
+    ASSERT_LT(LockOf(5).node().localScale.x, size.x);
+    TapPlatform(5);
+    EXPECT_EQ(events.Names("sound"), (std::vector<std::string>{"coin", "wrong"}));
+    Wait(0.6);
+    EXPECT_NEAR(glm::distance(LockOf(5).node().localScale, size), 0.0f, 1e-4f);
 }
 
 TEST_F(LockTest, TwoLocksTappedInOneMomentSpendOnlyWhatIsThere) {

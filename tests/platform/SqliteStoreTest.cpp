@@ -424,7 +424,8 @@ TEST_F(SqliteStoreTest, TextThatSpellsANumberIsThatNumberAndAnyOtherIsDeletedSai
         SqliteStore store(path, log);
         EXPECT_EQ(store.GetInt("money"), 30);
         for (std::size_t i = 0; i < std::size(cases); ++i) {
-            const std::string key = "k" + std::to_string(i);
+            // Built up, not by "k" + ..., which g++ 12 -O3 warns about wrongly.
+            const std::string key = std::string(1, 'k').append(std::to_string(i));
             const auto entries = store.Entries();
             if (cases[i].read) {
                 ASSERT_TRUE(entries.count(key)) << cases[i].literal;
