@@ -436,7 +436,7 @@ TEST_F(MarketRunnerTest, WhereTellsTheRectangleATargetTakesTapsInAndItsCaptionsH
 TEST_F(MarketRunnerTest, AKeyTheGameDoesNotReactToIsRefusedWithTheKnownNames) {
     Run("wait 0.2");
     EXPECT_EQ(Run("key NoSuchKey"),
-              automation::ErrorReply("the game does not react to the key \"NoSuchKey\"; it reacts to H"));
+              automation::ErrorReply("the game does not react to the key \"NoSuchKey\"; it reacts to H, Escape"));
     EXPECT_TRUE(Contains(Run("state"), "\"frame\":12,")) << "a refused key runs no frame";
     EXPECT_EQ(Run("key H"), "");
     EXPECT_EQ(Run("expect-event analytics LevelFailed 1"), "");
