@@ -44,11 +44,11 @@ constexpr const char* kHelp =
     "  --help, -h      print this\n"
     "\n"
     "in the window:\n"
-    "  left button     the finger: tap a shelf, a customer, a lock or a button\n"
-    "  Escape          close what is open: the settings, the new food's pop-up, a card\n"
-    "  H               fail the level at once\n"
-    "  F11, Alt+Enter  full screen on and off\n"
-    "  Ctrl+Q          quit, saving, as the window's close button does\n";
+    "  left mouse button  the finger: tap a shelf, a customer, a lock or a button\n"
+    "  Escape             close what is open: the settings, the new food's pop-up, a card\n"
+    "  H                  fail the level at once\n"
+    "  F11, Alt+Enter     full screen on and off\n"
+    "  Ctrl+Q             quit, saving, as the window's close button does\n";
 
 [[noreturn]] void Usage(const std::string& problem) {
     std::fprintf(stderr, "greengrocer: %s\n%s", problem.c_str(), kUsage);
