@@ -47,8 +47,8 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "greengrocer: %s\n", error.c_str());
         return 1;
     }
-    // The store comes first: one that another copy of the game holds ends the start, with its
-    // line, before the game begins. Its lines wait for the session's log, which reports them with
+    // Then the store: one that another copy of the game holds ends the start, with its line,
+    // before the game begins. Its lines wait for the session's log, which reports them with
     // the game's own; on a start that fails before that they are printed here.
     const std::filesystem::path storePath =
         options.storePath.empty() ? platform::SqliteStore::DefaultPath() : std::filesystem::path(options.storePath);
