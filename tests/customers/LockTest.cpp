@@ -204,6 +204,19 @@ TEST_F(LockTest, ALockBoughtDuringItsRefusalIsStoredWithItsPrice) {
     }
 }
 
+// A lock refused while it grows into view (the tier's reveal) still grows to its full size.
+TEST_F(LockTest, ALockRefusedAsItIsRevealedGrowsToItsSize) {
+    StartWithMoney(50);
+    const engine::Vec3 size = LockOf(5).node().localScale;
+    TapPlatform(4);  // the tier's last shelf: the next row's locks grow in as its lock has shrunk
+    Wait(0.2 + 3.0 / 60);  // a few frames into their growth
+    ASSERT_LT(LockOf(5).node().localScale.x, size.x);
+    TapPlatform(5);
+    EXPECT_EQ(events.Names("sound"), (std::vector<std::string>{"coin", "wrong"}));
+    Wait(0.6);
+    EXPECT_NEAR(glm::distance(LockOf(5).node().localScale, size), 0.0f, 1e-4f);
+}
+
 TEST_F(LockTest, TwoLocksTappedInOneMomentSpendOnlyWhatIsThere) {
     StartWithMoney(1000);
     TapPlatform(4);
