@@ -33,18 +33,19 @@
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Store.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/desktop/SqliteConnection.h"
+#include "platform/desktop/SqliteOutcome.h"
 
 namespace platform {
+
+namespace sqlite {
+class LogKeeper;
+}
 
 struct SqliteStoreOptions {
     // How long the start waits for a store that another process holds.
@@ -99,53 +100,31 @@ public:
     static std::filesystem::path DefaultPath();
 
     // Whether flushes commit to the write-ahead log.
-    bool WritesAheadLog() const { return keeper_ != nullptr; }
+    bool WritesAheadLog() const;
 
 private:
-    class LogKeeper;
-
-    // Held: another copy of the game has the companion lock; Locked: SQLite finds the file locked
-    // by another program; NotAFile: a folder or a device, left where it is.
-    // LogUnreadable: a store in the log's mode whose log index cannot be made (a read-only folder).
-    enum class Outcome { Ours, Held, Locked, Unreadable, ReadOnly, Foreign, NotAFile, Unusable, LogUnreadable };
+    using Outcome = sqlite::Outcome;
 
     Outcome Open(std::chrono::steady_clock::time_point deadline, std::string& problem);
     bool Claim(std::chrono::steady_clock::time_point deadline);
-    Outcome LookAtFiles(std::string& problem);
-    Outcome Inspect(std::string& problem);
-    void StoreReadValues();
-    std::filesystem::path SideFilesBase() const;
-    Outcome Load(std::string& problem);
-    Outcome TryWrite(std::string& problem);
-    void ChooseJournal();
-    Outcome KeepsValues(int& rc, std::string& problem);
-    int Write(std::string& problem);
-    int PrepareWrites(std::string& problem);
     void Close();
     void Release();
-    void MoveAside();
     void Report(Outcome outcome, const std::string& problem, const std::string& second);
 
     std::filesystem::path path_;
     engine::Log& log_;
     SqliteStoreOptions options_;
-    sqlite3* db_ = nullptr;
-    // The statements of a flush, prepared once for the connection.
-    sqlite3_stmt* begin_ = nullptr;
-    sqlite3_stmt* commit_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* erase_ = nullptr;
+    sqlite::Connection connection_;
     int claim_ = -1;  // the companion file, locked while the store is open
     Access access_ = Access::Unusable;
     std::filesystem::path movedAside_;
-    // Values stored as text or bytes: those read as numbers (to be stored as numbers) and those
-    // that are none (to be deleted), each with its key's bytes.
-    std::map<std::string, engine::StoreValue> readAsNumbers_;
-    std::vector<std::string> notNumbers_;
+    // Values stored as text or bytes, as read at the start: to be stored as the numbers they spell,
+    // or deleted.
+    sqlite::ReadValues read_;
     long lockHolder_ = 0;  // the process id of another program that has the file locked, when known
     bool failing_ = false;  // the last flush did not reach the file
     bool fresh_ = false;    // the file was made at this start
-    std::unique_ptr<LogKeeper> keeper_;
+    std::unique_ptr<sqlite::LogKeeper> keeper_;
 };
 
 }  // namespace platform
