@@ -20,11 +20,35 @@ const char* NotAFileKind(mode_t mode) {
     if (S_ISFIFO(mode)) return "a named pipe";
     if (S_ISSOCK(mode)) return "a socket";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISLNK(mode)) return "a symbolic link";
     return "not a file";
 }
 
 // A pipe or a socket can be moved aside like a file; a folder or a device stays where it is.
 bool Movable(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+
+bool Present(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// A name beside `path` for a file set aside: path + ".corrupt-TIME", with a count after it when
+// that is taken (by the name itself or by one of its side files); empty when none is free.
+std::filesystem::path NameAside(const std::filesystem::path& path) {
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix = ".corrupt-";
+        suffix.append(std::to_string(stamp));
+        if (attempt) suffix.append("-").append(std::to_string(attempt));
+        const std::filesystem::path target = WithEnding(path, suffix.c_str());
+        bool taken = Present(target);
+        for (const char* ending : kSideFiles) taken = taken || Present(WithEnding(target, ending));
+        if (!taken) return target;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -41,26 +65,36 @@ std::filesystem::path SideFilesBase(const std::filesystem::path& store) {
     return ec ? store : target;
 }
 
+std::vector<OddSideFile> MoveOddSideFilesAside(const std::filesystem::path& store) {
+    std::vector<OddSideFile> odd;
+    for (const char* ending : kSideFiles) {
+        const std::filesystem::path side = WithEnding(SideFilesBase(store), ending);
+        struct stat info {};
+        if (::lstat(side.c_str(), &info) != 0 || S_ISREG(info.st_mode)) continue;
+        OddSideFile file{side, NotAFileKind(info.st_mode), NameAside(side)};
+        std::error_code ec;
+        if (!file.to.empty()) std::filesystem::rename(side, file.to, ec);
+        if (ec) file.to.clear();
+        odd.push_back(std::move(file));
+    }
+    return odd;
+}
+
 // A symbolic link is looked through, as SQLite opens what it names. SQLite would also read a file
 // too short for its header as an empty database and write over it, and takes a header with a
 // field out of its range for a file it cannot write or read only when the first statement fails.
 Outcome LookAtFiles(const std::filesystem::path& store, std::string& problem) {
-    std::vector<std::filesystem::path> files{store};
-    for (const char* ending : kSideFiles) files.push_back(WithEnding(SideFilesBase(store), ending));
-    for (const auto& file : files) {
-        struct stat info {};
-        if (::lstat(file.c_str(), &info) != 0) continue;  // absent: a first start; anything else SQLite says
-        if (S_ISLNK(info.st_mode) && ::stat(file.c_str(), &info) != 0) continue;  // names nothing yet
-        const char* kind = NotAFileKind(info.st_mode);
-        if (!*kind) continue;
-        const bool isStore = file == store;
-        if (!Movable(info.st_mode)) {
+    struct stat look {};
+    // Absent: a first start; anything else SQLite says. A link that names nothing yet is a first
+    // start too.
+    if (::stat(store.c_str(), &look) == 0 && !S_ISREG(look.st_mode)) {
+        const char* kind = NotAFileKind(look.st_mode);
+        if (!Movable(look.st_mode)) {
             // The line goes on ": it cannot be used as a store".
-            problem = isStore ? std::string("is ") + kind + ", not a file"
-                              : std::string("has ") + kind + ", not a file, at " + file.string();
+            problem = std::string("is ") + kind + ", not a file";
             return Outcome::NotAFile;
         }
-        problem = (isStore ? std::string("it") : file.string()) + " is " + kind + ", not a file";
+        problem = std::string("it is ") + kind + ", not a file";
         return Outcome::Foreign;
     }
 
@@ -105,7 +139,6 @@ Outcome LookAtFiles(const std::filesystem::path& store, std::string& problem) {
 std::filesystem::path MoveAside(const std::filesystem::path& store) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    auto present = [&ec](const fs::path& p) { return fs::exists(fs::symlink_status(p, ec)); };
     // The side files (a journal, a log and its index) belong to the damaged file, not to the new
     // store, which must never replay them: they go with it. A store that is a symbolic link is
     // moved as the link; the side files beside the file it names stay with that file.
@@ -113,28 +146,17 @@ std::filesystem::path MoveAside(const std::filesystem::path& store) {
     std::vector<const char*> sides;
     if (!link)
         for (const char* ending : kSideFiles)
-            if (present(WithEnding(store, ending))) sides.push_back(ending);
-    const bool there = present(store);
+            if (Present(WithEnding(store, ending))) sides.push_back(ending);
+    const bool there = Present(store);
     if (!there && sides.empty()) return {};
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix = ".corrupt-";
-        suffix.append(std::to_string(stamp));
-        if (attempt) suffix.append("-").append(std::to_string(attempt));
-        const fs::path target = WithEnding(store, suffix.c_str());
-        bool taken = present(target);
-        for (const char* ending : kSideFiles) taken = taken || present(WithEnding(target, ending));
-        if (taken) continue;
-        if (there) {
-            fs::rename(store, target, ec);
-            if (ec) return {};
-        }
-        for (const char* ending : sides) fs::rename(WithEnding(store, ending), WithEnding(target, ending), ec);
-        return there ? target : WithEnding(target, sides.front());
+    const fs::path target = NameAside(store);
+    if (target.empty()) return {};
+    if (there) {
+        fs::rename(store, target, ec);
+        if (ec) return {};
     }
-    return {};
+    for (const char* ending : sides) fs::rename(WithEnding(store, ending), WithEnding(target, ending), ec);
+    return there ? target : WithEnding(target, sides.front());
 }
 
 }  // namespace platform::sqlite

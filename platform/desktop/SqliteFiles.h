@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/SqliteOutcome.h"
 
@@ -18,9 +19,21 @@ std::filesystem::path WithEnding(const std::filesystem::path& path, const char* 
 // link names.
 std::filesystem::path SideFilesBase(const std::filesystem::path& store);
 
-// A look at the store's files, opening none that is not a regular file (a named pipe would hold up
-// the open, a device would take the writes). Ours when SQLite may open the store; otherwise why
-// not, with the words in `problem`.
+// A side file that was not a regular file: a named pipe, a socket, a folder, a device, or a
+// symbolic link (which SQLite does not follow for a side file, whatever it names).
+struct OddSideFile {
+    std::filesystem::path at;
+    std::string kind;        // "a named pipe"
+    std::filesystem::path to;  // where it was moved: at + ".corrupt-TIME"; empty when it could not be
+};
+
+// Moves every odd side file of the store out of the way (none is opened), so that SQLite makes its
+// own in their place and the store itself is read and saved as usual.
+std::vector<OddSideFile> MoveOddSideFilesAside(const std::filesystem::path& store);
+
+// A look at the store's file, opening nothing that is not a regular file (a named pipe would hold
+// up the open, a device would take the writes). Ours when SQLite may open it; otherwise why not,
+// with the words in `problem`.
 Outcome LookAtFiles(const std::filesystem::path& store, std::string& problem);
 
 // Moves a damaged or foreign store aside under a new name (store.corrupt-TIME), with its side

@@ -121,6 +121,12 @@ bool SqliteStore::WritesAheadLog() const { return keeper_ != nullptr; }
 
 void SqliteStore::Report(Outcome outcome, const std::string& problem, const std::string& second) {
     // Built by appending: GCC 12 warns falsely about chains of string additions at -O3.
+    for (const sqlite::OddSideFile& side : oddSides_) {
+        std::string moved = "the store ";
+        moved.append(path_.string()).append(" had ").append(side.kind).append(", not a file, at ");
+        moved.append(side.at.string()).append("; it was moved to ").append(side.to.string());
+        log_.Error(moved.append(", and the store is read and saved as usual"));
+    }
     std::string line = "the store ";
     line.append(path_.string());
     switch (outcome) {
@@ -210,6 +216,14 @@ SqliteStore::Outcome SqliteStore::Open(Clock::time_point deadline, std::string& 
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
     fresh_ = false;
     if (!Claim(deadline)) return Outcome::Held;
+    for (sqlite::OddSideFile& side : sqlite::MoveOddSideFilesAside(path_)) {
+        if (side.to.empty()) {
+            // The line goes on ": it cannot be used as a store".
+            problem = "has " + side.kind + ", not a file, at " + side.at.string() + ", which could not be moved aside";
+            return Outcome::NotAFile;
+        }
+        oddSides_.push_back(std::move(side));
+    }
     const Outcome look = sqlite::LookAtFiles(path_, problem);
     if (look != Outcome::Ours) return look;
 

@@ -12,6 +12,10 @@
 // - not a file: a named pipe or a socket is moved aside as a file that is not this game's store; a
 //   folder or a device is left where it is, and nothing is saved. Nothing that is not a regular
 //   file is ever opened, so none of them can hold up the start;
+// - a side file (the log, its index, the journal) that is not a regular file (a named pipe, a
+//   socket, a folder, a device, a symbolic link): that one is moved aside, with a line of its own,
+//   and the store is read and saved as usual; it is never a reason to set the store aside. Where
+//   it cannot be moved (a read-only folder), everything is left as it is, and nothing is saved;
 // - not readable for lack of permission: left as it is; nothing is saved;
 // - readable but not writable (a read-only file or folder, another user's file): read, and nothing
 //   is saved; the flushes say nothing more;
@@ -35,10 +39,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Store.h"
 #include "platform/desktop/SqliteConnection.h"
+#include "platform/desktop/SqliteFiles.h"
 #include "platform/desktop/SqliteOutcome.h"
 
 namespace platform {
@@ -118,6 +124,7 @@ private:
     int claim_ = -1;  // the companion file, locked while the store is open
     Access access_ = Access::Unusable;
     std::filesystem::path movedAside_;
+    std::vector<sqlite::OddSideFile> oddSides_;  // side files that were not files, moved aside
     // Values stored as text or bytes, as read at the start: to be stored as the numbers they spell,
     // or deleted.
     sqlite::ReadValues read_;

@@ -236,6 +236,7 @@ enum class Outcome {
     Corrected,  // the store is read, its unfit values stored as corrected
     Left,       // what is there is left where it is and as it is; the game plays, nothing is saved
     Numbers,    // the store is read, its values stored as text read as numbers, the others deleted
+    SideAside,  // the odd side file is moved aside whole, and the store is read and saved as usual
 };
 
 struct StoreCase {
@@ -417,14 +418,60 @@ bool DamagedWithALog(const fs::path& folder, const User&) {
     return true;
 }
 
-bool NamedPipeForTheLog(const fs::path& folder, const User&) {
-    WriteStore(StoreIn(folder), kProgress);
-    return mkfifo(WithEnding(StoreIn(folder), "-wal").c_str(), 0644) == 0;
+// A side file that is not a regular file, beside a store of the game's with progress.
+template <const char* Ending, bool Logged>
+bool OddSide(const fs::path& folder, bool (*make)(const fs::path& side)) {
+    if (Logged)
+        WriteLoggedStore(StoreIn(folder), kProgress);
+    else
+        WriteStore(StoreIn(folder), kProgress);
+    return make(WithEnding(StoreIn(folder), Ending));
 }
 
-bool FolderForTheLogIndex(const fs::path& folder, const User&) {
-    WriteLoggedStore(StoreIn(folder), kProgress);
-    return fs::create_directory(WithEnding(StoreIn(folder), "-shm"));
+bool MakePipe(const fs::path& side) { return mkfifo(side.c_str(), 0644) == 0; }
+bool MakeFolder(const fs::path& side) { return fs::create_directory(side); }
+bool MakeSocket(const fs::path& side) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = side.string();
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);  // the socket's file stays, with nobody listening
+    return bound;
+}
+// To a file elsewhere, empty, as one that once held a log would be after a quit.
+bool MakeLinkToAFile(const fs::path& side) {
+    std::ofstream(side.parent_path().parent_path() / "elsewhere-wal").close();
+    fs::create_symlink("../elsewhere-wal", side);
+    return true;
+}
+bool MakeLinkToNothing(const fs::path& side) {
+    fs::create_symlink("nothing-here", side);
+    return true;
+}
+
+constexpr char kJournal[] = "-journal";
+constexpr char kLog[] = "-wal";
+constexpr char kLogIndex[] = "-shm";
+
+bool NamedPipeForTheLog(const fs::path& folder, const User&) { return OddSide<kLog, false>(folder, MakePipe); }
+bool NamedPipeForTheLogIndex(const fs::path& folder, const User&) { return OddSide<kLogIndex, true>(folder, MakePipe); }
+bool FolderForTheLog(const fs::path& folder, const User&) { return OddSide<kLog, true>(folder, MakeFolder); }
+bool FolderForTheLogIndex(const fs::path& folder, const User&) { return OddSide<kLogIndex, true>(folder, MakeFolder); }
+bool FolderForTheJournal(const fs::path& folder, const User&) { return OddSide<kJournal, false>(folder, MakeFolder); }
+bool SocketForTheJournal(const fs::path& folder, const User&) { return OddSide<kJournal, false>(folder, MakeSocket); }
+bool LinkForTheLog(const fs::path& folder, const User&) { return OddSide<kLog, true>(folder, MakeLinkToAFile); }
+bool LinkToNothingForTheLogIndex(const fs::path& folder, const User&) {
+    return OddSide<kLogIndex, true>(folder, MakeLinkToNothing);
+}
+// Where nothing can be moved: the side file stays, and so does everything else.
+bool FolderForTheLogInAReadOnlyFolder(const fs::path& folder, const User& player) {
+    if (!OddSide<kLog, true>(folder, MakeFolder)) return false;
+    Own(StoreIn(folder), player);
+    chmod(folder.c_str(), 0555);
+    return true;
 }
 
 bool UnfitValues(const fs::path& folder, const User&) {
@@ -475,10 +522,22 @@ const StoreCase kCases[] = {
     {"AFolder", Holder::None, false, AFolder, Outcome::Left,
      "is a folder, not a file: it cannot be used as a store; progress will not be saved"},
     {"DamagedWithALog", Holder::None, false, DamagedWithALog, Outcome::Aside, "(it is not an SQLite file)"},
-    {"ANamedPipeForTheLog", Holder::None, false, NamedPipeForTheLog, Outcome::Aside,
-     "store.sqlite-wal is a named pipe, not a file); it was moved to"},
-    {"AFolderForTheLogIndex", Holder::None, false, FolderForTheLogIndex, Outcome::Left,
-     "has a folder, not a file, at "},
+    {"ANamedPipeForTheLog", Holder::None, false, NamedPipeForTheLog, Outcome::SideAside,
+     "had a named pipe, not a file, at "},
+    {"ANamedPipeForTheLogIndex", Holder::None, false, NamedPipeForTheLogIndex, Outcome::SideAside,
+     "had a named pipe, not a file, at "},
+    {"AFolderForTheLog", Holder::None, false, FolderForTheLog, Outcome::SideAside, "had a folder, not a file, at "},
+    {"AFolderForTheLogIndex", Holder::None, false, FolderForTheLogIndex, Outcome::SideAside,
+     "had a folder, not a file, at "},
+    {"AFolderForTheJournal", Holder::None, false, FolderForTheJournal, Outcome::SideAside,
+     "had a folder, not a file, at "},
+    {"ASocketForTheJournal", Holder::None, false, SocketForTheJournal, Outcome::SideAside,
+     "had a socket, not a file, at "},
+    {"ALinkForTheLog", Holder::None, false, LinkForTheLog, Outcome::SideAside, "had a symbolic link, not a file, at "},
+    {"ALinkToNothingForTheLogIndex", Holder::None, false, LinkToNothingForTheLogIndex, Outcome::SideAside,
+     "had a symbolic link, not a file, at "},
+    {"AFolderForTheLogInAReadOnlyFolder", Holder::None, true, FolderForTheLogInAReadOnlyFolder, Outcome::Left,
+     "store.sqlite-wal, which could not be moved aside: it cannot be used as a store; progress will not be saved"},
     {"ValuesAsText", Holder::None, false, TextValues, Outcome::Numbers,
      "held values that are not numbers; they are deleted, and the game starts them anew: \"cameraTier\", \"level\""},
     {"ValuesThatDoNotFit", Holder::None, false, UnfitValues, Outcome::Corrected,
@@ -544,6 +603,8 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
     const std::string before = Snapshot(store);
     const auto sidesBefore = Sides(store);
     ASSERT_FALSE(before.empty());
+    // Something to save, where the store saves as usual.
+    if (c.outcome == Outcome::SideAside) std::ofstream(script) << "wait 0.5\nstate\npref int money 150\n";
 
     const GameRun run = RunGame(store, script, dir.Path(), c.asPlayer ? &player : nullptr);
     ASSERT_FALSE(run.timedOut) << "the start waits on the file";
@@ -600,6 +661,25 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
             EXPECT_TRUE(Contains(run.out, "\"money\":2147483647,\"level\":1,")) << run.out;
             for (const char* note : {"level 0 as 1", "createFoodIndex -2 as 0"})
                 EXPECT_TRUE(Contains(run.errors[0], note)) << run.errors[0];
+            break;
+        }
+        case Outcome::SideAside: {
+            EXPECT_TRUE(Contains(run.out, "\"money\":100,")) << "the progress that was there is played: " << run.out;
+            EXPECT_EQ(Rows(store).at("money"), "150") << "the store saves";
+            for (const auto& aside : SetAside())
+                EXPECT_FALSE(aside.filename().string().starts_with(store.filename().string() + ".corrupt-"))
+                    << "the store itself was set aside: " << aside;
+            // The odd one is kept whole under its new name, and nothing odd is left in its place.
+            ASSERT_EQ(sidesBefore.size(), 1u);
+            const auto& [ending, odd] = *sidesBefore.begin();
+            const auto aside = SetAside();
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_TRUE(aside[0].filename().string().starts_with(WithEnding(store, ending.c_str()).filename().string() + ".corrupt-"))
+                << aside[0];
+            EXPECT_EQ(Snapshot(aside[0]), odd);
+            EXPECT_TRUE(Contains(run.errors[0], "it was moved to " + aside[0].string())) << run.errors[0];
+            const std::string now = Snapshot(WithEnding(store, ending.c_str()));
+            EXPECT_TRUE(now == "<nothing>" || now[0] != '<') << ending << " is now " << now;
             break;
         }
         case Outcome::Numbers: {
