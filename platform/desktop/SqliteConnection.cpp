@@ -27,6 +27,15 @@ bool IsNotWritable(int rc) {
     return p == SQLITE_READONLY || p == SQLITE_CANTOPEN || p == SQLITE_PERM || p == SQLITE_AUTH;
 }
 
+// Whether the call that just failed on `db` with `rc` found no room: a full disk, a full quota, or
+// a file grown to the size this process may write.
+bool NoRoom(sqlite3* db, int rc) {
+    if (Primary(rc) == SQLITE_FULL) return true;
+    if (!db || (Primary(rc) != SQLITE_IOERR && Primary(rc) != SQLITE_CANTOPEN)) return false;
+    const int system = sqlite3_system_errno(db);
+    return system == ENOSPC || system == EDQUOT || system == EFBIG;
+}
+
 // The message of the call that just failed on `db`, with the system's reason where there is one.
 std::string ErrorText(sqlite3* db) {
     if (!db) return "out of memory";
@@ -38,11 +47,15 @@ std::string ErrorText(sqlite3* db) {
     return text;
 }
 
-// Runs a statement without parameters or results; returns its result code.
+// Runs a statement without parameters or results; returns its result code, SQLITE_FULL for any
+// failure for want of room.
 int Exec(sqlite3* db, const char* sql, std::string& problem) {
     char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) problem = message ? message : ErrorText(db);
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        problem = ErrorText(db);  // the message, with the system's reason where there is one
+        if (NoRoom(db, rc)) rc = SQLITE_FULL;
+    }
     sqlite3_free(message);
     return rc;
 }
@@ -54,6 +67,7 @@ public:
         code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
         if (code_ != SQLITE_OK) {
             error_ = ErrorText(db);
+            if (NoRoom(db, code_)) code_ = SQLITE_FULL;
             sqlite3_finalize(stmt_);
             stmt_ = nullptr;
         }
@@ -63,10 +77,14 @@ public:
     Statement& operator=(const Statement&) = delete;
     sqlite3_stmt* get() const { return stmt_; }
     explicit operator bool() const { return stmt_ != nullptr; }
-    // The result of the last step, with its message when it failed.
+    // The result of the last step, with its message when it failed: SQLITE_FULL for any failure
+    // for want of room.
     int Step() {
         code_ = sqlite3_step(stmt_);
-        if (code_ != SQLITE_ROW && code_ != SQLITE_DONE) error_ = ErrorText(db_);
+        if (code_ != SQLITE_ROW && code_ != SQLITE_DONE) {
+            error_ = ErrorText(db_);
+            if (NoRoom(db_, code_)) code_ = SQLITE_FULL;
+        }
         return code_;
     }
     int Code() const { return code_; }
@@ -107,15 +125,33 @@ constexpr const char* kUpsert =
 
 bool IsBusy(int rc) { return Primary(rc) == SQLITE_BUSY || Primary(rc) == SQLITE_LOCKED; }
 
-bool Connection::Open(const std::filesystem::path& path, std::chrono::milliseconds busyWait, std::string& problem) {
+Outcome Connection::Open(const std::filesystem::path& path, std::chrono::milliseconds busyWait, std::string& problem) {
     Close();
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        problem = ErrorText(db_);
+        const bool noRoom = NoRoom(db_, rc);
+        Close();
+        return noRoom ? Outcome::NoRoom : Outcome::Unusable;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    SetBusyWait(busyWait);
+    return Outcome::Ours;
+}
+
+bool Connection::OpenToReadAlone(const std::filesystem::path& path, std::string& problem) {
+    Close();
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         problem = ErrorText(db_);
         Close();
         return false;
     }
     sqlite3_extended_result_codes(db_, 1);
-    SetBusyWait(busyWait);
+    // Closing leaves the log as it is: its copy into the store is the next saving start's.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // Alone on the file, the log's index is kept in memory, not in a file beside it.
+    std::string ignored;
+    Exec(db_, "PRAGMA locking_mode = EXCLUSIVE", ignored);
     return true;
 }
 
@@ -163,6 +199,7 @@ Outcome Connection::Inspect(bool writeAheadLog, bool& made, std::string& problem
     auto failed = [&](const Statement& s) {
         problem = s.Error();
         if (IsBusy(s.Code())) return Outcome::Locked;
+        if (Primary(s.Code()) == SQLITE_FULL) return Outcome::NoRoom;
         // Only a store in the log's mode needs to write to be read: its log's index.
         if (Primary(s.Code()) == SQLITE_READONLY) return Outcome::LogUnreadable;
         return IsDamage(s.Code()) ? Outcome::Foreign : Outcome::Unusable;
@@ -203,6 +240,7 @@ Outcome Connection::Inspect(bool writeAheadLog, bool& made, std::string& problem
         made = rc == SQLITE_OK;
         if (rc == SQLITE_OK) return Outcome::Ours;
         if (IsBusy(rc)) return Outcome::Locked;
+        if (Primary(rc) == SQLITE_FULL) return Outcome::NoRoom;
         return IsNotWritable(rc) ? Outcome::ReadOnly : Outcome::Unusable;
     }
     if (prefsType.empty()) {
@@ -269,6 +307,7 @@ Outcome Connection::Load(ReadValues& read, std::string& problem) {
     if (rc != SQLITE_DONE) {
         problem = select.Error();
         if (IsBusy(rc)) return Outcome::Locked;
+        if (Primary(rc) == SQLITE_FULL) return Outcome::NoRoom;
         return IsDamage(rc) ? Outcome::Foreign : Outcome::Unusable;
     }
     return Outcome::Ours;
@@ -377,6 +416,7 @@ Outcome Connection::TryWrite(const std::filesystem::path& path, std::string& pro
     };
     if (sqlite3_db_readonly(db_, "main") == 1) return notWritable("the file opened read-only");
     int rc = Exec(db_, "BEGIN IMMEDIATE", problem);
+    if (rc != SQLITE_OK && Primary(rc) == SQLITE_FULL) return Outcome::NoRoom;
     if (rc != SQLITE_OK) return IsBusy(rc) ? Outcome::Locked : IsNotWritable(rc) ? notWritable(problem) : Outcome::Unusable;
     {
         Statement version(db_, "PRAGMA user_version");
@@ -390,6 +430,7 @@ Outcome Connection::TryWrite(const std::filesystem::path& path, std::string& pro
     if (keeps == Outcome::Foreign) return keeps;
     if (rc == SQLITE_OK) return Outcome::Ours;
     if (IsBusy(rc)) return Outcome::Locked;
+    if (Primary(rc) == SQLITE_FULL) return Outcome::NoRoom;
     return IsNotWritable(rc) || Primary(rc) == SQLITE_IOERR ? notWritable(problem) : Outcome::Unusable;
 }
 

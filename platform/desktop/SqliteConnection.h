@@ -38,10 +38,13 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens the file to read and write, made when absent, waiting up to `busyWait` for another
-    // program's lock on it. False, with the words, when SQLite cannot.
-    bool Open(const std::filesystem::path& path, std::chrono::milliseconds busyWait, std::string& problem);
+    // program's lock on it. Ours, or why not with the words.
+    Outcome Open(const std::filesystem::path& path, std::chrono::milliseconds busyWait, std::string& problem);
     // Opens the file to read it as it is: without its log, its locks or any write.
     bool OpenAsItIs(const std::filesystem::path& path, std::string& problem);
+    // Opens the file to read it, log and all, where no file can be added or grown (a full disk):
+    // the log's index in memory, the file locked for this connection alone until it closes.
+    bool OpenToReadAlone(const std::filesystem::path& path, std::string& problem);
     bool IsOpen() const { return db_ != nullptr; }
     sqlite3* Handle() const { return db_; }
     void Close();

@@ -15,6 +15,7 @@ enum class Outcome {
     NotAFile,       // a folder or a device, left where it is
     Unusable,       // no store can be opened or made there
     LogUnreadable,  // a store in the log's mode whose log index cannot be made (a read-only folder)
+    NoRoom,         // the disk (or what this process may write) has no room for what a write needs
 };
 
 }  // namespace platform::sqlite

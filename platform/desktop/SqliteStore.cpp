@@ -82,6 +82,10 @@ SqliteStore::SqliteStore(std::filesystem::path path, engine::Log& log, SqliteSto
         } else {
             access_ = Access::Unusable;
         }
+    } else if (outcome == Outcome::NoRoom) {
+        // Played from what is there; saving waits for room. A store that cannot be read even so is
+        // never written over.
+        access_ = loaded_ || ReadAlone() ? Access::NoRoom : Access::Unusable;
     } else {
         access_ = outcome == Outcome::Ours                                  ? Access::Saving
                   : outcome == Outcome::Held || outcome == Outcome::Locked ? Access::Held
@@ -93,8 +97,15 @@ SqliteStore::SqliteStore(std::filesystem::path path, engine::Log& log, SqliteSto
     if (access_ == Access::Held || access_ == Access::Unreadable) LoadValues({});  // nothing of it is read
     // With no connection of ours open.
     if (outcome == Outcome::Locked) lockHolder_ = sqlite::LockHolder(sqlite::SideFilesBase(path_));
-    if (access_ != Access::Saving && access_ != Access::ReadOnly) Release();
-    if (access_ == Access::Saving && connection_.JournalMode() == "wal") {
+    // A store read is kept from a second copy of the game, which would play the same progress.
+    if (access_ != Access::Saving && access_ != Access::ReadOnly && access_ != Access::NoRoom) Release();
+    if (access_ == Access::Saving) StartSaving();
+    failing_ = access_ == Access::NoRoom;  // said once it saves
+    Report(outcome, problem, second);
+}
+
+void SqliteStore::StartSaving() {
+    if (connection_.JournalMode() == "wal") {
         // The first sync of a log SQLite opened also syncs its folder: for the game's connection,
         // that one comes now, at the start, and not in the frame of the first commit that starts
         // the log afresh, which must sync the log's header.
@@ -102,9 +113,34 @@ SqliteStore::SqliteStore(std::filesystem::path path, engine::Log& log, SqliteSto
         keeper_ = std::make_unique<sqlite::LogKeeper>(path_, options_.logSyncDelay, options_.checkpointPages, fresh_);
         keeper_->Watch(connection_.Handle());
     }
-    if (access_ == Access::Saving) connection_.StoreReadValues(read_);
+    connection_.StoreReadValues(read_);
     connection_.SetBusyWait(options_.flushWait);
-    Report(outcome, problem, second);
+}
+
+bool SqliteStore::ReadAlone() {
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec) || std::filesystem::file_size(path_, ec) == 0) {
+        LoadValues({});  // nothing there yet: a first start
+        return true;
+    }
+    std::string problem;
+    bool made = false;
+    const bool read = connection_.OpenToReadAlone(path_, problem) &&
+                      connection_.Inspect(options_.writeAheadLog, made, problem) == Outcome::Ours &&
+                      connection_.Load(read_, problem) == Outcome::Ours;
+    connection_.Close();
+    if (read) LoadValues(std::move(read_.values));
+    return read;
+}
+
+void SqliteStore::TryAgain() {
+    const Clock::time_point now = Clock::now();
+    if (now < nextTry_) return;
+    nextTry_ = now + options_.roomRetryWait;
+    std::string problem;
+    if (Open(now + options_.flushWait, problem, false) != Outcome::Ours) return Close();
+    access_ = Access::Saving;
+    StartSaving();
 }
 
 SqliteStore::~SqliteStore() {
@@ -115,6 +151,7 @@ SqliteStore::~SqliteStore() {
 void SqliteStore::SetFlushWait(std::chrono::milliseconds wait) {
     options_.flushWait = wait;
     connection_.SetBusyWait(wait);
+    nextTry_ = {};
 }
 
 bool SqliteStore::WritesAheadLog() const { return keeper_ != nullptr; }
@@ -158,6 +195,13 @@ void SqliteStore::Report(Outcome outcome, const std::string& problem, const std:
         case Outcome::NotAFile:
             line.append(" ").append(problem).append(": it cannot be used as a store; progress will not be saved");
             break;
+        case Outcome::NoRoom:
+            if (access_ == Access::NoRoom) {
+                line.append(" cannot be saved for now (").append(problem);
+                line.append("); the progress in it is played, and saving is tried again as the game goes on");
+                break;
+            }
+            [[fallthrough]];  // not even read
         case Outcome::Unusable:
         case Outcome::LogUnreadable:  // read without the log by then
             line.append(" cannot be opened (").append(problem).append("); progress will not be saved");
@@ -211,7 +255,7 @@ void SqliteStore::Close() {
     keeper_.reset();  // after the game's connection: the keeper's closes last and copies the log in
 }
 
-SqliteStore::Outcome SqliteStore::Open(Clock::time_point deadline, std::string& problem) {
+SqliteStore::Outcome SqliteStore::Open(Clock::time_point deadline, std::string& problem, bool read) {
     std::error_code ec;
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
     fresh_ = false;
@@ -227,8 +271,9 @@ SqliteStore::Outcome SqliteStore::Open(Clock::time_point deadline, std::string& 
     const Outcome look = sqlite::LookAtFiles(path_, problem);
     if (look != Outcome::Ours) return look;
 
-    if (!connection_.Open(path_, Remaining(deadline), problem)) return Outcome::Unusable;
-    Outcome outcome = connection_.Inspect(options_.writeAheadLog, fresh_, problem);
+    Outcome outcome = connection_.Open(path_, Remaining(deadline), problem);
+    if (outcome != Outcome::Ours) return outcome;
+    outcome = connection_.Inspect(options_.writeAheadLog, fresh_, problem);
     if (outcome == Outcome::LogUnreadable) {
         // A store that keeps a log, in a folder where its log's index cannot be made: read as it
         // is, without the log and without locks. Nothing can write it there either.
@@ -236,15 +281,21 @@ SqliteStore::Outcome SqliteStore::Open(Clock::time_point deadline, std::string& 
         outcome = connection_.Inspect(options_.writeAheadLog, fresh_, problem);
     }
     if (outcome != Outcome::Ours) return outcome;
-    outcome = connection_.Load(read_, problem);
-    if (outcome != Outcome::Ours) return outcome;
-    LoadValues(std::move(read_.values));
+    if (read) {
+        outcome = connection_.Load(read_, problem);
+        if (outcome != Outcome::Ours) return outcome;
+        LoadValues(std::move(read_.values));
+        loaded_ = true;
+    }
     outcome = connection_.TryWrite(path_, problem);
     if (outcome == Outcome::Ours) connection_.ChooseJournal(options_.writeAheadLog);
     return outcome;
 }
 
 void SqliteStore::Flush() {
+    // Without room at the start: the changes wait for a flush that finds room.
+    if (access_ == Access::NoRoom && !Dirty().empty()) TryAgain();
+    if (access_ == Access::NoRoom) return;
     // Playing without saving, as said at start: nothing can be made durable, and nothing more is said.
     if (access_ != Access::Saving || Dirty().empty()) return MemoryStore::Flush();
     std::string problem;

@@ -19,6 +19,11 @@
 // - not readable for lack of permission: left as it is; nothing is saved;
 // - readable but not writable (a read-only file or folder, another user's file): read, and nothing
 //   is saved; the flushes say nothing more;
+// - on a disk with no room for what saving needs (a full disk at the start): read as it is, log and
+//   all, and held from a second copy of the game as a saving store is; the changes wait, and a
+//   flush tries to save them again (at most once a roomRetryWait, and at the quit): the first that
+//   goes through says the store is saved again. A store that cannot even be read so is never
+//   written over;
 // - damaged (its header among it), or not this game's store at all (a table that does not keep the
 //   values written to it among them): moved aside under a new name, and a fresh store saves.
 // A value stored as text or bytes that spell a whole decimal number is read as that number (an
@@ -68,6 +73,8 @@ struct SqliteStoreOptions {
     // the one wait for the disk left on the game's thread: a long log makes it rare. 4000 pages
     // keep the log's index in its first block of 32 KB.
     int checkpointPages = 4000;
+    // How often at most a flush tries again to save to a store that had no room at the start.
+    std::chrono::milliseconds roomRetryWait{1000};
 };
 
 class SqliteStore : public engine::MemoryStore {
@@ -78,6 +85,7 @@ public:
         Unreadable,  // no permission to read it: left alone
         ReadOnly,    // read, but it cannot be written
         Unusable,    // no store can be opened or made there
+        NoRoom,      // read, but the disk has no room to save it yet: flushes try again until one can
     };
 
     SqliteStore(std::filesystem::path path, engine::Log& log, SqliteStoreOptions options = {});
@@ -91,7 +99,8 @@ public:
     bool Held() const { return access_ == Access::Held; }
     // True when flushes reach the file.
     bool Saves() const { return access_ == Access::Saving; }
-    // A flush at quit may wait longer for a busy file than one during play.
+    // A flush at quit may wait longer for a busy file than one during play; and it tries a store
+    // that had no room again at once.
     void SetFlushWait(std::chrono::milliseconds wait);
     // How long the last flush, as the game quits, may wait for a store another program holds.
     static constexpr std::chrono::milliseconds kQuitFlushWait{1000};
@@ -111,7 +120,14 @@ public:
 private:
     using Outcome = sqlite::Outcome;
 
-    Outcome Open(std::chrono::steady_clock::time_point deadline, std::string& problem);
+    // Opens the store to save to it, reading its values unless `read` is false (the game plays on
+    // what it has).
+    Outcome Open(std::chrono::steady_clock::time_point deadline, std::string& problem, bool read = true);
+    void StartSaving();
+    // Reads the store as it is where nothing can be written; whether it could.
+    bool ReadAlone();
+    // A store that had no room: opened to save once more, at most once a roomRetryWait.
+    void TryAgain();
     bool Claim(std::chrono::steady_clock::time_point deadline);
     void Close();
     void Release();
@@ -131,6 +147,8 @@ private:
     long lockHolder_ = 0;  // the process id of another program that has the file locked, when known
     bool failing_ = false;  // the last flush did not reach the file
     bool fresh_ = false;    // the file was made at this start
+    bool loaded_ = false;   // its values were read
+    std::chrono::steady_clock::time_point nextTry_{};  // when a store without room may be tried again
     std::unique_ptr<sqlite::LogKeeper> keeper_;
 };
 

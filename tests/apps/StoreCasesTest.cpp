@@ -6,6 +6,9 @@
 // 1), says what is wrong in exactly one error line, loses nothing that was there, and saves where
 // it can.
 //
+// A full disk at the start is real too, for the program: it runs with no room to grow any file
+// (RLIMIT_FSIZE 0, as a full disk refuses every new block), and is given room again while it plays.
+//
 // Permission cases are real: run as root (as CI does), the program is started as the user
 // "nobody", for whom the modes count; run as anyone else, it runs as that user.
 #include <fcntl.h>
@@ -14,12 +17,14 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -699,5 +704,161 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Store, StoreCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
+
+// ---- A full disk at the start -------------------------------------------------------------------
+
+// The program on a disk with no room for anything more: no file it writes can grow (a write past a
+// file's end fails, as on a full disk; SIGXFSZ, which would end it, is ignored as a full disk sends
+// none). Spoken to through pipes, which the limit does not reach. Room() gives it room again.
+class GameWithoutRoom {
+public:
+    explicit GameWithoutRoom(const fs::path& store) {
+        std::string binary = GG_BINARY;
+        std::vector<std::string> args = {binary, "--headless", "--store", store.string()};
+        const testsupport::PipedChild child = testsupport::ForkPiped([&](int in, int out) {
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(open("/dev/null", O_WRONLY), 2);
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit none{0, RLIM_INFINITY};
+            if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(126);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
+            _exit(127);
+        });
+        pid_ = child.pid;
+        if (pid_ < 0) return;
+        in_ = fdopen(child.toChild, "w");
+        out_ = fdopen(child.fromChild, "r");
+    }
+    ~GameWithoutRoom() { Quit(); }
+
+    // Commands, and the next line of answer (`state` has one; `pref` none, but for an error).
+    std::string Say(const std::string& commands) {
+        fputs(commands.c_str(), in_);
+        fflush(in_);
+        std::string line;
+        for (int c; (c = fgetc(out_)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
+        return line;
+    }
+    bool Room() const {
+        const rlimit all{RLIM_INFINITY, RLIM_INFINITY};
+        return prlimit(pid_, RLIMIT_FSIZE, &all, nullptr) == 0;
+    }
+    // Quits; the exit status.
+    int Quit() {
+        if (pid_ <= 0) return status_;
+        fputs("quit\n", in_);
+        fclose(in_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        fclose(out_);
+        pid_ = -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+    int status_ = -1;
+};
+
+// The log lines of one level that a state line reports.
+std::vector<std::string> LogLines(const std::string& state, const std::string& level) {
+    std::vector<std::string> lines;
+    const std::string start = "[\"log\",\"" + level + "\",\"";
+    for (std::size_t at = state.find(start); at != std::string::npos; at = state.find(start, at + 1)) {
+        const std::size_t from = at + start.size();
+        lines.push_back(state.substr(from, state.find("\"]", from) - from));
+    }
+    return lines;
+}
+
+struct StoreOnAFullDisk {
+    const char* name;
+    bool (*prepare)(const fs::path& folder);
+    long long money;  // what the store holds
+};
+
+bool LoggedStoreAtRest(const fs::path& folder) {
+    WriteLoggedStore(StoreIn(folder), kProgress);
+    return true;
+}
+bool StoreSavedThroughItsJournal(const fs::path& folder) {
+    WriteStore(StoreIn(folder), kProgress);
+    return true;
+}
+bool LoggedStoreAfterAKill(const fs::path& folder) {
+    WriteStoreWithALog(StoreIn(folder));
+    return true;
+}
+bool NoStoreYet(const fs::path&) { return true; }
+
+TEST(StoreOnAFullDisk, IsPlayedAsItIsAndSavedOnceThereIsRoomWhileASecondCopyIsStillRefused) {
+    const StoreOnAFullDisk cases[] = {
+        {"a store in the log's way at rest, whose log and index cannot be made", LoggedStoreAtRest, 100},
+        {"a store saved through its journal, which cannot be written", StoreSavedThroughItsJournal, 100},
+        {"a store with its log and index left by a killed game", LoggedStoreAfterAKill, 100},
+        {"no store yet, none can be made", NoStoreYet, 0},
+    };
+    signal(SIGXFSZ, SIG_IGN);  // for prlimit's children: this process writes no file past a limit
+    for (const StoreOnAFullDisk& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const fs::path folder = dir / "greengrocer";
+        const fs::path store = StoreIn(folder);
+        fs::create_directories(folder);
+        ASSERT_TRUE(c.prepare(folder));
+        const bool killed = fs::exists(WithEnding(store, "-wal"));
+
+        GameWithoutRoom game(store);
+        const std::string start = game.Say("state\n");
+        ASSERT_TRUE(Contains(start, "\"frame\"")) << start;
+        EXPECT_TRUE(Contains(start, "\"money\":" + std::to_string(c.money) + ",")) << "the progress is played: " << start;
+        std::vector<std::string> errors = LogLines(start, "error");
+
+        // Another copy started meanwhile finds the store in use.
+        const fs::path script = dir / "script.txt";
+        std::ofstream(script) << "state\n";
+        const GameRun second = RunGame(store, script, dir.Path(), nullptr);
+        EXPECT_EQ(second.status, 1) << second.err;
+        ASSERT_EQ(second.errors.size(), 1u) << second.err;
+        EXPECT_TRUE(Contains(second.errors[0], "is in use by another copy of the game")) << second.errors[0];
+
+        const std::string full = game.Say("pref int money 150\nstate\n");
+        ASSERT_TRUE(Contains(full, "\"frame\"")) << full;
+        EXPECT_TRUE(Contains(full, "\"money\":150")) << "the store has what the game wrote: " << full;
+        for (const auto& line : LogLines(full, "error")) errors.push_back(line);
+        // One line for it all: at the start, or at the first save that finds no room.
+        ASSERT_EQ(errors.size(), 1u) << start << full;
+        EXPECT_TRUE(Contains(errors[0], store.string())) << errors[0];
+        EXPECT_TRUE(Contains(errors[0], "saving is tried again") || Contains(errors[0], "kept for the next save"))
+            << errors[0];
+
+        ASSERT_TRUE(game.Room());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a save is tried once a second at most
+        const std::string saved = game.Say("pref int money 160\nstate\n");
+        ASSERT_TRUE(Contains(saved, "\"frame\"")) << saved;
+        EXPECT_TRUE(LogLines(saved, "error").empty()) << saved;
+        const auto infos = LogLines(saved, "info");
+        EXPECT_TRUE(std::count(infos.begin(), infos.end(), "the store " + store.string() + " is saved again") == 1)
+            << saved;
+        EXPECT_EQ(game.Quit(), 0);
+
+        const auto rows = Rows(store);
+        EXPECT_EQ(rows.at("money"), "160");
+        EXPECT_EQ(rows.count("customerSpawnCount"), 1u);
+        if (c.money) {
+            EXPECT_EQ(rows.at("level"), "2") << "what was there stays";
+        }
+        if (killed) {
+            EXPECT_EQ(rows.at("stale"), "7") << "the killed game's last commit, in its log, is kept";
+        }
+    }
+}
 
 }  // namespace
