@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <string>
 #include <utility>
 
 namespace platform::sqlite {
@@ -22,6 +23,7 @@ LogKeeper::LogKeeper(std::filesystem::path path, std::chrono::milliseconds syncD
       syncDelay_(syncDelay),
       checkpointPages_(checkpointPages),
       syncStore_(syncStore),
+      copyAt_(checkpointPages),
       thread_([this] { Run(); }) {}
 
 LogKeeper::~LogKeeper() {
@@ -35,43 +37,58 @@ LogKeeper::~LogKeeper() {
 
 void LogKeeper::Watch(sqlite3* game) { sqlite3_wal_hook(game, &LogKeeper::Committed, this); }
 
-int LogKeeper::Committed(void* self, sqlite3* db, const char*, int pages) {
+std::unique_lock<std::mutex> LogKeeper::Commit() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        copied_.wait_for(lock, kCatchUp, [this] { return stop_ || !copying_ || pages_ < copyAt_ + checkpointPages_; });
+    }
+    return std::unique_lock<std::mutex>(commits_);
+}
+
+int LogKeeper::Committed(void* self, sqlite3*, const char*, int pages) {
     auto* keeper = static_cast<LogKeeper*>(self);
     bool wake = false;
     {
         const std::lock_guard<std::mutex> lock(keeper->mutex_);
         // The thread waits for a first commit, then for a long log (or the sync's moment).
-        wake = !keeper->pending_ || pages >= keeper->checkpointPages_;
+        wake = !keeper->pending_ || pages >= keeper->copyAt_;
         keeper->pending_ = true;
         keeper->pages_ = pages;
     }
     if (wake) keeper->wake_.notify_one();
-    if (pages >= kFarTooLong * keeper->checkpointPages_) keeper->Checkpoint(db, -1);
     return SQLITE_OK;
 }
 
-// A checkpoint on `db`, unless (given the count of whole ones when it was asked for) a whole one
-// came since, or the thread's one runs. With -1, the game's own: it waits for the thread's to end
-// and then copies in whatever is left, the game's commits waiting meanwhile.
-void LogKeeper::Checkpoint(sqlite3* db, long wholeBefore) {
-    std::unique_lock<std::mutex> one(checkpointing_, std::defer_lock);
-    if (wholeBefore < 0)
-        one.lock();
-    else if (!one.try_lock())
-        return;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (wholeBefore >= 0 && whole_ != wholeBefore) return;
-    }
+// The first commit of a log writes its header and syncs it; the store's first page, rewritten as
+// it is, is such a commit without a change. Nothing waits for another program here: one that
+// holds the file leaves the header to the game's next commit.
+void LogKeeper::StartAfresh(sqlite3* db) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    sqlite3_stmt* read = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW)
+        version = sqlite3_column_int(read, 0);
+    sqlite3_finalize(read);
+    const std::string rewrite = "PRAGMA user_version = " + std::to_string(version);
+    const bool ok = version >= 0 && sqlite3_exec(db, rewrite.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+                    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool LogKeeper::CopyIn(sqlite3* db) {
+    const std::lock_guard<std::mutex> hold(commits_);
     int logged = -1;
     int copied = -1;
-    const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
-    if (rc != SQLITE_OK || logged < 0) return Sync(db, SQLITE_FCNTL_JOURNAL_POINTER);
-    if (logged != copied) return;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    ++whole_;
-    // The commits it took in are synced; one after it found the log short and starts it afresh.
-    if (pages_ >= checkpointPages_) pending_ = false;
+    // Whole, synced and emptied, or SQLITE_BUSY where another program holds the file or reads the log.
+    const bool whole = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, &logged, &copied) == SQLITE_OK;
+    if (whole) StartAfresh(db);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (whole) pages_ = 0;  // as good as: the game's next commit tells
+        copyAt_ = whole ? checkpointPages_ : pages_ + checkpointPages_;
+    }
+    copied_.notify_all();
+    return whole;
 }
 
 void LogKeeper::Run() {
@@ -81,35 +98,53 @@ void LogKeeper::Run() {
         db = nullptr;
     }
     if (db) {
-        sqlite3_busy_timeout(db, 100);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            copying_ = true;
+        }
         // The checkpoints sync the log before they copy it and the store after; reading takes
-        // this connection into the log.
+        // this connection into the log. No wait for another program: the game's commits may be
+        // held off meanwhile.
+        sqlite3_wal_autocheckpoint(db, 0);  // its own commits copy nothing in by themselves
         sqlite3_exec(db, "PRAGMA synchronous = NORMAL; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
         if (syncStore_) {
             // A store made at this start was written without a wait: now it reaches the disk.
             Sync(db, SQLITE_FCNTL_FILE_POINTER);
             Sync(db, SQLITE_FCNTL_JOURNAL_POINTER);
         }
+        // A log that is empty at the start is started here too, its header synced on this thread.
+        const std::lock_guard<std::mutex> hold(commits_);
+        bool empty = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            empty = !pending_;
+        }
+        if (empty) {
+            int logged = -1;
+            int copied = -1;
+            if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) == SQLITE_OK && logged == 0)
+                StartAfresh(db);
+        }
     }
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || pending_; });
         // The moment's commits, gathered into one sync; a long log is copied in at once.
-        wake_.wait_for(lock, syncDelay_, [this] { return stop_ || pages_ >= checkpointPages_; });
+        wake_.wait_for(lock, syncDelay_, [this] { return stop_ || pages_ >= copyAt_; });
         if (stop_) break;
-        const bool copy = pages_ >= checkpointPages_;
-        const long wholeBefore = whole_;
+        const bool copy = pages_ >= copyAt_;
         pending_ = false;
         lock.unlock();
         if (!db) {
         } else if (copy) {
-            Checkpoint(db, wholeBefore);
+            CopyIn(db);  // syncs whatever it copies in
         } else {
             Sync(db, SQLITE_FCNTL_JOURNAL_POINTER);
         }
         lock.lock();
     }
     const bool unsynced = pending_;
+    copied_.notify_all();
     lock.unlock();
     if (!db) return;
     if (unsynced) Sync(db, SQLITE_FCNTL_JOURNAL_POINTER);

@@ -1,19 +1,19 @@
 #pragma once
 // The wait for the disk, off the game's thread. Commits reach the write-ahead log without a sync;
 // this thread, over a connection of its own, syncs the log a moment after them (gathering the
-// commits of that moment into one sync) and, once the log is long, copies it into the store file
-// (a checkpoint, which syncs the log before and the store after), after which the game's next
-// commit starts the log afresh. It writes no commit of its own.
+// commits of that moment into one sync) and keeps the log short: once it is long, the thread
+// copies it into the store file (a checkpoint, which syncs the log before and the store after),
+// empties it, and starts it afresh with a commit of its own that rewrites the store's first page
+// as it is. That commit writes and syncs the new log's header, which the game's next commit would
+// otherwise wait for; it changes nothing the game reads.
 //
-// A game that commits faster than a checkpoint takes (the headless runner, many times faster than
-// play) may keep the thread's checkpoints from ever taking the whole log in; then, once the log is
-// far too long, the game's own commit copies it in, waiting for the disk that once. A player, with
-// a commit every few hundred milliseconds at the most, never gets there.
-//
-// SQLite before 3.51.3 can lose track of a log started afresh while a checkpoint starts right
-// after another one that took the whole log in. So one checkpoint runs at a time, and none starts
-// after a whole one unless a commit since found the log long, which means that commit did not
-// start it afresh.
+// A copy runs between two of the game's commits, never beside one (Commit() holds them off
+// meanwhile), so the log can always be taken in whole, however fast the game commits: the headless
+// runner commits many times faster than play, a player every few hundred milliseconds at the most.
+// This also keeps clear of the race by which SQLite before 3.51.3 can lose track of a log started
+// afresh while a checkpoint starts. A game that commits faster than the thread is given time for
+// its copy waits for it once the log is twice its length, a moment at most; a copy that another
+// program holds up (a reader in the log) is tried again only once the log has grown as much again.
 
 #include <chrono>
 #include <condition_variable>
@@ -37,28 +37,34 @@ public:
 
     // Hears every commit of the game's connection.
     void Watch(sqlite3* game);
+    // Held by the game around each of its commits.
+    std::unique_lock<std::mutex> Commit();
 
 private:
-    static constexpr int kFarTooLong = 4;  // times the length that asks for a checkpoint
+    // The longest a commit waits for a copy that the thread has not come to.
+    static constexpr std::chrono::milliseconds kCatchUp{1000};
 
-    // Called on the game's thread after every commit, with the log's length in pages. Waits for
-    // nothing, but for a log far too long.
+    // Called on the game's thread after every commit, with the log's length in pages.
     static int Committed(void* self, sqlite3* db, const char*, int pages);
-    void Checkpoint(sqlite3* db, long wholeBefore);
+    // Copies the log in, empties it and starts it afresh; whether it went through.
+    bool CopyIn(sqlite3* db);
+    void StartAfresh(sqlite3* db);
     void Run();
 
     const std::filesystem::path path_;
     const std::chrono::milliseconds syncDelay_;
     const int checkpointPages_;
     const bool syncStore_;
-    std::mutex mutex_;  // guards the five below
-    std::condition_variable wake_;
+    std::mutex mutex_;  // guards the six below
+    std::condition_variable wake_;    // the thread's: a first commit, a long log, the end
+    std::condition_variable copied_;  // a waiting commit's: a copy done
     bool stop_ = false;
     bool pending_ = false;  // commits since the last sync
-    int pages_ = 0;         // the log's length at the last commit
-    long whole_ = 0;        // checkpoints that took the whole log in
-    std::mutex checkpointing_;
-    std::thread thread_;  // last: it starts with every member above ready
+    int pages_ = 0;         // the log's length
+    int copyAt_;            // the length at which the log is copied in next
+    bool copying_ = false;  // the thread has its connection, so copies come
+    std::mutex commits_;    // held by a commit of the game's and by a copy
+    std::thread thread_;    // last: it starts with every member above ready
 };
 
 }  // namespace platform::sqlite

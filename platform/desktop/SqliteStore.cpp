@@ -1,11 +1,13 @@
 #include "platform/desktop/SqliteStore.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "platform/desktop/SqliteFiles.h"
@@ -113,7 +115,10 @@ void SqliteStore::StartSaving() {
         keeper_ = std::make_unique<sqlite::LogKeeper>(path_, options_.logSyncDelay, options_.checkpointPages, fresh_);
         keeper_->Watch(connection_.Handle());
     }
-    connection_.StoreReadValues(read_);
+    {
+        const auto commit = keeper_ ? keeper_->Commit() : std::unique_lock<std::mutex>();
+        connection_.StoreReadValues(read_);
+    }
     connection_.SetBusyWait(options_.flushWait);
 }
 
@@ -299,7 +304,10 @@ void SqliteStore::Flush() {
     // Playing without saving, as said at start: nothing can be made durable, and nothing more is said.
     if (access_ != Access::Saving || Dirty().empty()) return MemoryStore::Flush();
     std::string problem;
-    const int rc = connection_.Write(Values(), Dirty(), problem);
+    const int rc = [&] {
+        const auto commit = keeper_ ? keeper_->Commit() : std::unique_lock<std::mutex>();
+        return connection_.Write(Values(), Dirty(), problem);
+    }();
     if (rc == 0) {
         MemoryStore::Flush();
         if (failing_) log_.Info("the store " + path_.string() + " is saved again");

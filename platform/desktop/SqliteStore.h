@@ -36,9 +36,10 @@
 // without waiting for the disk: when it returns its bytes are with the operating system, so a
 // killed process loses nothing flushed. A thread of the store's own, with a connection of its own,
 // takes the wait for the disk: it syncs the log within a moment of a commit, so that a power cut
-// loses at most the last commits and never the file, and copies a long log into the store file. It
-// never commits anything itself; the game's code stays on its one thread. The last connection to
-// close copies the log in and removes both side files.
+// loses at most the last commits and never the file, and keeps the log short, copying it into the
+// store file and starting it afresh between two of the game's flushes (SqliteLogKeeper.h). It
+// writes none of the game's values; the game's code stays on its one thread. The last connection
+// to close copies the log in and removes both side files.
 
 #include <chrono>
 #include <filesystem>
@@ -68,11 +69,10 @@ struct SqliteStoreOptions {
     bool writeAheadLog = true;
     // How long after a commit the log is synced at the latest: what a power cut may lose.
     std::chrono::milliseconds logSyncDelay{1000};
-    // How many pages (one a commit, 4 KB each) the log grows to before it is copied into the store
-    // file. The game's commit after a copy starts the log afresh and must sync the log's header,
-    // the one wait for the disk left on the game's thread: a long log makes it rare. 4000 pages
-    // keep the log's index in its first block of 32 KB.
-    int checkpointPages = 4000;
+    // How many pages (one a commit, 4 KB each) the log grows to before the store's thread copies it
+    // into the store file and starts it afresh: 100 keep it under half a megabyte, and under twice
+    // that while a game commits faster than the copies can keep up with.
+    int checkpointPages = 100;
     // How often at most a flush tries again to save to a store that had no room at the start.
     std::chrono::milliseconds roomRetryWait{1000};
 };

@@ -197,26 +197,41 @@ TEST_F(SqliteStoreTest, TheLogAndItsIndexAreThereWhilePlayingAndGoneAfterAQuit) 
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(SqliteStoreTest, ALongLogIsCopiedInAndStartedAfresh) {
-    platform::SqliteStoreOptions options;
-    options.checkpointPages = 8;
+TEST_F(SqliteStoreTest, AFloodOfFlushesKeepsTheLogShortAndLosesNothing) {
+    struct Flood {
+        const char* what;
+        int checkpointPages;  // 0: as the game has it
+        int flushes;
+        std::uintmax_t longest;  // bytes the log may take on disk at most
+    };
+    // A commit is a page of 4 KB with a frame header. The log may run past its length until the
+    // store's thread comes to copy it in, and no further than twice that: a flush waits for it.
+    const Flood floods[] = {
+        {"as the game has it, an hour of the bot's flushes at its full speed", 0, 6000, 1u << 20},
+        {"a log copied in at 8 pages", 8, 400, 32u + (2u * 8u + 1u) * 4120u},
+    };
     std::filesystem::path wal = path;
     wal += "-wal";
-    std::uintmax_t longest = 0;
-    {
-        SqliteStore store(path, log, options);
-        for (int i = 0; i < 400; ++i) {
-            store.SetInt("money", i);
-            store.Flush();
-            longest = std::max(longest, std::filesystem::file_size(wal));
+    for (const Flood& flood : floods) {
+        SCOPED_TRACE(flood.what);
+        std::filesystem::remove_all(path.parent_path());
+        platform::SqliteStoreOptions options;
+        if (flood.checkpointPages) options.checkpointPages = flood.checkpointPages;
+        std::uintmax_t longest = 0;
+        {
+            SqliteStore store(path, log, options);
+            for (int i = 0; i < flood.flushes; ++i) {
+                store.SetInt("money", i);
+                store.Flush();
+                std::error_code ec;
+                longest = std::max(longest, std::filesystem::file_size(wal, ec));
+            }
         }
+        EXPECT_LE(longest, flood.longest);
+        SqliteStore again(path, log, options);
+        EXPECT_EQ(again.GetInt("money"), flood.flushes - 1);
+        EXPECT_TRUE(errors.empty()) << errors.front();
     }
-    // A commit is a page of 4 KB and a frame header; the log may run past its length while a
-    // copy is under way, up to the length at which the game's own commit copies it in.
-    EXPECT_LT(longest, 40u * 4120u) << "the log grows without end";
-    SqliteStore again(path, log, options);
-    EXPECT_EQ(again.GetInt("money"), 399);
-    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 struct Holding {
