@@ -37,8 +37,13 @@ int RunDesktop(const Options& options) {
     // The store comes first: one that another copy of the game holds ends the start, with its
     // line, before the game begins. Its lines wait for the session's log, which reports them with
     // the game's own; on a start that fails before that they are printed here.
+    std::string noHome;
     const std::filesystem::path storePath =
-        options.storePath.empty() ? platform::SqliteStore::DefaultPath() : std::filesystem::path(options.storePath);
+        options.storePath.empty() ? platform::SqliteStore::DefaultPath(&noHome) : std::filesystem::path(options.storePath);
+    if (storePath.empty()) {
+        std::fprintf(stderr, "greengrocer: %s\n", noHome.c_str());
+        return 1;
+    }
     std::vector<std::pair<engine::LogLevel, std::string>> early;
     // The problems the store finds as it opens (whatever lines it has for them): a player who
     // started the game from a menu sees no terminal, so the window shows each on a card.

@@ -47,16 +47,23 @@ std::string Quoted(const std::string& key) {
 
 }  // namespace
 
-std::filesystem::path SqliteStore::DefaultPath() {
-    std::filesystem::path base;
+std::filesystem::path SqliteStore::DefaultPath(std::string* problem) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
+    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "greengrocer" / "store.sqlite";
+    // A home that is not a whole path would put the save in whatever folder the game started in.
+    const char* home = std::getenv("HOME");
+    std::filesystem::path folder = home ? home : "";
+    if (!folder.is_absolute()) {
+        const passwd* user = ::getpwuid(::getuid());
+        folder = user && user->pw_dir ? user->pw_dir : "";
     }
-    return base / "greengrocer" / "store.sqlite";
+    if (!folder.is_absolute()) {
+        if (problem)
+            *problem = "there is no home folder to keep the save in (HOME is not set, and the password database has none "
+                       "for this user); name a store with --store PATH";
+        return {};
+    }
+    return folder / ".local" / "share" / "greengrocer" / "store.sqlite";
 }
 
 std::filesystem::path SqliteStore::LockPath() const {

@@ -111,8 +111,10 @@ public:
     // The companion file whose lock marks the store as in use.
     std::filesystem::path LockPath() const;
 
-    // $XDG_DATA_HOME/greengrocer/store.sqlite, or ~/.local/share/greengrocer/store.sqlite.
-    static std::filesystem::path DefaultPath();
+    // $XDG_DATA_HOME/greengrocer/store.sqlite, or ~/.local/share/greengrocer/store.sqlite with the
+    // home folder from HOME, or from the password database where HOME is not set (or not a whole
+    // path). Nothing, with the words in `problem`, where there is no home folder to be found.
+    static std::filesystem::path DefaultPath(std::string* problem = nullptr);
 
     // Whether flushes commit to the write-ahead log.
     bool WritesAheadLog() const;

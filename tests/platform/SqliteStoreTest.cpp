@@ -1,6 +1,7 @@
 // The SQLite store: durable only after a flush, atomic, and never stopped by a damaged file or by
 // another process that has the file.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -489,6 +490,89 @@ TEST_F(SqliteStoreTest, AnEmptyFileIsAFreshStore) {
     SqliteStore again(path, log);
     EXPECT_EQ(again.GetInt("money"), 4);
     EXPECT_TRUE(errors.empty());
+}
+
+// The environment as one test sets it, as it was again after.
+class Environment {
+public:
+    void Set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* was = std::getenv(name);
+            saved_[name] = was ? std::optional<std::string>(was) : std::nullopt;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~Environment() {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(SqliteStorePlace, IsInTheDataFolderOfTheHomeFromHomeOrElseFromThePasswordDatabase) {
+    const passwd* user = getpwuid(getuid());
+    ASSERT_TRUE(user && user->pw_dir && *user->pw_dir == '/');
+    const std::filesystem::path own = std::filesystem::path(user->pw_dir) / ".local/share/greengrocer/store.sqlite";
+    struct Place {
+        const char* xdg;
+        const char* home;
+        std::filesystem::path store;
+    };
+    const Place places[] = {
+        {"/data", "/home/someone", "/data/greengrocer/store.sqlite"},
+        {"data", "/home/someone", "/home/someone/.local/share/greengrocer/store.sqlite"},
+        {nullptr, "/home/someone", "/home/someone/.local/share/greengrocer/store.sqlite"},
+        {nullptr, nullptr, own},
+        {"", "", own},
+        {nullptr, "somewhere", own},  // not the folder the game started in
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(std::string("XDG_DATA_HOME ") + (place.xdg ? place.xdg : "unset") + ", HOME " +
+                     (place.home ? place.home : "unset"));
+        Environment environment;
+        environment.Set("XDG_DATA_HOME", place.xdg);
+        environment.Set("HOME", place.home);
+        std::string problem;
+        EXPECT_EQ(SqliteStore::DefaultPath(&problem), place.store);
+        EXPECT_EQ(problem, "");
+    }
+}
+
+TEST(SqliteStorePlace, WithoutAHomeAnywhereThereIsNoneAndTheWordsSayWhatToDo) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can be a user the password database does not know";
+    uid_t stranger = 60000;
+    while (getpwuid(stranger)) ++stranger;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        unsetenv("HOME");
+        unsetenv("XDG_DATA_HOME");
+        std::string problem;
+        const bool none = setuid(stranger) == 0 && SqliteStore::DefaultPath(&problem).empty();
+        const std::string answer = (none ? "none: " : "some: ") + problem;
+        (void)!write(fds[1], answer.data(), answer.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(answer.rfind("none: ", 0), 0u) << answer;
+    EXPECT_NE(answer.find("HOME is not set"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("--store PATH"), std::string::npos) << answer;
 }
 
 }  // namespace
