@@ -96,12 +96,13 @@ void LogKeeper::Run() {
     if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         db = nullptr;
-    }
-    if (db) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            copying_ = true;
+            copying_ = false;  // no commit waits for a copy that cannot come
         }
+        copied_.notify_all();
+    }
+    if (db) {
         // The checkpoints sync the log before they copy it and the store after; reading takes
         // this connection into the log. No wait for another program: the game's commits may be
         // held off meanwhile.

@@ -62,7 +62,7 @@ private:
     bool pending_ = false;  // commits since the last sync
     int pages_ = 0;         // the log's length
     int copyAt_;            // the length at which the log is copied in next
-    bool copying_ = false;  // the thread has its connection, so copies come
+    bool copying_ = true;   // copies come: the thread has its connection, or will have
     std::mutex commits_;    // held by a commit of the game's and by a copy
     std::thread thread_;    // last: it starts with every member above ready
 };
