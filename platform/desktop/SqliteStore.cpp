@@ -174,7 +174,7 @@ void SqliteStore::Report(Outcome outcome, const std::string& problem, const std:
         std::string moved = "the store ";
         moved.append(path_.string()).append(" had ").append(side.kind).append(", not a file, at ");
         moved.append(side.at.string()).append("; it was moved to ").append(side.to.string());
-        log_.Error(moved.append(", and the store is read and saved as usual"));
+        Say(StoreNotice::SideFileMovedAside, moved.append(", and the store is read and saved as usual"));
     }
     std::string line = "the store ";
     line.append(path_.string());
@@ -188,49 +188,54 @@ void SqliteStore::Report(Outcome outcome, const std::string& problem, const std:
                 line.append(i ? ", " : "").append(Quoted(notNumbers[i]));
             if (notNumbers.size() > kNamed)
                 line.append(" and ").append(std::to_string(notNumbers.size() - kNamed)).append(" more");
-            break;
+            return Say(StoreNotice::SomeValuesDeleted, line);
         }
         case Outcome::Held:
             line.append(" is in use by another copy of the game; it is left as it is, and nothing is saved to it");
-            break;
+            return Say(StoreNotice::InUse, line);
         case Outcome::Locked:
             line.append(" is locked by another program");
             if (lockHolder_ > 0) line.append(" (process ").append(std::to_string(lockHolder_)).append(")");
             line.append(", not by this game; it is left as it is, and nothing is saved to it");
-            break;
+            return Say(StoreNotice::LockedByAnotherProgram, line);
         case Outcome::Unreadable:
             line.append(" cannot be read (").append(problem).append("); it is left as it is, and progress will not be saved");
-            break;
+            return Say(StoreNotice::NoPermission, line);
         case Outcome::ReadOnly:
             line.append(" cannot be written (").append(problem).append("); progress will not be saved");
-            break;
+            return Say(loaded_ ? StoreNotice::ReadOnly : StoreNotice::FolderNotWritable, line);
         case Outcome::NotAFile:
             line.append(" ").append(problem).append(": it cannot be used as a store; progress will not be saved");
-            break;
+            return Say(StoreNotice::NotAFile, line);
         case Outcome::NoRoom:
             if (access_ == Access::NoRoom) {
                 line.append(" cannot be saved for now (").append(problem);
                 line.append("); the progress in it is played, and saving is tried again as the game goes on");
-                break;
+                return Say(StoreNotice::NoRoom, line);
             }
             [[fallthrough]];  // not even read
         case Outcome::Unusable:
         case Outcome::LogUnreadable:  // read without the log by then
             line.append(" cannot be opened (").append(problem).append("); progress will not be saved");
-            break;
+            return Say(StoreNotice::CannotBeOpened, line);
         case Outcome::Foreign:
             line.append(" could not be read as this game's store (").append(problem).append(")");
             if (movedAside_.empty()) {
                 line.append("; it could not be moved aside, so it is left as it is, and progress will not be saved");
-                break;
+                return Say(StoreNotice::NotReadNotSaved, line);
             }
             line.append("; it was moved to ").append(movedAside_.string());
-            if (access_ == Access::Saving)
+            if (access_ == Access::Saving) {
                 line.append("; starting with an empty store");
-            else
-                line.append("; playing without saving (").append(second).append(")");
-            break;
+                return Say(StoreNotice::StartedAfresh, line);
+            }
+            line.append("; playing without saving (").append(second).append(")");
+            return Say(StoreNotice::NotReadNotSaved, line);
     }
+}
+
+void SqliteStore::Say(StoreNotice notice, const std::string& line) {
+    notices_.push_back(notice);
     log_.Error(line);
 }
 
@@ -268,8 +273,14 @@ void SqliteStore::Close() {
 }
 
 SqliteStore::Outcome SqliteStore::Open(Clock::time_point deadline, std::string& problem, bool read) {
+    const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
     std::error_code ec;
-    if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+    std::filesystem::create_directories(folder, ec);
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
+        ec == std::errc::read_only_file_system) {
+        problem = "its folder " + folder.string() + " cannot be made: " + ec.message();
+        return Outcome::ReadOnly;
+    }
     fresh_ = false;
     if (!Claim(deadline)) return Outcome::Held;
     for (sqlite::OddSideFile& side : sqlite::MoveOddSideFilesAside(path_)) {
@@ -284,6 +295,10 @@ SqliteStore::Outcome SqliteStore::Open(Clock::time_point deadline, std::string& 
     if (look != Outcome::Ours) return look;
 
     Outcome outcome = connection_.Open(path_, Remaining(deadline), problem);
+    if (outcome == Outcome::Unusable && !std::filesystem::exists(path_, ec) && ::access(folder.c_str(), W_OK) != 0) {
+        problem = "its folder " + folder.string() + " is read-only for this user";
+        return Outcome::ReadOnly;
+    }
     if (outcome != Outcome::Ours) return outcome;
     outcome = connection_.Inspect(options_.writeAheadLog, fresh_, problem);
     if (outcome == Outcome::LogUnreadable) {

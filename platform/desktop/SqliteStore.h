@@ -52,6 +52,7 @@
 #include "platform/desktop/SqliteConnection.h"
 #include "platform/desktop/SqliteFiles.h"
 #include "platform/desktop/SqliteOutcome.h"
+#include "platform/desktop/StoreNotice.h"
 
 namespace platform {
 
@@ -106,6 +107,8 @@ public:
     static constexpr std::chrono::milliseconds kQuitFlushWait{1000};
 
     const std::filesystem::path& Path() const { return path_; }
+    // What the player is to be told of the start, one for each line the start said.
+    const std::vector<StoreNotice>& Notices() const { return notices_; }
     // Where a damaged or foreign file was moved, if one was.
     const std::filesystem::path& MovedAside() const { return movedAside_; }
     // The companion file whose lock marks the store as in use.
@@ -134,6 +137,7 @@ private:
     void Close();
     void Release();
     void Report(Outcome outcome, const std::string& problem, const std::string& second);
+    void Say(StoreNotice notice, const std::string& line);
 
     std::filesystem::path path_;
     engine::Log& log_;
@@ -143,6 +147,7 @@ private:
     Access access_ = Access::Unusable;
     std::filesystem::path movedAside_;
     std::vector<sqlite::OddSideFile> oddSides_;  // side files that were not files, moved aside
+    std::vector<StoreNotice> notices_;
     // Values stored as text or bytes, as read at the start: to be stored as the numbers they spell,
     // or deleted.
     sqlite::ReadValues read_;

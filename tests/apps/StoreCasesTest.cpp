@@ -302,6 +302,13 @@ bool NoPermission(const fs::path& folder, const User& player) {
     return true;
 }
 
+// A home folder the player cannot write in: the store's folder is not there and cannot be made.
+bool AFolderThatCannotBeMade(const fs::path& folder, const User&) {
+    fs::remove(folder);
+    chmod(folder.parent_path().c_str(), 0555);
+    return true;
+}
+
 bool AView(const fs::path& folder, const User&) {
     Exec(StoreIn(folder),
          "CREATE TABLE t (a, b); INSERT INTO t VALUES ('money', 100);"
@@ -506,6 +513,8 @@ const StoreCase kCases[] = {
      "cannot be written (the file is read-only for this user); progress will not be saved"},
     {"AnotherUsersFile", Holder::None, true, AnotherOwnersFile, Outcome::Kept,
      "cannot be written (the file is read-only for this user); progress will not be saved"},
+    {"AFolderThatCannotBeMade", Holder::None, true, AFolderThatCannotBeMade, Outcome::Left,
+     "greengrocer cannot be made: Permission denied); progress will not be saved"},
     {"NoPermissionToRead", Holder::None, true, NoPermission, Outcome::Untouched,
      "cannot be read (Permission denied); it is left as it is, and progress will not be saved"},
     {"AViewInsteadOfATable", Holder::None, false, AView, Outcome::Aside, "its prefs is a view, not a table"},
@@ -564,10 +573,12 @@ protected:
     }
     void TearDown() override {
         chmod(folder.c_str(), 0755);  // so that the folder can go
+        chmod(dir.Path().c_str(), 0755);
     }
     // The files set aside, but for their side files.
     std::vector<fs::path> SetAside() const {
         std::vector<fs::path> found;
+        if (!fs::exists(folder)) return found;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             bool side = false;

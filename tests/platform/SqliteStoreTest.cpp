@@ -96,6 +96,7 @@ TEST_F(SqliteStoreTest, AFileOfRandomBytesIsMovedAsideWithOneErrorLine) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("moved"), std::string::npos) << errors[0];
         ASSERT_FALSE(store.MovedAside().empty());
+        EXPECT_EQ(store.Notices(), std::vector<platform::StoreNotice>{platform::StoreNotice::StartedAfresh});
         EXPECT_TRUE(std::filesystem::exists(store.MovedAside()));
         EXPECT_EQ(std::filesystem::file_size(store.MovedAside()), 8192u);
         EXPECT_TRUE(store.Entries().empty());
@@ -113,6 +114,7 @@ TEST_F(SqliteStoreTest, AnUnreadablePlaceStillPlaysWithoutSaving) {
     std::ofstream(path.parent_path()) << "not a folder";
     SqliteStore store(path, log);
     EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(store.Notices(), std::vector<platform::StoreNotice>{platform::StoreNotice::CannotBeOpened});
     store.SetInt("money", 3);
     store.Flush();
     EXPECT_EQ(store.GetInt("money"), 3);
@@ -313,6 +315,7 @@ TEST_F(SqliteStoreTest, ASecondStoreOnTheFileIsHeldUntilTheFirstCloses) {
         EXPECT_TRUE(second.Entries().empty()) << "nothing of a held store is read";
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("in use by another copy of the game"), std::string::npos) << errors[0];
+        EXPECT_EQ(second.Notices(), std::vector<platform::StoreNotice>{platform::StoreNotice::InUse});
         second.SetInt("money", 99);
         second.Flush();
     }
@@ -322,6 +325,7 @@ TEST_F(SqliteStoreTest, ASecondStoreOnTheFileIsHeldUntilTheFirstCloses) {
     first.reset();  // as a relaunch closes it before it opens it again
     SqliteStore third(path, log, noWait);
     EXPECT_TRUE(third.Saves());
+    EXPECT_TRUE(third.Notices().empty());
     EXPECT_EQ(third.GetInt("money"), 5);
     EXPECT_EQ(third.GetInt("level"), 2);
     EXPECT_EQ(errors.size(), 1u);
