@@ -81,7 +81,10 @@ bool LogKeeper::CopyIn(sqlite3* db) {
     int copied = -1;
     // Whole, synced and emptied, or SQLITE_BUSY where another program holds the file or reads the log.
     const bool whole = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, &logged, &copied) == SQLITE_OK;
-    if (whole) StartAfresh(db);
+    if (whole)
+        StartAfresh(db);
+    else
+        Sync(db, SQLITE_FCNTL_JOURNAL_POINTER);  // what it could not copy in is synced all the same
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (whole) pages_ = 0;  // as good as: the game's next commit tells
@@ -138,7 +141,7 @@ void LogKeeper::Run() {
         lock.unlock();
         if (!db) {
         } else if (copy) {
-            CopyIn(db);  // syncs whatever it copies in
+            CopyIn(db);  // syncs the log, whether it can copy it in or not
         } else {
             Sync(db, SQLITE_FCNTL_JOURNAL_POINTER);
         }
