@@ -76,6 +76,9 @@ void LogKeeper::StartAfresh(sqlite3* db) {
 }
 
 bool LogKeeper::CopyIn(sqlite3* db) {
+    // The log's long sync first, while the game may still commit: the copy, which holds the
+    // game's commits off, then syncs only what came since.
+    Sync(db, SQLITE_FCNTL_JOURNAL_POINTER);
     const std::lock_guard<std::mutex> hold(commits_);
     int logged = -1;
     int copied = -1;
