@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "support/PipedChild.h"
 #include "support/SqliteHolder.h"
 #include "support/Strings.h"
 #include "support/TempDir.h"
