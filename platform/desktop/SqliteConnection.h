@@ -63,8 +63,8 @@ public:
     // Values read from text stored as the numbers they were read as, and those that are no number
     // deleted; nothing when the store cannot take the change now.
     void StoreReadValues(const ReadValues& read);
-    // One transaction with the `dirty` keys' values (a key absent from `values` is deleted); its
-    // result code, with the words when it failed.
+    // One transaction with the `dirty` keys' values (a key absent from `values` is deleted): 0 when
+    // it went through, or SQLite's result code with the words.
     int Write(const std::map<std::string, engine::StoreValue>& values, const std::vector<std::string>& dirty,
               std::string& problem);
     // How long a statement waits for a file another program has locked.
