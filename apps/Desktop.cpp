@@ -50,18 +50,18 @@ int RunDesktop(const Options& options) {
     // Then the store: one that another copy of the game holds ends the start, with its line,
     // before the game begins. Its lines wait for the session's log, which reports them with
     // the game's own; on a start that fails before that they are printed here.
+    std::string noHome;
     const std::filesystem::path storePath =
-        options.storePath.empty() ? platform::SqliteStore::DefaultPath() : std::filesystem::path(options.storePath);
+        options.storePath.empty() ? platform::SqliteStore::DefaultPath(&noHome) : std::filesystem::path(options.storePath);
+    if (storePath.empty()) {
+        std::fprintf(stderr, "greengrocer: %s\n", noHome.c_str());
+        return 1;
+    }
     std::vector<std::pair<engine::LogLevel, std::string>> early;
-    // The problems the store finds as it opens (whatever lines it has for them): a player who
-    // started the game from a menu sees no terminal, so the window shows each on a card.
-    std::vector<std::string> problems;
-    bool opening = true;
     engine::Log* sessionLog = nullptr;
     engine::Log storeLog;
     storeLog.ClearSinks();
     storeLog.AddSink([&](engine::LogLevel level, const std::string& line) {
-        if (opening && level == engine::LogLevel::Error) problems.push_back(line);
         if (sessionLog)
             sessionLog->Write(level, line);
         else
@@ -72,7 +72,9 @@ int RunDesktop(const Options& options) {
         early.clear();
     };
     std::unique_ptr<platform::SqliteStore> first = std::make_unique<platform::SqliteStore>(storePath, storeLog);
-    opening = false;
+    // The problems the store met as it opened: a player who started the game from a menu sees no
+    // terminal, so the window shows each on a card, in the player's words.
+    const std::vector<platform::StoreNotice> notices = first->Notices();
     const bool held = first->Held();
     // A script plays for a program, which reads the lines where they are printed.
     const bool cards = options.script.empty();
@@ -106,14 +108,14 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "greengrocer: the renderer cannot start: %s\n", error.c_str());
         return 1;
     }
-    if (held || (cards && !problems.empty())) {
+    if (held || (cards && !notices.empty())) {
         // Said at once on the terminal as well, for whoever started the game from one.
         tellEarly();
         std::signal(SIGTERM, RequestEnd);
         std::signal(SIGINT, RequestEnd);
         if (font) {
-            for (const std::string& problem : problems) {
-                const CardEnd end = ShowNoticeCard(*window, *renderer, *font, problem,
+            for (const platform::StoreNotice notice : notices) {
+                const CardEnd end = ShowNoticeCard(*window, *renderer, *font, std::string(StoreNoticeWords(notice)),
                                                    held ? CardClose::Quit : CardClose::PlayOn, endRequested);
                 if (end == CardEnd::Ended) break;
             }

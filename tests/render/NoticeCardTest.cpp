@@ -1,7 +1,8 @@
-// The cards that tell a player in the window what the store said about their save: the real
-// program on a store in each state, on a virtual display of the test's own, its window read back
-// and compared with the card drawn here for the line the program printed, closed by a real click or
-// a real key press; then its exit status, or the game playing on. And how a card breaks its line.
+// The cards that tell a player in the window what the store found of their save: the real program
+// on a store in each state, on a virtual display of the test's own, its window read back and
+// compared with the card drawn here with the player's words for that state (the store's own line
+// going to standard error), closed by a real click or a real key press; then its exit status, or
+// the game playing on. And how a card breaks its line.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -88,6 +89,20 @@ std::string StoreLine(const GameProcess& game, const std::filesystem::path& stor
 
 enum class StoreState { InUse, CannotBeOpened, MovedAside, Fresh };
 
+// What the player is told of each.
+platform::StoreNotice NoticeOf(StoreState state) {
+    switch (state) {
+        case StoreState::InUse:
+            return platform::StoreNotice::InUse;
+        case StoreState::CannotBeOpened:
+            return platform::StoreNotice::CannotBeOpened;
+        case StoreState::MovedAside:
+        case StoreState::Fresh:  // nothing to tell; no card test asks for it
+            break;
+    }
+    return platform::StoreNotice::StartedAfresh;
+}
+
 // A store in one of the states, in a folder whose name has a letter the game's font lacks.
 struct StoreFixture {
     explicit StoreFixture(StoreState state) {
@@ -141,7 +156,7 @@ bool SomethingMovedAside(const std::filesystem::path& store) {
 
 using NoticeCards = RenderTest;
 
-TEST_F(NoticeCards, TheGameShowsTheStoresLineOnACardThatAClickOrAKeyCloses) {
+TEST_F(NoticeCards, TheGameTellsThePlayerWhatTheStoreFoundOnACardThatAClickOrAKeyCloses) {
     enum class CloseBy { Click, Key };
     struct Case {
         const char* what;
@@ -164,10 +179,13 @@ TEST_F(NoticeCards, TheGameShowsTheStoresLineOnACardThatAClickOrAKeyCloses) {
         SCOPED_TRACE(c.what);
         StoreFixture fixture(c.state);
         GameProcess game({"--store", fixture.store.string()}, display.Name(), fixture.dir.Path() / "output.txt");
+        // The store's own line, with its path and its causes, goes to standard error.
         const std::string line = StoreLine(game, fixture.store, std::chrono::seconds(30));
         ASSERT_FALSE(line.empty()) << game.Output();
         const bool inUse = c.state == StoreState::InUse;
-        const Pixels expected = DrawCard(line, inUse ? app::CardClose::Quit : app::CardClose::PlayOn, fixture.dir.Path());
+        const std::string words(app::StoreNoticeWords(NoticeOf(c.state)));
+        ASSERT_NE(words.find("progress"), std::string::npos) << words;
+        const Pixels expected = DrawCard(words, inUse ? app::CardClose::Quit : app::CardClose::PlayOn, fixture.dir.Path());
         ASSERT_FALSE(expected.empty());
 
         const XWindow window = display.FindGame(std::chrono::seconds(30));
@@ -181,7 +199,7 @@ TEST_F(NoticeCards, TheGameShowsTheStoresLineOnACardThatAClickOrAKeyCloses) {
             if (differing == 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ASSERT_EQ(differing, 0) << "the window does not show the card for: " << line << "\nshown: "
+        ASSERT_EQ(differing, 0) << "the window does not show the card for: " << words << "\nshown: "
                                 << Keep(shown, "shown") << "\ndrawn here: " << Keep(expected, "drawn");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_FALSE(game.Exit(std::chrono::milliseconds(0))) << game.Output();
