@@ -81,7 +81,7 @@ struct Tuning {
     // (the deal button between the two progress bars) and the row at its top (the money counter,
     // the level and the round buttons). Every camera tier keeps the market between them.
     float bottomBarHeight = 184.0f;
-    float topBarHeight = 136.0f;
+    float topBarHeight = 160.0f;
 
     // Where the larger deal's foods start from, and the deal button (canvas units from the bottom
     // centre, in the bottom bar); a press dips it to dealButtonPressedY and back.

@@ -4,6 +4,7 @@
 // cashier are in view and clear of the controls, and the stalls at the market's top show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -331,6 +332,26 @@ protected:
     }
 };
 
+// Where a control shows, in CSS px, through the runner's `where`; nothing while it is not shown.
+std::optional<engine::Rect> ControlRect(automation::Automation& runner, const std::string& name) {
+    std::string error;
+    const auto reply = automation::ParseJson(runner.Execute("where button:" + name), error);
+    const JsonValue* rect = reply ? reply->Member("rect") : nullptr;
+    if (!rect || rect->items.size() != 4) return std::nullopt;
+    const Vec2 at(static_cast<float>(rect->items[0].number), static_cast<float>(rect->items[1].number));
+    const Vec2 size(static_cast<float>(rect->items[2].number), static_cast<float>(rect->items[3].number));
+    return engine::Rect{at * kCssPerPixel, (at + size) * kCssPerPixel};
+}
+
+// A part of the interface by its node's name, in CSS px.
+std::optional<engine::Rect> PartRect(engine::World& world, const std::string& name) {
+    engine::Node* node = world.scene.FindNode(name);
+    auto* rect = node && node->ActiveInHierarchy() ? node->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return std::nullopt;
+    const engine::Rect r = world.ui.ScreenRect(*rect);
+    return engine::Rect{r.min * kCssPerPixel, r.max * kCssPerPixel};
+}
+
 bool Overlap(const engine::Rect& a, const engine::Rect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
@@ -377,24 +398,86 @@ TEST_P(SmallPhoneLayout, TargetsAreBigApartClearOfTheInterfaceAndPricesReadable)
         // The interface over the market: its controls and the money counter and the bars.
         engine::World& world = session.world();
         std::vector<std::pair<std::string, engine::Rect>> interface;
-        for (const automation::Control& control : automation::Controls()) {
-            std::string error;
-            const auto reply = automation::ParseJson(runner.Execute(std::string("where button:") + control.name), error);
-            const JsonValue* rect = reply ? reply->Member("rect") : nullptr;
-            if (!rect || rect->items.size() != 4) continue;  // not shown now
-            const Vec2 at(static_cast<float>(rect->items[0].number), static_cast<float>(rect->items[1].number));
-            const Vec2 size(static_cast<float>(rect->items[2].number), static_cast<float>(rect->items[3].number));
-            interface.emplace_back(control.name, engine::Rect{at * kCssPerPixel, (at + size) * kCssPerPixel});
-        }
-        for (const char* name : {"MoneyCounter", "Footer"}) {
-            engine::Node* node = world.scene.FindNode(name);
-            auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr;
-            ASSERT_NE(rect, nullptr) << name;
-            const engine::Rect r = world.ui.ScreenRect(*rect);
-            interface.emplace_back(name, engine::Rect{r.min * kCssPerPixel, r.max * kCssPerPixel});
+        for (const automation::Control& control : automation::Controls())
+            if (const auto rect = ControlRect(runner, control.name)) interface.emplace_back(control.name, *rect);
+        for (const char* name : {"MoneyCounter", "LevelBacking", "Footer"}) {
+            const auto rect = PartRect(world, name);
+            ASSERT_TRUE(rect) << name;
+            interface.emplace_back(name, *rect);
         }
         for (const Shown& t : targets)
             for (const auto& [name, rect] : interface) EXPECT_FALSE(Overlap(t.rect, rect)) << Describe(t) << " under " << name;
+    }
+}
+
+// The HUD on the same phones and tiers: every control a thumb presses at least 44 CSS px each
+// way and 8 CSS px from every other (a slip from the gear lands on neither restart nor a toggle),
+// with the settings closed and open; the bands' parts inside the screen, the foot bar with its
+// round ends; and the open settings over nothing of the market that a player taps.
+TEST_P(SmallPhoneLayout, HudButtonsAreBigApartInsideTheScreenAndTheOpenSettingsCoverNoTarget) {
+    constexpr float kButtonSide = 44.0f;  // CSS px
+    constexpr float kButtonGap = 8.0f;    // CSS px, edge to edge
+    automation::MarketGame game;
+    automation::SessionOptions options;
+    options.echoLog = false;
+    options.screen = Shape().canvas;
+    const auto save = SaveAtTier(tuning, Tier(), tuning.PlaceCount());
+    options.openStore = [save](engine::Log&) { return std::make_unique<engine::MemoryStore>(save); };
+    automation::Session session(options, game);
+    automation::Automation runner(session);
+    runner.Execute("wait 1.5");
+    engine::World& world = session.world();
+    const engine::Rect screen{Vec2(0.0f), Shape().canvas * kCssPerPixel};
+    const auto inside = [&](const engine::Rect& r) {
+        return r.min.x >= screen.min.x && r.min.y >= screen.min.y && r.max.x <= screen.max.x && r.max.y <= screen.max.y;
+    };
+    const auto gap = [](const engine::Rect& a, const engine::Rect& b) {
+        return std::max({b.min.x - a.max.x, a.min.x - b.max.x, b.min.y - a.max.y, a.min.y - b.max.y});
+    };
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "settings open" : "settings closed");
+        if (open) {
+            runner.Execute("tap button:settings");
+            runner.Execute("wait 0.5");
+        }
+        std::vector<std::pair<std::string, engine::Rect>> controls;
+        for (const automation::Control& control : automation::Controls())
+            if (const auto rect = ControlRect(runner, control.name)) controls.emplace_back(control.name, *rect);
+        EXPECT_EQ(controls.size(), open ? 5u : 3u) << "deal, restart and the gear, and the two toggles when open";
+        for (const auto& [name, rect] : controls) {
+            EXPECT_GE(std::min(rect.Size().x, rect.Size().y), kButtonSide) << name << " " << rect.Size().x << "x" << rect.Size().y;
+            EXPECT_TRUE(inside(rect)) << name;
+        }
+        for (std::size_t a = 0; a < controls.size(); ++a)
+            for (std::size_t b = a + 1; b < controls.size(); ++b)
+                EXPECT_GE(gap(controls[a].second, controls[b].second), kButtonGap) << controls[a].first << " and " << controls[b].first;
+        for (const char* name : {"MoneyCounter", "LevelBacking", "Footer", "NextFood", "FoodSlider", "CustomerSlider",
+                                 "CustomerIcon", "DealButton"}) {
+            const auto rect = PartRect(world, name);
+            ASSERT_TRUE(rect) << name;
+            EXPECT_TRUE(inside(*rect)) << name << " at " << rect->min.x << ".." << rect->max.x;
+        }
+        // The round badge and icon at the foot bar's ends lie within its round ends.
+        const engine::Rect footer = *PartRect(world, "Footer");
+        const float round = footer.Size().y * 0.5f;
+        const auto onFooter = [&](Vec2 p) {
+            const Vec2 spine(std::clamp(p.x, footer.min.x + round, footer.max.x - round), footer.Center().y);
+            return glm::distance(p, spine) <= round + 0.01f;
+        };
+        for (const char* name : {"NextFood", "CustomerIcon"}) {
+            const engine::Rect r = *PartRect(world, name);
+            const Vec2 c = r.Center();
+            for (const Vec2 edge : {Vec2(r.min.x, c.y), Vec2(r.max.x, c.y), Vec2(c.x, r.min.y), Vec2(c.x, r.max.y)})
+                EXPECT_TRUE(onFooter(edge)) << name << " reaches past the foot bar at " << edge.x << "," << edge.y;
+        }
+        if (!open) continue;
+        const auto card = PartRect(world, "Card");
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(inside(*card));
+        std::vector<std::pair<std::string, engine::Rect>> settings{{"the settings card", *card}};
+        for (const auto& control : controls) settings.push_back(control);
+        for (const Shown& t : Targets(runner))
+            for (const auto& [name, rect] : settings) EXPECT_FALSE(Overlap(t.rect, rect)) << Describe(t) << " under " << name;
     }
 }
 

@@ -178,7 +178,7 @@ protected:
         for (Node* n : canvases) n->SetActive(true);
         for (const Node* w : widgets) EXPECT_GT(Changed(with, without, ScreenRect(*w)), 0.08f) << w->name << " is drawn";
     }
-    // A node by its path from a root: "Canvas/GamePanel/Level".
+    // A node by its path from a root: "Canvas/GamePanel/LevelBacking/Level".
     const Node& Named(const std::string& path) {
         const auto slash = path.find('/');
         Node* root = world->scene.FindNode(path.substr(0, slash));
@@ -194,7 +194,7 @@ protected:
 TEST_F(MarketInterfaceRender, AFirstStartDrawsTheHudTheBarsAndTheFirstInstruction) {
     StartDrawn(0);
     ExpectDrawn({&Named("Canvas/GamePanel/MoneyCounter/Coin"), &Named("Canvas/GamePanel/MoneyCounter/Amount/Text"),
-                 &Named("Canvas/GamePanel/Level"), &Named("Canvas/GamePanel/RestartButton"),
+                 &Named("Canvas/GamePanel/LevelBacking/Level"), &Named("Canvas/GamePanel/RestartButton"),
                  &Named("Canvas/Settings/SettingsButton"), &Named("Canvas/GamePanel/FoodSlider"),
                  &Named("Canvas/GamePanel/NextFood"), &Named("Canvas/GamePanel/CustomerIcon"), Tutorial().Text(1),
                  &Named("Tutorial/Hand 1/Picture")});
@@ -206,7 +206,8 @@ TEST_F(MarketInterfaceRender, TheRevealTheEndPanelAndTheOpenSettingsAreDrawn) {
     ExpectDrawn({Ui().dealButton.Get()});
     Tap("button:settings");
     Wait(0.4);
-    ExpectDrawn({&Settings().soundButton->node(), &Settings().vibrationButton->node()});
+    ExpectDrawn({&Settings().soundButton->node(), &Settings().vibrationButton->node(), &Named("Canvas/Settings/Card"),
+                 &Named("Canvas/Settings/SoundButton/Label"), &Named("Canvas/Settings/VibrationButton/Label")});
     Tap("button:settings");
     ServeOne();
     Wait(1.8);
