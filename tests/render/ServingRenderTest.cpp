@@ -13,6 +13,7 @@
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
 #include "customers/LockController.h"
+#include "ui/UIManager.h"
 #include "support/MarketFixture.h"
 
 namespace rendertest {
@@ -259,6 +260,46 @@ TEST_F(ServingRenderTest, CoinsShowOverTheInterface) {
         EXPECT_FALSE(Gold(before)) << control << " is not gold";
         EXPECT_TRUE(Gold(Pixel(middle))) << "a coin shows over the " << control << ": " << Describe(Pixel(middle));
     }
+}
+
+// The bonus text of a payment shows over the coins flying past it: its letters as many with a
+// coin waiting right under them as with none.
+TEST_F(ServingRenderTest, TheBonusTextShowsOverTheCoins) {
+    LaunchShown(0.5);
+    KestoTemplate::UIManager& ui = *KestoTemplate::UIManager::instance;
+    engine::Text& text = *ui.coinPlusText;
+    const auto letters = [&] {
+        const engine::Rect r = world->ui.ScreenRect(*text.GetComponent<engine::RectTransform>());
+        int yellow = 0;
+        for (float y = r.min.y; y < r.max.y; y += 1.0f)
+            for (float x = r.min.x; x < r.max.x; x += 1.0f)
+                if (Near(Pixel({x, y}), Color(1.0f, 1.0f, 0.0f, 1.0f), 0.12f)) ++yellow;
+        return yellow;
+    };
+    ui.HandleCoinPlusText(32);
+    Wait(0.4);  // grown, not yet fading
+    Show();
+    const int alone = letters();
+    ASSERT_GT(alone, 100) << "the text's letters show";
+    const Vec2 middle = world->ui.ScreenRect(*text.GetComponent<engine::RectTransform>()).Center();
+    const engine::Ray ray = world->MainCamera()->ScreenPointToRay(middle);
+    Node& spot = world->scene.CreateNode("spot under the bonus text");
+    spot.SetPosition(ray.origin + ray.direction * 50.0f);
+    ASSERT_TRUE(CoinManager::Instance->Setup(spot, 5.0f, 1));
+    ui.HandleCoinPlusText(32);
+    Wait(0.4);
+    Show();
+    // The coin is there, under the text: its gold shows around the letters.
+    const auto coins = FlyingCoins();
+    ASSERT_EQ(coins.size(), 1u);
+    const engine::Rect coin = world->ui.ScreenRect(*coins.front()->GetComponent<engine::RectTransform>());
+    ASSERT_TRUE(coin.Contains(middle));
+    int gold = 0;
+    for (float y = coin.min.y; y < coin.max.y; y += 1.0f)
+        for (float x = coin.min.x; x < coin.max.x; x += 1.0f)
+            if (Gold(Pixel({x, y}))) ++gold;
+    EXPECT_GT(gold, 100);
+    EXPECT_GT(letters(), alone * 9 / 10) << "the coin hides none of the letters";
 }
 
 TEST_F(ServingRenderTest, EachPlaceLockShowsItsPriceAndTheCustomerToCome) {
