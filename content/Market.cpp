@@ -123,7 +123,9 @@ LockController& BuildPlaceLock(World& world, const Tuning::CustomerPlace& place,
     auto& box = lockNode.AddComponent<engine::BoxCollider>();
     box.size = {1.3f, 0.8f, 2.6f};
     box.center = {0.0f, 0.1f, -1.2f};
-    LockController& lock = LockParts(world, lockNode, place.lockCost, place.lockId, {0, -0.1f, -0.05f}, {0, 0.2f, -0.75f});
+    // The price stands facing the camera over the sign, high enough that its foot clears the sign
+    // and the floor (under them its digits would be sliced flat).
+    LockController& lock = LockParts(world, lockNode, place.lockCost, place.lockId, {0, -0.1f, -0.16f}, {0, 0.2f, -0.75f});
     const engine::Quat upright = engine::FromEuler({-90.0f, 0.0f, 0.0f});
     lock.priceText->node().localRotation = engine::FromEuler({-35.0f, 0.0f, 0.0f});
     lock.lockImage->localRotation = upright;

@@ -19,6 +19,7 @@
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
 #include "support/MarketFixture.h"
+#include "support/TierSave.h"
 
 namespace {
 
@@ -38,33 +39,8 @@ const Screen kScreens[] = {{"Phone", {1080, 1920}},
                            {"Tablet", {1080, 1440}},
                            {"Window", {540, 960}}};
 
-// The shelves bought on reaching a tier (the shelves that end the tiers before it), and the
-// shelves in view there: those and the ones whose locks the tier shows.
-int BoughtAt(const content::Tuning& t, int tier) {
-    return tier == 0 ? 0 : t.opendPlatformIndex[static_cast<std::size_t>(tier) - 1];
-}
-int ShownAt(const content::Tuning& t, int tier) {
-    const auto& ends = t.opendPlatformIndex;
-    return tier < static_cast<int>(ends.size()) ? ends[static_cast<std::size_t>(tier)] : static_cast<int>(t.platforms.size());
-}
-
-// The save of a player who has reached `tier`: the rows of the earlier tiers bought, the next row
-// offered, some money, and `places` customer places owned.
-std::map<std::string, engine::StoreValue> SaveAtTier(const content::Tuning& t, int tier, int places) {
-    std::map<std::string, engine::StoreValue> save;
-    const auto put = [&save](const std::string& key, int value) { save[key] = engine::StoreValue::Int(value); };
-    for (const content::PlatformTuning& p : t.platforms) {
-        put("isLocked" + std::to_string(p.id), !p.isLocked || p.id <= BoughtAt(t, tier) ? 0 : 1);
-        put("isOpened" + std::to_string(p.id), p.id <= ShownAt(t, tier) ? 1 : 0);
-    }
-    put("cameraTier", tier);
-    put("money", 10);
-    put("customerSpawnCount", places);
-    const int firstPlaces = t.PlaceCount() - static_cast<int>(t.customerPlaces.size());
-    for (std::size_t j = 0; j < t.customerPlaces.size(); ++j)
-        put("customerOpened" + std::to_string(t.customerPlaces[j].lockId), static_cast<int>(j) + firstPlaces < places ? 1 : 0);
-    return save;
-}
+using testsupport::SaveAtTier;
+using testsupport::ShownAt;
 
 class LayoutTest : public testsupport::MarketFixture, public ::testing::WithParamInterface<std::tuple<int, Screen>> {
 protected:
@@ -195,7 +171,7 @@ TEST_P(LayoutTest, TheCameraTellsTheSizeItShows) {
         EXPECT_EQ(camera.orthographicSize, tierSize);
 }
 
-const int kTiers = static_cast<int>(content::MarketTuning().opendPlatformIndex.size()) + 1;
+const int kTiers = testsupport::TierCount(content::MarketTuning());
 
 // A phone turned or a window resized while foods fly: the camera frames the new screen at once,
 // and the foods, the run in flight and the customers go on from where they are in the market, as in
