@@ -280,7 +280,7 @@ engine::MeshRef DeskMesh() {
     // The counter, its top at y = 0, longer to the right: the cashier stands by its left end. The
     // middle of the top stays clear for the baskets' foods; the till sits at the cashier's end,
     // the scale at the other. The cashier's side (-z, towards the players) has open shelves.
-    const float left = -0.58f;
+    const float left = -0.5f;  // short enough that the cashier at its end stands inside the narrowest view
     const float right = 0.82f;
     const float d = 0.32f;
     const float h = 0.9f;
@@ -305,7 +305,7 @@ engine::MeshRef DeskMesh() {
     // The till: a drawer block, a sloped keyboard and a little screen on a post.
     const Color till{0.32f, 0.55f, 0.6f, 1};
     const Color keys{0.95f, 0.93f, 0.88f, 1};
-    const float tx = -0.36f;
+    const float tx = -0.29f;
     b.RoundedBox(MeshBuilder::At({tx, 0.07f, 0.0f}, {0.4f, 0.14f, 0.4f}), till, 0.15f, 16);
     b.Box(MeshBuilder::At({tx, 0.16f, -0.06f}, {0.36f, 0.05f, 0.26f}, {-18.0f, 0, 0}), Scaled(till, 0.85f));
     for (int r = 0; r < 3; ++r)

@@ -76,6 +76,11 @@ struct Tuning {
     // and its height).
     float customerBarTop = 3.0f;
     engine::Vec2 stallAwningFront{2.5f, 2.05f};
+    // The stalls at the market's sides, their counters turned to the shelves: how far out they
+    // stand, and how far their awnings reach from there towards the shelves and away. They stand
+    // beyond a phone's view of the widest tier and whole in a tablet's, never cut by its edge.
+    float sideStallX = 6.75f;
+    engine::Vec2 sideStallReach{0.95f, 0.55f};
 
     // The interface's two bands over the market, in canvas units: the bar at the foot of the screen
     // (the deal button between the two progress bars) and the row at its top (the money counter,

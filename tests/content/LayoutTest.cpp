@@ -147,13 +147,57 @@ TEST_P(LayoutTest, TheCustomersTheirPlacesTheCheckoutAndTheStallsAreInView) {
     const Vec3 feet = cashier->Position() - Vec3(0.0f, t.female.y, 0.0f);
     ExpectClear(feet + Vec3(0.0f, 0.9f, 0.0f), "the cashier");
     ExpectClear(feet + Vec3(0.0f, 1.8f + 5.0f - t.female.y, 0.0f), "the cashier's head at the top of her hop");
-    for (const float side : {-0.25f, 0.25f})
-        EXPECT_TRUE(OnScreen(Project(feet + Vec3(side, 1.2f, 0.0f)))) << "the cashier's side " << side;
+    // All of her, her arms and her ponytail, not only her middle.
+    for (const float side : {-0.45f, 0.45f})
+        for (const float up : {0.9f, 1.6f})
+            EXPECT_TRUE(OnScreen(Project(feet + Vec3(side, up, 0.0f)))) << "the cashier's side " << side << " at " << up;
     // The boardwalk under the customers and the fronts of the stalls behind them.
     const float wait = t.enterPoints[2].z;
     EXPECT_TRUE(OnScreen(Project({0.0f, 0.0f, wait + 1.85f}))) << "the boardwalk's far edge";
     EXPECT_TRUE(OnScreen(Project({0.0f, t.stallAwningFront.y, wait + t.stallAwningFront.x}))) << "the stalls' awnings";
     EXPECT_TRUE(OnScreen(Project({0.0f, 0.85f, wait + 2.7f}))) << "the stalls' counters";
+}
+
+// Customers on their way in and out pass under no part of the interface: a walking figure's head,
+// all along the way from where it comes in to its place and from the checkout out, is off the
+// screen or clear of the top row's parts.
+TEST_P(LayoutTest, CustomersWalkingInAndOutPassUnderNoPartOfTheInterface) {
+    LaunchAtTier();
+    const content::Tuning& t = tuning;
+    std::vector<std::vector<Vec3>> ways;
+    for (std::size_t place = 2; place < t.enterPoints.size(); ++place)
+        ways.push_back({t.enterPoints[0], t.enterPoints[1], t.enterPoints[place]});
+    std::vector<Vec3> out{t.purchasingPoint};
+    out.insert(out.end(), t.exitPoints.begin(), t.exitPoints.end());
+    ways.push_back(out);
+    std::vector<engine::Rect> hud;
+    for (const char* name : {"MoneyCounter", "LevelBacking", "RestartButton", "SettingsButton"}) {
+        engine::Node* node = world->scene.FindNode(name);
+        ASSERT_NE(node, nullptr) << name;
+        hud.push_back(world->ui.ScreenRect(*node->GetComponent<engine::RectTransform>()));
+    }
+    for (const auto& way : ways)
+        for (std::size_t leg = 0; leg + 1 < way.size(); ++leg)
+            for (float along = 0.0f; along <= 1.0f; along += 0.05f) {
+                const Vec3 at = glm::mix(way[leg], way[leg + 1], along);
+                for (const float height : {1.0f, 1.9f}) {  // the middle and the top of the head
+                    const Vec2 p = Project(at + Vec3(0.0f, height, 0.0f));
+                    for (const engine::Rect& part : hud)
+                        EXPECT_FALSE(part.Contains(p)) << "a customer at " << at.x << "," << at.z << " under the top row";
+                }
+            }
+}
+
+// The stalls at the sides are cut by no edge of the screen: beyond its side, or wholly in view.
+TEST_P(LayoutTest, TheSideStallsAreWhollyInViewOrOutOfIt) {
+    LaunchAtTier();
+    const content::Tuning& t = tuning;
+    for (const float side : {-1.0f, 1.0f}) {
+        const Vec2 inner = Project({side * (t.sideStallX - t.sideStallReach.x), 2.05f, 0.0f});
+        const Vec2 outer = Project({side * (t.sideStallX + t.sideStallReach.y), 2.05f, 0.0f});
+        EXPECT_EQ(OnScreen({inner.x, ScreenSize().y * 0.5f}), OnScreen({outer.x, ScreenSize().y * 0.5f}))
+            << "the stalls on the " << (side < 0 ? "left" : "right") << " reach from " << inner.x << " to " << outer.x;
+    }
 }
 
 TEST_P(LayoutTest, TheCameraTellsTheSizeItShows) {

@@ -231,15 +231,21 @@ TEST_F(ServingRenderTest, APaymentShowsTheCashiersHopAndCoinsFlyingToTheCounter)
     }
     EXPECT_GE(onTheirWay, 1) << "some coin is between the checkout and the counter";
 
-    // All landed: the coins have gone from the picture, and the cashier is back down.
+    // All landed: the coins have gone from the picture (where they flew it shows what it shows
+    // without their layer), and the cashier is back down.
     Wait(1.5);
     Show();
     EXPECT_TRUE(FlyingCoins().empty());
-    for (const Vec2 at : seenAt) {
-        if (glm::distance(at, counter) > 60.0f) {
-            EXPECT_FALSE(Gold(Pixel(at))) << at.x << "," << at.y;
+    std::vector<Color> landed;
+    for (const Vec2 at : seenAt) landed.push_back(Pixel(at));
+    Node& layer = *world->scene.FindNode("Coins");
+    layer.SetActive(false);
+    Show();
+    layer.SetActive(true);
+    for (std::size_t i = 0; i < seenAt.size(); ++i)
+        if (glm::distance(seenAt[i], counter) > 60.0f) {
+            EXPECT_TRUE(Near(landed[i], Pixel(seenAt[i]), kTolerance)) << seenAt[i].x << "," << seenAt[i].y;
         }
-    }
     EXPECT_LT(Screen(cap.TransformPoint(Vec3(0.0f, 1.7f, 0.0f))).y, Screen(raised).y - 20.0f) << "the cashier is down";
 }
 
