@@ -35,6 +35,7 @@ Art BuildArt() {
                                     art::kFoodPictureSize, [kind, color] { return art::FoodPicture(kind, color); });
         art.foodShadowRadius[i] = FootprintRadius(*art.foods[i]);
     }
+    art.anyFoodPicture = Later("picture/anyFood", art::kFoodPictureSize, art::kFoodPictureSize, [] { return art::AnyFoodPicture(); });
     art.shelf = art::ShelfMesh(art.shelfColor);
     art.lockedShelf = art::LockedShelfMesh();
     art.padlock = art::PadlockMesh();

@@ -30,6 +30,8 @@ engine::MeshRef FoodMesh(FoodTypes kind, const engine::Color& body);
 // The food's picture for the interface, kFoodPictureSize square.
 inline constexpr int kFoodPictureSize = 128;
 engine::TextureRef FoodPicture(FoodTypes kind, const engine::Color& body);
+// Three small foods together, kFoodPictureSize square: any kind will do.
+engine::TextureRef AnyFoodPicture();
 // The game's icon, `size` pixels square, with a banana in `banana`.
 engine::TextureRef IconPicture(int size, const engine::Color& banana);
 

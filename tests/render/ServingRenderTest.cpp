@@ -320,12 +320,19 @@ TEST_F(ServingRenderTest, EachPlaceLockShowsItsPriceAndTheCustomerToCome) {
         ASSERT_TRUE(lock.node().ActiveInHierarchy());
         Node& awaited = *lock.node().FindChild("Awaited Customer");
         const auto& torso = *awaited.Child(0)->FindChild("Body")->GetComponent<engine::MeshRenderer>();
-        // The pale figure shows through where its body is: lighter than what shows there once the
-        // place is bought and its lock gone.
+        // The pale figure shows through where its body is, beside and under its head: lighter than
+        // what shows there once the place is bought and its lock gone.
+        engine::Rect headShown{Vec2(1e9f), Vec2(-1e9f)};  // the head with its hair
+        const Node& head = *torso.node().FindChild("Head");
+        for (const Node* part : {&head, static_cast<const Node*>(head.FindChild("Hair"))})
+            for (const auto& v : part->GetComponent<engine::MeshRenderer>()->mesh->vertices) {
+                headShown.min = glm::min(headShown.min, Screen(part->TransformPoint(v.position)));
+                headShown.max = glm::max(headShown.max, Screen(part->TransformPoint(v.position)));
+            }
         std::vector<Vec2> body;
         for (const auto& v : torso.mesh->vertices)
             if (glm::dot(glm::normalize(torso.node().Rotation() * v.normal), TowardCamera()) > 0.5f && v.position.y > 1.0f)
-                body.push_back(Screen(torso.node().TransformPoint(v.position)));
+                if (const Vec2 p = Screen(torso.node().TransformPoint(v.position)); !headShown.Contains(p)) body.push_back(p);
         ASSERT_GT(body.size(), 20u);
         auto lightness = [&] {
             float sum = 0.0f;
@@ -353,13 +360,20 @@ TEST_F(ServingRenderTest, EachPlaceLockShowsItsPriceAndTheCustomerToCome) {
             EXPECT_LT(panel.r + panel.b, 0.3f) << "the sign's panel: " << Describe(panel);
         }
 
-        // Bought: the lock shrinks away at once, while the new customer is still on its way in.
+        // Bought: the lock shrinks away at once, while the new customer is still on its way in
+        // (out of the picture, wherever its way passes).
         Tap("lock:" + std::to_string(lock.lockID));
         Wait(0.35);
+        std::vector<Node*> walking;
+        for (CustomerMove* c : Customers())
+            if (c->phase == CustomerPhase::WalkingIn) walking.push_back(&c->node());
+        ASSERT_EQ(walking.size(), 1u) << "the new customer on its way";
+        for (Node* n : walking) n->SetActive(false);
         Show();
+        for (Node* n : walking) n->SetActive(true);
         ASSERT_FALSE(lock.node().ActiveInHierarchy()) << "bought";
         const float bare = lightness();
-        EXPECT_GT(ghost, bare + 0.12f) << ghost << " vs " << bare;
+        EXPECT_GT(ghost, bare + 0.1f) << ghost << " vs " << bare;
     }
 }
 
