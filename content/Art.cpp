@@ -37,7 +37,7 @@ Art BuildArt() {
     }
     art.anyFoodPicture = Later("picture/anyFood", art::kFoodPictureSize, art::kFoodPictureSize, [] { return art::AnyFoodPicture(); });
     art.shelf = art::ShelfMesh(art.shelfColor);
-    art.lockedShelf = art::LockedShelfMesh();
+    art.lockedShelf = art::LockedShelfMesh(art.lockHeight);
     art.padlock = art::PadlockMesh();
     art.priceSign = Later("picture/priceSign", 256, 256, [] { return art::PriceSignPicture(); });
     art.cloud = art::CloudMesh();

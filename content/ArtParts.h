@@ -42,8 +42,10 @@ engine::Vec3 TowardsMarketCamera();
 // The market table in the unit box the scene scales (x and z -0.5..0.5, y 0..0.5), drawn for the
 // scene's usual shelf of 1.05 x 0.55 x 4.76.
 engine::MeshRef ShelfMesh(const engine::Color& wood);
-// The empty pallet a locked shelf shows on the floor, in the lock's space (the floor 0.6 below).
-engine::MeshRef LockedShelfMesh();
+// The covered table a locked shelf shows, in the lock's space, its floor `floorBelow` under the
+// lock; its cover's top kLockedCoverTop over the floor.
+inline constexpr float kLockedCoverTop = 0.62f;
+engine::MeshRef LockedShelfMesh(float floorBelow);
 engine::MeshRef PadlockMesh();
 // 256 x 256.
 engine::TextureRef PriceSignPicture();

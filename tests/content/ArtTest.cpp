@@ -583,13 +583,13 @@ TEST_F(MarketArtTest, TheFoodShowsItsKindsColourWhereThePlayerLooks) {
 TEST_F(MarketArtTest, LocksCheckoutAndCashierStandInTheMarket) {
     LaunchAndFill();
     const content::Art& art = content::MarketArt();
-    // A lock for sale shows its pallet on the floor under the sign.
+    // A lock for sale shows its covered table on the floor under the sign.
     auto& lock = *Platform(4).lockModel;
     ASSERT_TRUE(lock.ActiveInHierarchy());
     auto* pallet = lock.GetComponent<engine::MeshRenderer>();
     ASSERT_NE(pallet, nullptr);
     EXPECT_EQ(pallet->mesh, art.lockedShelf);
-    EXPECT_NEAR(WorldBounds(lock).min.y, 0.0f, 0.01f) << "the pallet lies on the floor";
+    EXPECT_NEAR(WorldBounds(lock).min.y, 0.0f, 0.01f) << "the covered table stands on the floor";
     EXPECT_EQ(lock.Child(1)->GetComponent<engine::MeshRenderer>()->mesh, art.padlock);
 
     const content::Tuning t = content::MarketTuning();
