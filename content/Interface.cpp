@@ -273,27 +273,33 @@ Node& Toggle(World& world, const std::string& name, Node& holder, float x, float
 
 void BuildSettings(World& world, Node& canvas) {
     const InterfaceArt& art = InterfacePictures();
-    // The toggles come out of the gear and go back into it, onto a card in the top row, left of
-    // the gear: the card keeps within the row, so that nothing of the market is covered while
-    // the settings are open.
-    Node& holder = Widget(world, "Settings", canvas, kTopRight, {kGearX, kRoundButtonY}, {kRoundButtonSize, kRoundButtonSize});
-    auto& settings = holder.AddComponent<KestoTemplate::SettingsPanel>();
-    // A thumb's slip from one toggle, or from the gear, lands on nothing.
-    const float pad = 10.0f;
-    const float leftPad = 22.0f;  // far enough to cover the money counter on the narrowest phone
+    // The toggles come out of the gear and go back into it, onto a card over the top row left of
+    // the gear, as far as the screen's left edge (over the money and the level while it is open):
+    // it keeps within the row, so that nothing of the market is covered while the settings are
+    // open. A thumb's slip from one toggle, or from the gear, lands on nothing.
+    const float gap = 16.0f;                  // between the card and the gear, and the rows in it
+    const float pad = 10.0f;                  // between the card's edge and a row
     const float soundLabel = 118.0f;
     const float vibrationLabel = 172.0f;
     const float rowGap = kButtonGap - 6.0f;
-    const float cardRight = -kRoundButtonSize * 0.5f - 16.0f;  // from the gear's middle
-    const float vibrationWidth = kRoundButtonSize + 8.0f + vibrationLabel;
-    const float soundWidth = kRoundButtonSize + 8.0f + soundLabel;
-    const float cardWidth = leftPad + soundWidth + rowGap + vibrationWidth + pad;
-    Node& card = Widget(world, "Card", holder, kMiddle, {cardRight, 0.0f}, {cardWidth, kRoundButtonSize + 2.0f * 8.0f},
-                        {1.0f, 0.5f});
+    const float cardHeight = kRoundButtonSize + 2.0f * 8.0f;
+    Node& card = world.scene.CreateNode("SettingsCard", &canvas);
+    auto& cardRect = card.AddComponent<RectTransform>();
+    cardRect.anchorMin = {0.0f, 1.0f};
+    cardRect.anchorMax = {1.0f, 1.0f};
+    cardRect.pivot = {1.0f, 0.5f};  // it grows out of the gear
+    const float right = -(kGearX - kRoundButtonSize * 0.5f - gap);  // from the right edge
+    cardRect.sizeDelta = {-(kEdgeMargin + right), cardHeight};
+    cardRect.anchoredPosition = {-right, kRoundButtonY};
     Plate(card, kCard, 40.0f);
     card.AddComponent<engine::Button>();  // takes the presses between the toggles
+
+    Node& holder = Widget(world, "Settings", canvas, kTopRight, {kGearX, kRoundButtonY}, {kRoundButtonSize, kRoundButtonSize});
+    auto& settings = holder.AddComponent<KestoTemplate::SettingsPanel>();
     card.AddComponent<KestoTemplate::SettingsCard>().settings = &settings;
-    const float vibrationX = cardRight - pad - vibrationWidth * 0.5f;
+    const float vibrationWidth = kRoundButtonSize + 8.0f + vibrationLabel;
+    const float soundWidth = kRoundButtonSize + 8.0f + soundLabel;
+    const float vibrationX = -kRoundButtonSize * 0.5f - gap - pad - vibrationWidth * 0.5f;  // from the gear's middle
     const float soundX = vibrationX - vibrationWidth * 0.5f - rowGap - soundWidth * 0.5f;
     Node& sound = Toggle(world, "SoundButton", holder, soundX, soundLabel, words::kSound, art.soundOn);
     Node& vibration = Toggle(world, "VibrationButton", holder, vibrationX, vibrationLabel, words::kVibration, art.vibrationOn);

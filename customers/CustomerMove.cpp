@@ -45,7 +45,15 @@ void CustomerMove::ShowWish(int filled) {
     if (engine::Image* picture = wishKind.Get()) picture->sprite = index < kindPictures.size() ? kindPictures[index] : anyKindPicture;
 }
 
-void CustomerMove::Update() { KeepBarTilt(); }
+void CustomerMove::Update() {
+    KeepBarTilt();
+    // The bar and the wish over it show from the customer's arrival at its place: walking in
+    // behind those waiting, they would pass under the interface's top row.
+    if (Node* canvas = barCanvas.Get()) {
+        const bool shown = phase != CustomerPhase::WalkingIn;
+        if (canvas->ActiveSelf() != shown) canvas->SetActive(shown);
+    }
+}
 
 void CustomerMove::OnDestroy() {
     if (earning_ == 0) return;

@@ -491,7 +491,7 @@ TEST_P(SmallPhoneLayout, HudButtonsAreBigApartInsideTheScreenAndTheOpenSettingsC
                 EXPECT_TRUE(onFooter(edge)) << name << " reaches past the foot bar at " << edge.x << "," << edge.y;
         }
         if (!open) continue;
-        const auto card = PartRect(world, "Card");
+        const auto card = PartRect(world, "SettingsCard");
         ASSERT_TRUE(card);
         EXPECT_TRUE(inside(*card));
         std::vector<std::pair<std::string, engine::Rect>> settings{{"the settings card", *card}};

@@ -72,6 +72,30 @@ TEST_F(WishTest, TheWishCountsDownAndShowsTheKindTheBasketTakes) {
     EXPECT_EQ(customer->bar->Value(), 1.0f);
 }
 
+// A customer on its way in shows its bar and wish only once at its place: walking in behind those
+// waiting, they would pass under the interface's top row.
+TEST_F(WishTest, TheWishShowsFromTheCustomersPlaceOn) {
+    HandOver(FoodTypes::Apple, 9);
+    HandOver(FoodTypes::Apple, 7);
+    ASSERT_EQ(customer->phase, CustomerPhase::Served);
+    CustomerMove* next = nullptr;
+    for (int frame = 0; frame < 240 && !next; ++frame) {
+        Frame();
+        std::vector<CustomerMove*> customers;
+        world->scene.FindComponents(customers);
+        for (CustomerMove* c : customers)
+            if (c != customer && c->phase == CustomerPhase::WalkingIn) next = c;
+    }
+    ASSERT_NE(next, nullptr) << "the replacement comes";
+    Frame();
+    EXPECT_FALSE(next->barCanvas->ActiveInHierarchy()) << "nothing over its head on its way";
+    for (int frame = 0; frame < 120 && next->phase != CustomerPhase::Waiting; ++frame) Frame();
+    ASSERT_EQ(next->phase, CustomerPhase::Waiting);
+    EXPECT_TRUE(next->barCanvas->ActiveInHierarchy());
+    EXPECT_TRUE(next->wish->ActiveInHierarchy());
+    EXPECT_EQ(next->wishCount->text, "16");
+}
+
 TEST_F(WishTest, FoodsTheBasketHasNoRoomForVanishUnderTheOverflowsCloudAndEarnNothing) {
     HandOver(FoodTypes::Apple, 9);
     EXPECT_TRUE(HandOver(FoodTypes::Apple, 5).empty()) << "room for all of them, no cloud";

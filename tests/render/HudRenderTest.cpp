@@ -209,7 +209,7 @@ TEST_F(MarketInterfaceRender, TheRevealTheEndPanelAndTheOpenSettingsAreDrawn) {
     ExpectDrawn({Ui().dealButton.Get()});
     Tap("button:settings");
     Wait(0.4);
-    ExpectDrawn({&Settings().soundButton->node(), &Settings().vibrationButton->node(), &Named("Canvas/Settings/Card"),
+    ExpectDrawn({&Settings().soundButton->node(), &Settings().vibrationButton->node(), &Named("Canvas/SettingsCard"),
                  &Named("Canvas/Settings/SoundButton/Label"), &Named("Canvas/Settings/VibrationButton/Label")});
     Tap("button:settings");
     ServeOne();
