@@ -11,7 +11,10 @@ struct Art {
     engine::MeshRef foods[kFoodKindCount];
     engine::Color foodColors[kFoodKindCount];  // the colour a player sees of each kind
     engine::TextureRef foodPictures[kFoodKindCount];
-    engine::TextureRef anyFoodPicture;  // three foods together: a basket that takes any kind
+    // The customers' wish: each kind's picture, small, and three foods together for a basket
+    // that takes any kind.
+    engine::TextureRef wishPictures[kFoodKindCount];
+    engine::TextureRef anyFoodPicture;
     float foodShadowRadius[kFoodKindCount] = {};  // the blob under each kind, for its footprint
     engine::MeshRef shelf;
     engine::Color shelfColor{0.72f, 0.50f, 0.30f, 1.0f};

@@ -29,9 +29,12 @@ inline engine::Color Scaled(const engine::Color& c, float k) { return {c.r * k, 
 engine::MeshRef FoodMesh(FoodTypes kind, const engine::Color& body);
 // The food's picture for the interface, kFoodPictureSize square.
 inline constexpr int kFoodPictureSize = 128;
-engine::TextureRef FoodPicture(FoodTypes kind, const engine::Color& body);
-// Three small foods together, kFoodPictureSize square: any kind will do.
-engine::TextureRef AnyFoodPicture();
+engine::TextureRef FoodPicture(FoodTypes kind, const engine::Color& body, int size = kFoodPictureSize);
+// The small pictures of a customer's wish: few pixels, so that showing one for the first time
+// sends the GPU little.
+inline constexpr int kWishPictureSize = 48;
+// Three small foods together, `size` square: any kind will do.
+engine::TextureRef AnyFoodPicture(int size);
 // The game's icon, `size` pixels square, with a banana in `banana`.
 engine::TextureRef IconPicture(int size, const engine::Color& banana);
 

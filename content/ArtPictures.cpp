@@ -178,15 +178,15 @@ void WaterMelon(Picture& p, const Color& body) {
     }
 }
 
-engine::TextureRef FoodPicture(FoodTypes kind, const Color& body) {
-    Picture p(kFoodPictureSize, kFoodPictureSize);
+engine::TextureRef FoodPicture(FoodTypes kind, const Color& body, int size) {
+    Picture p(size, size);
     p.Zoom(0.9f);  // a margin all round, so no leaf or stem touches the edge
     if (kind != FoodTypes::Empty) FoodKindOf(kind).picture(p, body);
     return p.Build(std::string("picture/") + FoodTypeName(kind));
 }
 
-engine::TextureRef AnyFoodPicture() {
-    Picture p(kFoodPictureSize, kFoodPictureSize);
+engine::TextureRef AnyFoodPicture(int size) {
+    Picture p(size, size);
     // A pear behind, a round orange fruit and an apple in front: shapes that read at a few pixels.
     const Color pear = FoodKindOf(FoodTypes::Pear).color;
     const Color orange = FoodKindOf(FoodTypes::Pumpkin).color;

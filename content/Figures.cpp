@@ -477,7 +477,7 @@ engine::TemplateRef CustomerTemplate(std::uint32_t seed) {
         customer.wish = &tag;
         customer.wishKind = &kindPicture;
         customer.wishCount = &countText;
-        customer.kindPictures.assign(std::begin(MarketArt().foodPictures), std::end(MarketArt().foodPictures));
+        customer.kindPictures.assign(std::begin(MarketArt().wishPictures), std::end(MarketArt().wishPictures));
         customer.anyKindPicture = MarketArt().anyFoodPicture;
         Node* head = model.Find("Body/Head");
         customer.face = head ? head->FindChild("Face") : nullptr;

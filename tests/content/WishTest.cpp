@@ -48,7 +48,7 @@ protected:
     std::string Count() const { return customer->wishCount->text; }
     engine::TextureRef Kind() const { return customer->wishKind->sprite; }
     bool Shown() const { return customer->wish->ActiveInHierarchy(); }
-    static engine::TextureRef PictureOf(FoodTypes kind) { return content::MarketArt().foodPictures[static_cast<int>(kind)]; }
+    static engine::TextureRef PictureOf(FoodTypes kind) { return content::MarketArt().wishPictures[static_cast<int>(kind)]; }
 
     CustomerMove* customer = nullptr;
 };
