@@ -6,11 +6,15 @@
 // a new build), and at the end what the site weighs on the wire and how long its first frame
 // takes against a blank WebGL 2 page.
 //
-//   node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures] [--against FOLDER]
+//   node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures | --frames RATE [--seconds S] [--profile FILE]] [--against FOLDER]
 //
 // FOLDER defaults to build/web/site, FILE to docs/web-first-moves.png (the first moves as the
 // game drew them). With --only, just the checks whose names match PATTERN run, and no measures.
-// With --measures, only the measures run. With --against, the measures also take another build of the site (an older one, say), in the
+// With --measures, only the measures run. With --frames RATE, only the measure of the game's frame
+// with the processor slowed RATE times: S seconds (60 by default) of busy play by real taps from a
+// fresh start, against a blank page that clears a canvas each frame, in three rounds; --profile
+// writes the CPU profile of the game's first round to FILE and prints what held its slow frames.
+// With --against, the measures also take another build of the site (an older one, say), in the
 // same rounds, to set the figures side by side.
 // The browser is $GG_CHROMIUM, or chromium (or chromium-browser) on the PATH.
 
@@ -43,8 +47,12 @@ function Options() {
     else if (args[i] === "--only" && args[i + 1]) options.only = new RegExp(args[++i]);
     else if (args[i] === "--against" && args[i + 1]) options.against = path.resolve(args[++i]);
     else if (args[i] === "--measures") options.measuresOnly = true;
+    else if (args[i] === "--frames" && Number(args[i + 1]) >= 1) options.frames = Number(args[++i]);
+    else if (args[i] === "--seconds" && Number(args[i + 1]) > 0) options.seconds = Number(args[++i]);
+    else if (args[i] === "--profile" && args[i + 1]) options.profile = path.resolve(args[++i]);
     else {
-      console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures] [--against FOLDER]");
+      console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures | --frames RATE " +
+                    "[--seconds S] [--profile FILE]] [--against FOLDER]");
       process.exit(2);
     }
   }
@@ -1103,6 +1111,306 @@ requestAnimationFrame(function () {
   if (parts.length) console.log(`  the game's start, ms after navigation (medians): ${parts.join(", ")}`);
 }
 
+// ---- A minute of play on a slowed processor ----------------------------------------------------
+
+// Before the page's scripts: every animation-frame callback is timed (its start and how long it
+// ran), and the page's long tasks are written down.
+function ProbeFrames() {
+  const real = window.requestAnimationFrame.bind(window);
+  window.ggFrames = [];
+  window.requestAnimationFrame = function (callback) {
+    return real(function ggFrameProbe(stamp) {
+      const start = performance.now();
+      try {
+        return callback(stamp);
+      } finally {
+        window.ggFrames.push([start, performance.now() - start]);
+      }
+    });
+  };
+  window.ggLongTasks = [];
+  try {
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.ggLongTasks.push([entry.startTime, entry.duration]);
+    }).observe({ type: "longtask", buffered: true });
+  } catch {}
+}
+
+// A page that makes a WebGL 2 context as the game's page does and clears it in every animation
+// frame; `firstMs` is the time of its first frame.
+const kClearingPage = `<!doctype html><html><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1"></head>
+<body style="margin:0"><canvas id="canvas" style="display:block;width:100vw;height:100vh"></canvas><script>
+var canvas = document.getElementById("canvas");
+canvas.width = Math.min(devicePixelRatio, 2) * innerWidth;
+canvas.height = Math.min(devicePixelRatio, 2) * innerHeight;
+var gl = canvas.getContext("webgl2", {alpha: false, antialias: true, depth: true, stencil: true});
+requestAnimationFrame(function clear() {
+  if (!window.firstMs) window.firstMs = performance.now();
+  gl.clearColor(0.18, 0.36, 0.23, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT | gl.STENCIL_BUFFER_BIT);
+  requestAnimationFrame(clear);
+});
+</script></body></html>`;
+
+// A target's point, or null where it is not on screen.
+const PointOf = (page, target) =>
+  page.evaluate((t) => Module.greengrocerTargetPoint(t), target).then((p) => (p && p.error === undefined ? p : null));
+
+// Polls the state until `test` holds or `ms` pass; the last state either way.
+async function Await(page, test, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const state = await State(page);
+    if (test(state) || Date.now() > end) return state;
+    await page.waitForTimeout(120);
+  }
+}
+
+// The run of one kind on top of a shelf, and the room above it.
+function TopRun(platform) {
+  const foods = Foods(platform);
+  if (!foods.length) return { kind: null, count: 0, room: platform.slots.length };
+  const kind = foods[foods.length - 1];
+  let count = 0;
+  for (let i = foods.length - 1; i >= 0 && foods[i] === kind; --i) ++count;
+  return { kind, count, room: platform.slots.length - foods.length };
+}
+
+// One move of a busy player, by real taps: closes the new food's pop-up or the end panel, buys the
+// cheapest lock the money covers, hands a waiting customer the biggest run its basket takes,
+// gathers runs of a kind, or deals. What it did, for the tally; null when it found nothing.
+async function PlayAMove(page, state) {
+  const tap = async (target) => {
+    const point = await PointOf(page, target);
+    if (point) await page.touchscreen.tap(point.x, point.y);
+    return point !== null;
+  };
+  if (state.ui?.reveal) return (await tap("button:continue")) ? "reveal" : null;
+  if (state.ui?.panels?.end) return (await tap("button:end-restart")) ? "end" : null;
+  if (state.selected) return (await tap(`platform:${state.selected.platform}`)) ? "let go" : null;
+  const affordable = state.locks.filter((l) => l.active && l.cost <= state.money).sort((a, b) => a.cost - b.cost);
+  for (const lock of affordable) {
+    if (!(await tap(`lock:${lock.id}`))) continue;
+    await Await(page, (s) => s.money < state.money, 1500);
+    return "bought";
+  }
+  const open = state.platforms.filter((p) => !p.locked).map((p) => ({ id: p.id, ...TopRun(p) }));
+  const Select = async (id) => (await tap(`platform:${id}`)) && (await Await(page, (s) => s.selected?.platform === id, 1500)).selected;
+  for (const customer of state.customers.filter((c) => c.phase === "waiting" && c.tappable)) {
+    const inBasket = customer.basket.filter(Boolean);
+    const wants = inBasket.length ? inBasket[inBasket.length - 1] : null;
+    const runs = open.filter((p) => p.count > 0 && (wants === null || p.kind === wants)).sort((a, b) => b.count - a.count);
+    if (!runs.length) continue;
+    if (!(await Select(runs[0].id))) return null;
+    await tap(`customer:${customer.id}`);
+    await Await(page, (s) => s.selected === null, 1500);
+    return "served";
+  }
+  let best = null;
+  for (const from of open)
+    for (const to of open)
+      if (from !== to && from.count > 0 && (to.kind === from.kind || to.kind === null) && to.room >= from.count &&
+          (!best || from.count > best.from.count))
+        best = { from, to };
+  if (best) {
+    if (!(await Select(best.from.id))) return null;
+    await tap(`platform:${best.to.id}`);
+    await Await(page, (s) => s.selected === null, 1500);
+    return "gathered";
+  }
+  if (state.ui?.dealButton && (await tap("button:deal"))) {
+    await page.waitForTimeout(500);
+    return "dealt";
+  }
+  return null;
+}
+
+// Nearest-rank percentile of `values`.
+const Percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))] : NaN;
+};
+
+// One side's minute: a fresh context with the processor slowed `rate` times from the navigation
+// on; the game is played by taps, a blank page only runs. Its frames after the first, its long
+// tasks before and after its first frame, and what the play did.
+async function PlayAMinute(browser, side, rate, seconds, profile) {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(ProbeFrames);
+  const page = await context.newPage();
+  if (side.game) {
+    // A save with money to spend from the first tap, so that the minute buys shelves and places
+    // and the market grows through its tiers.
+    await page.goto(side.url + "no-game-here");
+    await page.evaluate(() => localStorage.setItem("greengrocer.store", '{"version":1,"ints":{"money":2000}}'));
+  }
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+  if (profile) {
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 250 });
+    await cdp.send("Profiler.start");
+  }
+  await page.goto(side.url);
+  const firstMs = side.game
+    ? (await WaitForFirstFrame(page), await page.evaluate(() => Module.firstFrameMs))
+    : (await page.waitForFunction(() => window.firstMs > 0, null, { timeout: 60000 }), await page.evaluate(() => window.firstMs));
+  const tally = {};
+  let begin = null;
+  const end = Date.now() + seconds * 1000;
+  if (side.game) {
+    begin = await State(page);
+    while (Date.now() < end) {
+      const did = await PlayAMove(page, await State(page));
+      if (did) tally[did] = (tally[did] ?? 0) + 1;
+      else await page.waitForTimeout(200);
+    }
+  } else {
+    await page.waitForTimeout(seconds * 1000);
+  }
+  const last = side.game ? await State(page) : null;
+  const { frames, longTasks } = await page.evaluate(() => ({ frames: window.ggFrames, longTasks: window.ggLongTasks }));
+  let saved = null;
+  if (profile) saved = (await cdp.send("Profiler.stop")).profile;
+  await context.close();
+  // The frames from the one that drew the first on; that one itself is dropped.
+  const drawn = frames.filter(([start, ms]) => start + ms >= firstMs - 0.5);
+  const played = drawn.slice(1).map(([, ms]) => ms);
+  return {
+    frames: played,
+    startTasks: longTasks.filter(([start]) => start < firstMs),
+    playTasks: longTasks.filter(([start]) => start >= firstMs),
+    firstMs,
+    play: side.game ? { tally, tiers: [begin.cameraTier, last.cameraTier], money: last.money } : null,
+    profile: saved,
+  };
+}
+
+// What held the frames, from a CPU profile: the samples inside the animation-frame callbacks are
+// grouped into frames; over the frames longer than `slow` ms, the time under each function (all
+// of the callbacks below it), and the same for the tasks outside frames longer than 50 ms.
+function ProfileSummary(profile, slow) {
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const parent = new Map();
+  for (const node of profile.nodes) for (const child of node.children ?? []) parent.set(child, node.id);
+  const Name = (node) => {
+    const { functionName, url, lineNumber } = node.callFrame;
+    const where = url ? url.slice(url.lastIndexOf("/") + 1) : "";
+    return `${functionName || "(anonymous)"}${where ? ` ${where}${lineNumber >= 0 ? ":" + (lineNumber + 1) : ""}` : ""}`;
+  };
+  // Each sample's stack, from the leaf up, and how long it lasted (until the next sample).
+  const samples = profile.samples.map((id, i) => {
+    const names = [];
+    for (let n = id; n !== undefined; n = parent.get(n)) names.push(Name(byId.get(n)));
+    return { names, ms: (profile.timeDeltas[i + 1] ?? 0) / 1000 };
+  });
+  const idle = (s) => /^\((idle|program|garbage collector|root)\)/.test(s.names[0]);
+  const groups = { frames: [], tasks: [] };
+  let run = null;
+  for (const sample of samples) {
+    const inFrame = sample.names.some((n) => n.startsWith("ggFrameProbe"));
+    const kind = inFrame ? "frames" : idle(sample) ? null : "tasks";
+    if (!run || run.kind !== kind) {
+      if (run?.kind) groups[run.kind].push(run);
+      run = { kind, ms: 0, samples: [] };
+    }
+    run.ms += sample.ms;
+    run.samples.push(sample);
+  }
+  if (run?.kind) groups[run.kind].push(run);
+  const Heavy = (runs, label) => {
+    const total = runs.reduce((t, r) => t + r.ms, 0);
+    const under = new Map();
+    for (const r of runs)
+      for (const s of r.samples) for (const name of new Set(s.names)) under.set(name, (under.get(name) ?? 0) + s.ms);
+    const lines = [...under.entries()]
+      .filter(([name]) => !/^(\(root\)|ggFrameProbe|\(program\))/.test(name))
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 18)
+      .map(([name, ms]) => `      ${((100 * ms) / total).toFixed(0).padStart(3)} %  ${ms.toFixed(0).padStart(6)} ms  ${name}`);
+    console.log(`    ${label}: ${runs.length}, ${total.toFixed(0)} ms in all; the time under each function:`);
+    for (const line of lines) console.log(line);
+  };
+  Heavy(groups.frames.filter((r) => r.ms > slow), `frames over ${slow} ms`);
+  Heavy(groups.tasks.filter((r) => r.ms > 50), "tasks outside frames over 50 ms");
+}
+
+// The game's frame at a slowed processor: for each side (this build, the other build with
+// --against, and the blank page), a minute of busy play by real taps from a fresh start, in turns
+// over three rounds; the medians of the rounds' figures. "Worst" leaves out the first frame and as
+// many of the longest frames as the blank page's minute in that round had stalls (frames over
+// 16.7 ms): a stall the browser makes on a page that does nothing is not the game's.
+async function ReportFrames(browser, url, against, rate, seconds, profileFile) {
+  const blank = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-clearing-"));
+  await fsp.writeFile(path.join(blank, "index.html"), kClearingPage);
+  const served = await serveFolder(blank);
+  const sides = [{ name: "the game", url, game: true }];
+  if (against) sides.push({ name: against.name, url: against.url, game: true });
+  sides.push({ name: "a blank page clearing a canvas", url: served.url, game: false });
+  const rounds = [];
+  try {
+    for (let i = 0; i < 3; ++i) {
+      const round = {};
+      for (let k = 0; k < sides.length; ++k) {
+        const side = sides[(i + k) % sides.length];
+        const profile = profileFile && i === 0 && side.name === "the game";
+        round[side.name] = await PlayAMinute(browser, side, rate, seconds, profile);
+        const got = round[side.name];
+        const play = got.play ? `, tier ${got.play.tiers.join(" → ")}, ` +
+                                Object.entries(got.play.tally).map(([k, n]) => `${n} ${k}`).join(", ") : "";
+        console.log(`  round ${i + 1}, ${side.name}: ${got.frames.length} frames${play}`);
+      }
+      rounds.push(round);
+    }
+  } finally {
+    served.server.close();
+    await fsp.rm(blank, { recursive: true, force: true });
+  }
+  const blankName = sides[sides.length - 1].name;
+  const Figures = (got, stalls) => {
+    const sorted = [...got.frames].sort((a, b) => b - a);
+    const max = (tasks) => tasks.reduce((m, [, d]) => Math.max(m, d), 0);
+    return {
+      p50: Percentile(got.frames, 50),
+      p95: Percentile(got.frames, 95),
+      p99: Percentile(got.frames, 99),
+      worst: sorted[Math.min(stalls, sorted.length - 1)] ?? NaN,
+      raw: sorted[0] ?? NaN,
+      playTasks: got.playTasks.length,
+      playLongest: max(got.playTasks),
+      startTasks: got.startTasks.length,
+      startLongest: max(got.startTasks),
+      startBlocking: got.startTasks.reduce((t, [, d]) => t + Math.max(0, d - 50), 0),
+    };
+  };
+  console.log(`the game's frame with the processor slowed ${rate}x, ${seconds} s of play by taps from a fresh start, ` +
+              `${rounds.length} rounds in turns (medians; ms inside the animation-frame callback):`);
+  for (const side of sides) {
+    const figures = rounds.map((round) => Figures(round[side.name],
+      side.game ? round[blankName].frames.filter((ms) => ms > 16.7).length : 0));
+    const m = (key) => Median(figures.map((f) => f[key]));
+    const goals = side.game;
+    const Goal = (value, limit, strict) => (!goals ? "" : (strict ? value < limit : value <= limit) ? "" : " (not met)");
+    const p95Goal = rate <= 4 ? 8 : 16.7;
+    console.log(`  ${side.name}: p50 ${m("p50").toFixed(1)}, p95 ${m("p95").toFixed(1)}` +
+                (goals ? ` (goal: at most ${p95Goal}${rate <= 4 ? "" : ", under"})${Goal(m("p95"), p95Goal, rate > 4)}` : "") +
+                `, p99 ${m("p99").toFixed(1)}, worst ${m("worst").toFixed(1)}` +
+                (goals && rate <= 4 ? ` (goal: under 16.7)${Goal(m("worst"), 16.7, true)}` : "") +
+                ` (the longest of all ${m("raw").toFixed(1)}); ` +
+                `after the first frame ${m("playTasks")} tasks over 50 ms, the longest ${m("playLongest").toFixed(0)} ms` +
+                (goals ? ` (goal: none)${m("playTasks") > 0 ? " (not met)" : ""}` : "") +
+                (side.game ? `; before it ${m("startTasks")}, the longest ${m("startLongest").toFixed(0)} ms, blocking ` +
+                             `${m("startBlocking").toFixed(0)} ms (goal: none over 50 ms)${m("startTasks") > 0 ? " (not met)" : ""}` : ""));
+  }
+  if (profileFile) {
+    const profile = rounds[0]["the game"].profile;
+    await fsp.writeFile(profileFile, JSON.stringify(profile));
+    console.log(`  the CPU profile of the game's first round is in ${profileFile}`);
+    ProfileSummary(profile, 16.7);
+  }
+}
+
 // ---- Running them ----------------------------------------------------------------------------
 
 const options = Options();
@@ -1135,7 +1443,7 @@ const { server, url } = await serveFolder(options.site);
 const env = { browser, url, site: options.site, screenshot: options.screenshot, firstFrameMs: undefined };
 console.log(`browser test: ${executablePath} (${browser.version()}) on ${url}`);
 let failed = 0;
-const chosen = options.measuresOnly ? [] : checks.filter(({ name }) => !options.only || options.only.test(name));
+const chosen = options.measuresOnly || options.frames ? [] : checks.filter(({ name }) => !options.only || options.only.test(name));
 for (const { name, body } of chosen) {
   try {
     await body(env);
@@ -1150,8 +1458,12 @@ try {
   if (!options.only) {
     const against = options.against ? { ...(await serveFolder(options.against)), site: options.against, name: "the other build" } : null;
     try {
-      await ReportWire(browser, url, options.site, against);
-      await ReportFirstFrame(browser, url, against);
+      if (options.frames) {
+        await ReportFrames(browser, url, against, options.frames, options.seconds ?? 60, options.profile);
+      } else {
+        await ReportWire(browser, url, options.site, against);
+        await ReportFirstFrame(browser, url, against);
+      }
     } finally {
       against?.server.close();
     }
