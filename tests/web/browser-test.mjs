@@ -12,7 +12,7 @@
 // game drew them). With --only, just the checks whose names match PATTERN run, and no measures.
 // With --measures, only the measures run. With --frames RATE, only the measure of the game's frame
 // with the processor slowed RATE times: S seconds (60 by default) of busy play by real taps from a
-// fresh start, against a blank page that clears a canvas each frame, in three rounds; --profile
+// fresh start, against a blank page that clears a canvas each frame, in three rounds (or N); --profile
 // writes the CPU profile of the game's first round to FILE and prints what held its slow frames.
 // With --against, the measures also take another build of the site (an older one, say), in the
 // same rounds, to set the figures side by side.
@@ -49,10 +49,11 @@ function Options() {
     else if (args[i] === "--measures") options.measuresOnly = true;
     else if (args[i] === "--frames" && Number(args[i + 1]) >= 1) options.frames = Number(args[++i]);
     else if (args[i] === "--seconds" && Number(args[i + 1]) > 0) options.seconds = Number(args[++i]);
+    else if (args[i] === "--rounds" && Number(args[i + 1]) >= 1) options.rounds = Number(args[++i]);
     else if (args[i] === "--profile" && args[i + 1]) options.profile = path.resolve(args[++i]);
     else {
       console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures | --frames RATE " +
-                    "[--seconds S] [--profile FILE]] [--against FOLDER]");
+                    "[--seconds S] [--rounds N] [--profile FILE]] [--against FOLDER]");
       process.exit(2);
     }
   }
@@ -427,13 +428,15 @@ Check("in two tabs one plays; the other takes over with the shelf bought and the
 
 Check("while another page holds the store, the game writes nothing to it; then it plays on what it holds", async ({ browser, url }) => {
   const context = await browser.newContext(phone);
-  // A page of the site without the game holds the store, as a tab that plays would, over a save
-  // with progress in it.
+  // A page of the site without the game holds the store, as a tab that plays would (and says so
+  // when a tab asks), over a save with progress in it.
   const holder = await context.newPage();
   await holder.goto(url + "no-game-here");
   const progress = '{"version":1,"ints":{"isLocked4":0,"money":345},"floats":{"succeedAmountFood":0.5}}';
   await holder.evaluate((text) => {
     localStorage.setItem("greengrocer.store", text);
+    const channel = new BroadcastChannel("greengrocer.store");
+    channel.onmessage = (event) => event.data?.type === "who" && channel.postMessage({ type: "here" });
     return new Promise((held) =>
       navigator.locks.request("greengrocer.store", () => {
         held();
@@ -456,6 +459,84 @@ Check("while another page holds the store, the game writes nothing to it; then i
   assert.equal(Platform(state, 4).locked, false, "with the shelf bought");
   assert.deepEqual(page.errors, []);
   await context.close();
+});
+
+// The sound card's copy of every sound the page has played, each by a hash of its samples.
+const HeardSounds = (page) =>
+  page.evaluate(() =>
+    Object.values(AL.buffers).filter((b) => b && b.audioBuf).map((b) => {
+      const bytes = new Uint8Array(b.audioBuf.getChannelData(0).buffer);
+      let h = 2166136261;
+      for (let i = 0; i < bytes.length; ++i) h = Math.imul(h ^ bytes[i], 16777619) >>> 0;
+      return `${b.audioBuf.length}@${b.frequency}:${h.toString(16)}`;
+    }).sort());
+
+Check("the letters, sounds and pictures made in a worker are those the page makes without one", async ({ browser, url }) => {
+  // The same start and the same tap on two pages: one with its maker, one in a browser without
+  // workers, where the page makes everything itself.
+  const made = {};
+  for (const how of ["worker", "no worker"]) {
+    const context = await browser.newContext(phone);
+    if (how === "no worker") await context.addInitScript(() => delete window.Worker);
+    const page = await OpenGame(context, url);
+    await WaitForState(page, "the deal to fill the open shelves", BoardFilled);
+    const one = await TargetPoint(page, "platform:1");
+    await page.touchscreen.tap(one.x, one.y);
+    await WaitForState(page, "platform 1 selected", (s) => s.selected?.platform === 1);
+    await page.waitForFunction((worker) => {
+      const m = Module.greengrocerMade();
+      return m.letters === 0 && m.sounds === 0 && (!worker || m.pictures === 0);
+    }, how === "worker", { timeout: 30000 }).catch(async () =>
+      assert.fail(`${how}: still waiting for ${JSON.stringify(await page.evaluate(() => Module.greengrocerMade()))}`));
+    await page.waitForFunction(() => Object.values(AL.currentCtx.sources).some((s) => s.looping && s.state === 0x1012), null,
+                               { timeout: 10000 }).catch(() => assert.fail(`${how}: the tune does not play`));
+    made[how] = { ...(await page.evaluate(() => Module.greengrocerMade())), heard: await HeardSounds(page) };
+    made[how].worker = await page.evaluate(() => !!Module.maker);
+    assert.deepEqual(page.errors, [], how);
+    await context.close();
+  }
+  const [a, b] = [made["worker"], made["no worker"]];
+  assert.equal(a.worker, true, "the page has its maker");
+  assert.equal(b.worker, false);
+  assert.equal(a.atlas, b.atlas, "the atlas, letter for letter");
+  assert.ok(a.heard.length >= 2, `the tune and the select were heard: ${a.heard}`);
+  assert.deepEqual(a.heard, b.heard, "what the sound card plays, sample for sample");
+  const both = Object.keys(b.made).filter((name) => name in a.made);
+  assert.ok(both.length >= 5, `pictures painted on both pages: ${both}`);
+  for (const name of both) assert.equal(a.made[name], b.made[name], name);
+});
+
+Check("with the WebAssembly served under another type the page downloads it once, and a reload never takes itself for another tab", async ({ browser, site }) => {
+  // Some static hosts send .wasm as application/octet-stream: the browser will not compile it as
+  // it downloads, and the page compiles the whole download instead of fetching it again.
+  const served = await serveFolder(site, 0, { types: { ".wasm": "application/octet-stream" } });
+  let downloads = 0;
+  served.server.on("request", (request) => (downloads += request.url === "/greengrocer.wasm"));
+  const context = await browser.newContext({ ...phone, serviceWorkers: "block" });
+  await context.addInitScript(() => {
+    // Whether the cover that says the game is in another tab ever shows on this load.
+    document.addEventListener("DOMContentLoaded", () => {
+      const cover = document.getElementById("tabs");
+      new MutationObserver(() => !cover.hidden && (window.sawElsewhere = true)).observe(cover, { attributes: true });
+    });
+  });
+  try {
+    const page = await OpenGame(context, served.url);
+    assert.equal(downloads, 1, "one download of the WebAssembly");
+    await WaitForState(page, "the deal", BoardFilled);
+    for (let i = 0; i < 3; ++i) {
+      await page.reload();
+      await WaitForFirstFrame(page);
+      await page.waitForTimeout(2500);  // as long again as a slow start's lock may take to come
+      assert.equal(await page.evaluate(() => window.sawElsewhere ?? false), false, `reload ${i + 1}: never "open in another tab"`);
+      assert.ok(BoardFilled(await State(page)), `reload ${i + 1} plays`);
+    }
+    assert.equal(downloads, 4, "one request for it a load");
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+    served.server.close();
+  }
 });
 
 Check("a customer is served with real taps and pays in coins", async ({ browser, url }) => {
@@ -1341,7 +1422,7 @@ function ProfileSummary(profile, slow) {
 // over three rounds; the medians of the rounds' figures. "Worst" leaves out the first frame and as
 // many of the longest frames as the blank page's minute in that round had stalls (frames over
 // 16.7 ms): a stall the browser makes on a page that does nothing is not the game's.
-async function ReportFrames(browser, url, against, rate, seconds, profileFile) {
+async function ReportFrames(browser, url, against, rate, seconds, profileFile, roundCount = 3) {
   const blank = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-clearing-"));
   await fsp.writeFile(path.join(blank, "index.html"), kClearingPage);
   const served = await serveFolder(blank);
@@ -1350,7 +1431,7 @@ async function ReportFrames(browser, url, against, rate, seconds, profileFile) {
   sides.push({ name: "a blank page clearing a canvas", url: served.url, game: false });
   const rounds = [];
   try {
-    for (let i = 0; i < 3; ++i) {
+    for (let i = 0; i < roundCount; ++i) {
       const round = {};
       for (let k = 0; k < sides.length; ++k) {
         const side = sides[(i + k) % sides.length];
@@ -1459,7 +1540,7 @@ try {
     const against = options.against ? { ...(await serveFolder(options.against)), site: options.against, name: "the other build" } : null;
     try {
       if (options.frames) {
-        await ReportFrames(browser, url, against, options.frames, options.seconds ?? 60, options.profile);
+        await ReportFrames(browser, url, against, options.frames, options.seconds ?? 60, options.profile, options.rounds);
       } else {
         await ReportWire(browser, url, options.site, against);
         await ReportFirstFrame(browser, url, against);
