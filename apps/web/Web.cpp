@@ -26,6 +26,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,8 @@
 #include "apps/web/PaintedPictures.h"
 #include "content/Art.h"
 #include "content/InterfaceArt.h"
+#include "content/Levels.h"
+#include "content/Tuning.h"
 #include "content/Sounds.h"
 #include "platform/desktop/OpenAlAudio.h"
 #include "platform/web/WebDevices.h"
@@ -49,6 +52,8 @@
 #include "platform/web/WebPointer.h"
 #include "platform/web/WebStore.h"
 #include "render/Renderer.h"
+#include "state/LevelManager.h"
+#include "state/StoreKeys.h"
 
 namespace {
 
@@ -56,6 +61,18 @@ constexpr const char* kCanvas = "#canvas";
 // Where the page has no worker to make them in: how long a frame may spend making sounds and then
 // letters not made yet (a 60 Hz frame lasts 16.7 ms).
 constexpr double kMakingSeconds = 0.003;
+
+// The steps of the start after main() (GameStartStep).
+enum class Step { Renderer = 1, Art, Pictures, Shaders, Level, Scene };
+
+// Runs GameStartStep(step) in a task of its own, as soon as the browser has done what waits.
+EM_JS(void, PageLater, (int step), {
+    if (!Module["steps"]) {
+        Module["steps"] = new MessageChannel();
+        Module["steps"].port1.onmessage = function(event) { ccall("GameStartStep", null, ["number"], [event.data]); };
+    }
+    Module["steps"].port2.postMessage(step);
+});
 
 EM_JS(void, PageFailed, (const char* message), {
     var text = UTF8ToString(message);
@@ -326,13 +343,12 @@ struct WebGame {
             lastStep = nextDue = now;
             return;
         }
-        // The sounds and the pictures not painted at build time are asked of the maker once the
-        // first frame is drawn. Without a maker the sounds are made once the first frame is on
+        // The sounds are asked of the maker once the first frame is drawn. Without a maker the sounds are made once the first frame is on
         // screen (two animation frames after it was drawn), then the letters, a few milliseconds
         // of each frame; pictures are painted when first drawn. A loop asked for before (the
         // tune) starts once it is made.
         if (maker) {
-            if (!makerAsked) AskMaker();
+            if (!makerAsked) AskMaker(Ask::Sounds);
         } else if (!soundsMade && ++framesShown > 2) {
             soundsMade = content::MakeSoundsAhead(kMakingSeconds);
             sound->StartWaitingLoops();
@@ -355,24 +371,26 @@ struct WebGame {
         Frame(seconds);
     }
 
-    // The maker's jobs: the letters at the start, the sounds (the effects first) and the pictures
-    // with the first frame.
-    void AskMaker() {
+    // The maker's jobs, as each kind comes to be wanted: the letters as the font is made, the
+    // pictures as the art is, the sounds (the effects first) once the scene has handed them out.
+    enum class Ask { Letters, Pictures, Sounds };
+    void AskMaker(Ask what) {
+        if (!maker) return;
         std::string jobs;
         const auto add = [&jobs](const std::string& job) { jobs += (jobs.empty() ? "[" : ",") + job; };
-        if (!makerAsked && !drawnFirst) {
-            if (font)
-                for (char32_t letter : font->MissingLetters())
-                    add("{\"kind\":\"letter\",\"code\":" + std::to_string(static_cast<std::uint32_t>(letter)) + "}");
-        } else {
-            makerAsked = true;
-            std::vector<std::string> sounds = content::SoundsNotMade();
-            std::stable_partition(sounds.begin(), sounds.end(), [](const std::string& name) { return name != "music"; });
-            for (const std::string& name : sounds) add("{\"kind\":\"sound\",\"name\":\"" + name + "\"}");
+        if (what == Ask::Letters && font) {
+            for (char32_t letter : font->MissingLetters())
+                add("{\"kind\":\"letter\",\"code\":" + std::to_string(static_cast<std::uint32_t>(letter)) + "}");
+        } else if (what == Ask::Pictures) {
             for (const engine::TextureRef& picture : content::PaintedPictures())
                 if (!picture->Made())
                     add("{\"kind\":\"picture\",\"name\":\"" + picture->name + "\",\"width\":" +
                         std::to_string(picture->width) + ",\"height\":" + std::to_string(picture->height) + "}");
+        } else if (what == Ask::Sounds) {
+            makerAsked = true;
+            std::vector<std::string> sounds = content::SoundsNotMade();
+            std::stable_partition(sounds.begin(), sounds.end(), [](const std::string& name) { return name != "music"; });
+            for (const std::string& name : sounds) add("{\"kind\":\"sound\",\"name\":\"" + name + "\"}");
         }
         if (!jobs.empty()) PageAskMaker((jobs + "]").c_str());
     }
@@ -396,6 +414,21 @@ struct WebGame {
                 picture->painter = nullptr;
             }
         }
+    }
+
+    // The decoration of the level the save is at, made before the market is laid out, so that the
+    // first frame does not make it.
+    void PrepareLevel() {
+        std::map<std::string, engine::StoreValue> values;
+        std::string problem;
+        int level = 1;
+        if (const auto text = storage.Read(web::WebStore::kKey); text && web::DecodeStore(*text, values, problem)) {
+            const auto it = values.find(keys::kLevel);
+            if (it != values.end() && it->second.type == engine::StoreValue::Type::Int)
+                level = static_cast<int>(std::clamp<std::int64_t>(it->second.intValue, 1, INT_MAX));
+        }
+        const content::Tuning tuning = content::MarketTuning();
+        content::PrepareLevelLayout(KestoTemplate::LevelManager::LayoutFor(level, tuning.levelCount, tuning.levelLoopFrom));
     }
 
     // The automation protocol on this page's session: frames drawn, screenshots kept in memory.
@@ -461,9 +494,57 @@ EMSCRIPTEN_KEEPALIVE void GameStoreClaimed() {
     }
     g.playsHere = true;
     PageMark("store");
-    g.session->Launch();  // reads the store as it is now
-    PageMark("scene");
-    g.lastStep = g.nextDue = web::Now();
+    PageLater(static_cast<int>(Step::Level));
+}
+
+// The start, a step a task, so that the browser draws and answers in between; each step asks for
+// the next. main() makes the page's context, the sound, the session and the font and asks for the
+// store; then the renderer sets its shaders compiling, the market's art is made, the pictures of
+// the first frame are put in, the shaders are done with; once this tab has the store, the level's
+// decoration is made and then the market is laid out (Launch), and the frames begin.
+EMSCRIPTEN_KEEPALIVE void GameStartStep(int step) {
+    if (!theGame) return;
+    WebGame& g = *theGame;
+    std::string error;
+    switch (static_cast<Step>(step)) {
+        case Step::Renderer:
+            g.renderer = render::Renderer::Start(g.font);
+            PageLater(static_cast<int>(Step::Art));
+            break;
+        case Step::Art:
+            content::MarketArt();
+            PageLater(static_cast<int>(Step::Pictures));
+            break;
+        case Step::Pictures:
+            content::InterfacePictures();
+            UsePaintedPictures();
+            g.AskMaker(WebGame::Ask::Pictures);
+            PageMark("art");
+            PageLater(static_cast<int>(Step::Shaders));
+            break;
+        case Step::Shaders:
+            if (!g.renderer->Finish(&error)) {
+                Fail("the renderer cannot start: " + error);
+                theGame = nullptr;  // nothing starts
+                return;
+            }
+            PageMark("renderer");
+            g.ready = true;
+            emscripten_set_main_loop([] { theGame->Tick(); }, 0, false);
+            PageMark("main done");
+            if (g.claimed) GameStoreClaimed();
+            break;
+        case Step::Level:
+            g.PrepareLevel();
+            PageLater(static_cast<int>(Step::Scene));
+            break;
+        case Step::Scene:
+            if (!g.playsHere || g.session->Running()) return;
+            g.session->Launch();  // reads the store as it is now
+            PageMark("scene");
+            g.lastStep = g.nextDue = web::Now();
+            break;
+    }
 }
 
 // Saves and ends the game in this tab; the text saved, for the tab that plays next.
@@ -656,30 +737,16 @@ int main() {
     PageClaimStore(web::WebStore::kKey);
 
     // The game's font is built into the program; its letters are made as the texts show them.
-    auto font = render::Font::Shipped(&error, render::Font::Fill::WhenLaidOut);
-    g.font = font;
-    if (!font) PageLog(1, ("no font, so no text: " + error).c_str());
+    g.font = render::Font::Shipped(&error, render::Font::Fill::WhenLaidOut);
+    if (!g.font) PageLog(1, ("no font, so no text: " + error).c_str());
     PageMark("font");
     // The maker starts on the letters at once: by the first frame most are there.
     g.maker = PageStartMaker() != 0;
-    if (g.maker) g.AskMaker();
+    g.AskMaker(WebGame::Ask::Letters);
     desktop::OpenAlAudio::fillBuffer = [](const engine::AudioClip& clip, unsigned buffer) {
         return PageFillSoundBuffer(clip.name.c_str(), static_cast<int>(clip.Samples().size()), clip.sampleRate,
                                    static_cast<int>(buffer)) != 0;
     };
-    g.renderer = render::Renderer::Create(font, &error);
-    if (!g.renderer) {
-        theGame = nullptr;  // nothing starts
-        Fail("the renderer cannot start: " + error);
-        return 1;
-    }
-    PageMark("renderer");
-    UsePaintedPictures();
-    PageMark("art");
-
-    g.ready = true;
-    if (g.claimed) GameStoreClaimed();
-    emscripten_set_main_loop([] { theGame->Tick(); }, 0, false);
-    PageMark("main done");
+    PageLater(static_cast<int>(Step::Renderer));
     return 0;
 }

@@ -51,9 +51,10 @@ function Options() {
     else if (args[i] === "--seconds" && Number(args[i + 1]) > 0) options.seconds = Number(args[++i]);
     else if (args[i] === "--rounds" && Number(args[i + 1]) >= 1) options.rounds = Number(args[++i]);
     else if (args[i] === "--profile" && args[i + 1]) options.profile = path.resolve(args[++i]);
+    else if (args[i] === "--lighthouse") options.lighthouse = true;
     else {
       console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures | --frames RATE " +
-                    "[--seconds S] [--rounds N] [--profile FILE]] [--against FOLDER]");
+                    "[--seconds S] [--rounds N] [--profile FILE] | --lighthouse [--rounds N]] [--against FOLDER]");
       process.exit(2);
     }
   }
@@ -1492,6 +1493,74 @@ async function ReportFrames(browser, url, against, rate, seconds, profileFile, r
   }
 }
 
+// ---- The web audit -------------------------------------------------------------------------
+
+// Lighthouse (pinned with the other tools of this test) on the built site with its mobile defaults
+// (a mid-range phone: the processor slowed 4 times, a slow 4G network, both simulated), in Debian's
+// chromium started for it: the four scores, the page's timings and every audit that fails, the
+// medians of `rounds` runs.
+async function ReportAudit(url, chromePath, rounds) {
+  const { default: lighthouse } = await import("lighthouse");
+  const { launch } = await import("chrome-launcher");
+  const runs = [];
+  for (let i = 0; i < rounds; ++i) {
+    const profile = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-audit-"));
+    const chrome = await launch({
+      chromePath,
+      userDataDir: profile,
+      chromeFlags: [...(process.getuid?.() === 0 ? ["--no-sandbox"] : []), "--headless=new", "--use-angle=swiftshader",
+                    "--enable-unsafe-swiftshader", "--no-first-run", "--disable-background-networking",
+                    "--disable-component-update", "--disable-sync"],
+    });
+    try {
+      const result = await lighthouse(url, { port: chrome.port, output: "json", logLevel: "error" });
+      runs.push(result.lhr);
+    } finally {
+      await chrome.kill();
+      await fsp.rm(profile, { recursive: true, force: true });
+    }
+  }
+  const median = (values) => Median(values.filter((v) => typeof v === "number"));
+  const first = runs[0];
+  if (first.runtimeError) console.log(`  the audit could not measure the page: ${first.runtimeError.code}: ${first.runtimeError.message}`);
+  const goals = { performance: 90, accessibility: 100, "best-practices": 100, seo: 100 };
+  console.log(`the web audit (Lighthouse ${first.lighthouseVersion}, mobile defaults, ${runs.length} run${runs.length > 1 ? "s, medians" : ""}):`);
+  const scores = Object.entries(goals).map(([id, goal]) => {
+    const score = median(runs.map((r) => r.categories[id]?.score)) * 100;
+    return `${first.categories[id]?.title ?? id} ${Number.isFinite(score) ? score.toFixed(0) : "none"} (goal: at least ${goal})` +
+           (score >= goal ? "" : " (not met)");
+  });
+  console.log(`  ${scores.join(", ")}`);
+  const timing = (id, unit) => {
+    const value = median(runs.map((r) => r.audits[id]?.numericValue));
+    return Number.isFinite(value) ? (unit === "ms" ? `${value.toFixed(0)} ms` : value.toFixed(3)) : "none";
+  };
+  console.log(`  first contentful paint ${timing("first-contentful-paint", "ms")}, largest contentful paint ` +
+              `${timing("largest-contentful-paint", "ms")}, total blocking time ${timing("total-blocking-time", "ms")} ` +
+              `(goal: at most 200 ms), speed index ${timing("speed-index", "ms")}, cumulative layout shift ` +
+              `${timing("cumulative-layout-shift")}`);
+  const failing = new Map();
+  for (const run of runs)
+    for (const category of Object.values(run.categories))
+      for (const ref of category.auditRefs) {
+        const audit = run.audits[ref.id];
+        if (!audit || audit.score === null || audit.score >= 1 || ["informative", "manual", "notApplicable"].includes(audit.scoreDisplayMode))
+          continue;
+        if (audit.score >= 0.9 || (ref.weight === 0 && category.id !== "performance")) continue;
+        const shown = failing.get(audit.id) ?? { audit, category: category.title, runs: 0 };
+        ++shown.runs;
+        failing.set(audit.id, shown);
+      }
+  const tasks = first.audits["long-tasks"]?.details?.items ?? [];
+  if (tasks.length)
+    console.log(`  the long tasks of the first run (ms after navigation, as simulated): ` +
+                tasks.map((t) => `${(t.startTime ?? 0).toFixed(0)} for ${t.duration.toFixed(0)} (${path.basename(String(t.url))})`).join(", "));
+  if (!failing.size) console.log("  no audit fails");
+  for (const { audit, category, runs: count } of failing.values())
+    console.log(`  fails (${category}${runs.length > 1 ? `, ${count} of ${runs.length} runs` : ""}): ${audit.id}: ${audit.title}` +
+                `${audit.displayValue ? ` (${audit.displayValue})` : ""}`);
+}
+
 // ---- Running them ----------------------------------------------------------------------------
 
 const options = Options();
@@ -1524,7 +1593,7 @@ const { server, url } = await serveFolder(options.site);
 const env = { browser, url, site: options.site, screenshot: options.screenshot, firstFrameMs: undefined };
 console.log(`browser test: ${executablePath} (${browser.version()}) on ${url}`);
 let failed = 0;
-const chosen = options.measuresOnly || options.frames ? [] : checks.filter(({ name }) => !options.only || options.only.test(name));
+const chosen = options.measuresOnly || options.frames || options.lighthouse ? [] : checks.filter(({ name }) => !options.only || options.only.test(name));
 for (const { name, body } of chosen) {
   try {
     await body(env);
@@ -1539,7 +1608,9 @@ try {
   if (!options.only) {
     const against = options.against ? { ...(await serveFolder(options.against)), site: options.against, name: "the other build" } : null;
     try {
-      if (options.frames) {
+      if (options.lighthouse) {
+        await ReportAudit(url, executablePath, options.rounds ?? 1);
+      } else if (options.frames) {
         await ReportFrames(browser, url, against, options.frames, options.seconds ?? 60, options.profile, options.rounds);
       } else {
         await ReportWire(browser, url, options.site, against);
