@@ -658,6 +658,46 @@ Check("a phone held sideways shows the card that asks for it upright, and the ga
   await context.close();
 });
 
+Check("a pinch on the canvas zooms nothing and moves nothing", async ({ browser, url }) => {
+  const context = await browser.newContext(phone);
+  const page = await OpenGame(context, url);
+  await Run(page, "pref int money 10");  // past the guided first game
+  await Run(page, "relaunch");
+  const before = await WaitForState(page, "the deal to fill the open shelves", BoardFilled);
+  // Whether the page keeps each two-finger move from the browser (headless Chromium zooms no page,
+  // so what keeps a phone's browser from zooming is looked at: the page's handling and the
+  // canvas' touch-action).
+  await page.evaluate(() => {
+    window.pinchMoves = [];
+    window.addEventListener("touchmove", (event) => event.touches.length === 2 && window.pinchMoves.push(event.defaultPrevented));
+  });
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: points.map(([x, y], id) => ({ x, y, id, radiusX: 5, radiusY: 5, force: 1 })) });
+  // Two fingers that start close together on the market and spread apart, as a zoom would.
+  const [cx, cy] = [195, 460];
+  await touch("touchStart", [[cx - 20, cy - 20], [cx + 20, cy + 20]]);
+  for (let step = 1; step <= 10; ++step) {
+    const d = 20 + step * 12;
+    await touch("touchMove", [[cx - d, cy - d], [cx + d, cy + d]]);
+  }
+  await touch("touchEnd", []);
+  await page.waitForTimeout(800);
+  const seen = await page.evaluate(() => ({
+    kept: window.pinchMoves,
+    touchAction: getComputedStyle(document.getElementById("canvas")).touchAction,
+    scale: visualViewport.scale,
+  }));
+  assert.ok(seen.kept.length > 0 && seen.kept.every(Boolean), `every two-finger move kept from the browser: ${seen.kept}`);
+  assert.equal(seen.touchAction, "none", "the canvas lets the browser pan and zoom nothing");
+  assert.equal(seen.scale, 1);
+  const after = await State(page);
+  assert.deepEqual(after.platforms.map((p) => p.slots), before.platforms.map((p) => p.slots), "no food moved");
+  assert.equal(after.money, before.money);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 Check("without WebGL 2 the page says so plainly", async ({ browser, url }) => {
   const context = await browser.newContext(phone);
   await context.addInitScript(() => {
