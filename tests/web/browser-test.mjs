@@ -1197,8 +1197,18 @@ requestAnimationFrame(function () {
     const ms = await tab.evaluate(() => window.presentedMs);
     const marks = game ? await tab.evaluate(() =>
       performance.getEntriesByType("mark").filter((m) => m.name.startsWith("greengrocer ")).map((m) => [m.name.slice(12), m.startTime])) : [];
+    // The page's first contentful and largest contentful paint, as the browser reports them.
+    await tab.waitForTimeout(300);
+    const paints = game ? await tab.evaluate(() => new Promise((resolve) => {
+      const fcp = performance.getEntriesByName("first-contentful-paint")[0]?.startTime;
+      let lcp;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) lcp = entry.startTime;
+      }).observe({ type: "largest-contentful-paint", buffered: true });
+      setTimeout(() => resolve({ fcp, lcp }), 50);
+    })) : {};
     await context.close();
-    return { ms, marks };
+    return { ms, marks, paints };
   };
   const sides = [
     { name: "the game", url, game: true },
@@ -1214,7 +1224,11 @@ requestAnimationFrame(function () {
         const side = sides[(i + k) % sides.length];
         const got = await FirstFrame(side.url, side.game);
         round[side.name] = got.ms;
-        if (side.name === "the game") for (const [name, at] of got.marks) (marks[name] ??= []).push(at);
+        if (side.name === "the game") {
+          for (const [name, at] of got.marks) (marks[name] ??= []).push(at);
+          round.fcp = got.paints.fcp === undefined ? Infinity : got.paints.fcp - got.ms;
+          round.lcp = got.paints.lcp === undefined ? Infinity : got.paints.lcp - got.ms;
+        }
       }
       rounds.push(round);
     }
@@ -1224,11 +1238,18 @@ requestAnimationFrame(function () {
   }
   const blankName = sides[1].name;
   const ms = (name) => `${Median(rounds.map((r) => r[name])).toFixed(0)} ms`;
-  const ratio = (name) => Median(rounds.map((r) => r[name] / r[blankName])).toFixed(2);
+  const ratio = (name) => Median(rounds.map((r) => r[name] / r[blankName]));
   console.log(`first frame on screen after navigation, ${rounds.length} rounds (medians): the game ${ms("the game")}, ` +
               `${blankName} ${ms(blankName)}${against ? `, ${against.name} ${ms(against.name)}` : ""}; ` +
-              `the median ratio to the blank page ${ratio("the game")} (goal: at most 4)` +
-              (against ? `, ${against.name} ${ratio(against.name)}` : ""));
+              `the median ratio to the blank page ${ratio("the game").toFixed(2)} (goal: at most 4)` +
+              (ratio("the game") <= 4 ? "" : " (not met)") + (against ? `, ${against.name} ${ratio(against.name).toFixed(2)}` : ""));
+  const after = (key) => {
+    const value = Median(rounds.map((r) => r[key]));
+    const shown = Number.isFinite(value) ? `${value >= 0 ? "+" : ""}${value.toFixed(0)} ms` : "none reported";
+    return `${shown} (goal: within 100 ms)${Number.isFinite(value) && Math.abs(value) <= 100 ? "" : " (not met)"}`;
+  };
+  console.log(`  the page's paints as the browser reports them, from the first frame on screen (medians): ` +
+              `first contentful ${after("fcp")}, largest contentful ${after("lcp")}`);
   const parts = Object.entries(marks).map(([name, at]) => `${name} ${Median(at).toFixed(0)}`);
   if (parts.length) console.log(`  the game's start, ms after navigation (medians): ${parts.join(", ")}`);
 }
