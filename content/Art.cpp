@@ -24,32 +24,50 @@ float FootprintRadius(const engine::Mesh& mesh) {
 
 using art::Later;
 
-Art BuildArt() {
+// The art in the making, a piece of a task's worth at a time where the start spreads its work
+// (MakeMarketArtPiece): a food kind a piece, then the market's furniture. The pieces always come
+// in this order, so the art is the same to the last bit however it was spread.
+struct ArtInMaking {
+    static constexpr int kPieces = kFoodKindCount + 4;
     Art art;
-    for (int i = 0; i < kFoodKindCount; ++i) {
-        const auto kind = static_cast<FoodTypes>(i);
-        const Color& color = FoodKindOf(kind).color;
-        art.foodColors[i] = color;
-        art.foods[i] = art::FoodMesh(kind, color);
-        art.foodPictures[i] = Later(std::string("picture/") + FoodTypeName(kind), art::kFoodPictureSize,
-                                    art::kFoodPictureSize, [kind, color] { return art::FoodPicture(kind, color); });
-        art.wishPictures[i] = Later(std::string("picture/wish/") + FoodTypeName(kind), art::kWishPictureSize,
-                                    art::kWishPictureSize, [kind, color] { return art::FoodPicture(kind, color, art::kWishPictureSize); });
-        art.foodShadowRadius[i] = FootprintRadius(*art.foods[i]);
+    int made = 0;  // pieces
+
+    void MakePiece() {
+        const int piece = made++;
+        if (piece < kFoodKindCount) {
+            const auto kind = static_cast<FoodTypes>(piece);
+            const Color& color = FoodKindOf(kind).color;
+            art.foodColors[piece] = color;
+            art.foods[piece] = art::FoodMesh(kind, color);
+            art.foodPictures[piece] = Later(std::string("picture/") + FoodTypeName(kind), art::kFoodPictureSize,
+                                            art::kFoodPictureSize, [kind, color] { return art::FoodPicture(kind, color); });
+            art.wishPictures[piece] = Later(std::string("picture/wish/") + FoodTypeName(kind), art::kWishPictureSize,
+                                            art::kWishPictureSize, [kind, color] { return art::FoodPicture(kind, color, art::kWishPictureSize); });
+            art.foodShadowRadius[piece] = FootprintRadius(*art.foods[piece]);
+        } else if (piece == kFoodKindCount) {
+            art.anyFoodPicture = Later("picture/wish/any", art::kWishPictureSize, art::kWishPictureSize,
+                                       [] { return art::AnyFoodPicture(art::kWishPictureSize); });
+            art.shelf = art::ShelfMesh(art.shelfColor);
+            art.lockedShelf = art::LockedShelfMesh(art.lockHeight);
+        } else if (piece == kFoodKindCount + 1) {
+            art.padlock = art::PadlockMesh();
+            art.priceSign = Later("picture/priceSign", 256, 256, [] { return art::PriceSignPicture(); });
+            art.cloud = art::CloudMesh();
+            art.floor = art::FloorMesh();
+        } else if (piece == kFoodKindCount + 2) {
+            art.stall = art::StallMesh();
+        } else {
+            art.desk = art::DeskMesh();
+            art.coin = art::CoinMesh();
+            art.coinPicture = Later("picture/coin", 128, 128, [] { return art::CoinPicture(); });
+        }
     }
-    art.anyFoodPicture = Later("picture/wish/any", art::kWishPictureSize, art::kWishPictureSize,
-                               [] { return art::AnyFoodPicture(art::kWishPictureSize); });
-    art.shelf = art::ShelfMesh(art.shelfColor);
-    art.lockedShelf = art::LockedShelfMesh(art.lockHeight);
-    art.padlock = art::PadlockMesh();
-    art.priceSign = Later("picture/priceSign", 256, 256, [] { return art::PriceSignPicture(); });
-    art.cloud = art::CloudMesh();
-    art.floor = art::FloorMesh();
-    art.stall = art::StallMesh();
-    art.desk = art::DeskMesh();
-    art.coin = art::CoinMesh();
-    art.coinPicture = Later("picture/coin", 128, 128, [] { return art::CoinPicture(); });
-    return art;
+    bool Done() const { return made == kPieces; }
+};
+
+ArtInMaking& Making() {
+    static ArtInMaking making;
+    return making;
 }
 
 }  // namespace
@@ -80,13 +98,16 @@ std::vector<engine::TextureRef> PaintedPictures() {
     return pictures;
 }
 
-namespace art {
-
-}  // namespace art
-
 const Art& MarketArt() {
-    static const Art art = BuildArt();
-    return art;
+    ArtInMaking& making = Making();
+    while (!making.Done()) making.MakePiece();
+    return making.art;
+}
+
+bool MakeMarketArtPiece() {
+    ArtInMaking& making = Making();
+    if (!making.Done()) making.MakePiece();
+    return making.Done();
 }
 
 engine::TextureRef IconPicture(int size) { return art::IconPicture(size, FoodColor(FoodTypes::Banana)); }

@@ -34,6 +34,9 @@ struct Art {
 };
 
 const Art& MarketArt();
+// Makes the next piece of the art ahead of its first use (a start that spreads its work); true
+// once it is all made. MarketArt makes whatever is left.
+bool MakeMarketArtPiece();
 // Every picture of the market's and the interface's art made so far, each painted when first
 // drawn (or handed its pixels before: the web game paints them in a worker); by name and size,
 // another copy of the game's art has the same.

@@ -383,6 +383,8 @@ void Tint(Node* node, const Color& color) {
 
 }  // namespace
 
+void PrepareFigures() { Meshes(); }
+
 FigureLook CustomerLookFor(std::uint32_t seed, std::uint32_t copy) {
     const std::uint32_t h = Mix32(seed * 0x9e3779b9U + 0x51ed27U);
     FigureLook look;

@@ -34,6 +34,9 @@ struct FigureLook {
 // gives the same look, and copies that follow each other never share a shirt.
 FigureLook CustomerLookFor(std::uint32_t seed, std::uint32_t copy);
 
+// Makes the figures' meshes ahead of the first figure (a start that spreads its work).
+void PrepareFigures();
+
 // A customer; every copy made from one template takes the next look of its seed.
 engine::TemplateRef CustomerTemplate(std::uint32_t seed = 0);
 // The cashier, standing on y = 0 and facing +z, swaying a little while she waits.

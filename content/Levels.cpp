@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "content/ArtParts.h"
 #include "content/ArtStall.h"
@@ -238,113 +239,150 @@ void Runner(MeshBuilder& b, const Vec2& min, const Vec2& max, const Dressing& dr
     }
 }
 
-engine::MeshRef BuildLevelMesh(int level) {
-    const Dressing d = DressingOf(level);
-    Dice dice(static_cast<std::uint32_t>(level));
-    MeshBuilder b("level-" + std::to_string(level));
-    b.SeenFrom(art::TowardsMarketCamera());
+// A level's decoration in the making, a piece of a task's worth at a time where the start spreads
+// its work (PrepareLevelLayout): the runner under the customers' lane, the stalls behind it two at
+// a time, their crates and flags, each side in three, the front edge, and the mesh made of them
+// all. The pieces always add to the one builder in this order, so the mesh is the same to the last
+// bit however it was spread.
+struct LevelInMaking {
+    static constexpr int kPieces = 12;
+    const int level;
+    const Dressing d;
+    Dice dice;
+    MeshBuilder b;
     const Tuning t = MarketTuning();
     const float wait = t.shelfSize.y + 1.5f;
-
-    // The runner under the customers' lane.
-    Runner(b, {-9.0f, wait - 0.55f}, {9.0f, wait + 1.85f}, d, level % 2 == 1);
-
-    // Stalls behind the lane, facing the players.
-    const float back = wait + 3.2f;
+    const float back = wait + 3.2f;  // the stalls behind the lane
     const float xs[5] = {-6.5f, -3.25f, 0.0f, 3.25f, 6.5f};
-    for (int i = 0; i < 5; ++i) {
-        StallStyle style;
-        style.width = 2.6f;
-        style.wood = Scaled(d.wood, 0.95f + 0.1f * dice.Next());
-        style.stripeA = i % 2 ? d.stripeB : d.stripeA;
-        style.stripeB = i % 2 ? d.stripeA : d.stripeB;
-        style.stripes = d.stripes;
-        style.produce = Produce(dice, 3);
-        style.sign = i % 2 == 0;
-        style.overhang = 0.2f;
-        art::AddStall(b, Place({xs[i], 0.0f, back}), style);
-    }
-    // Crates of produce on the floor before the stalls: what shows of them over the customers.
-    for (int i = 0; i < 9; ++i) {
-        const float x = -8.0f + 2.0f * i + dice.Range(-0.3f, 0.3f);
-        const Color produce = kProduce[dice.Pick(static_cast<int>(std::size(kProduce)))];
-        Crate(b, Place({x, 0.0f, back - 0.75f}, dice.Range(-8, 8)), d.wood, &produce);
-        if (i % 3 == 1) Sack(b, Place({x + 0.55f, 0.0f, back - 0.72f}, dice.Range(0, 90)));
-    }
-    // Flags along the stalls' fronts, from post to post.
-    for (int i = 0; i + 1 < 5; ++i)
-        Bunting(b, {xs[i] + 1.2f, 2.35f, back - 0.45f}, {xs[i + 1] - 1.2f, 2.35f, back - 0.45f}, d.flags);
-
-    // The sides: crates, barrels and sacks in small heaps, plants and lamps, and a stall each
-    // side facing the shelves, all beyond the shelves' reach.
     const float sideX = 3.45f;
-    for (const float side : {-1.0f, 1.0f}) {
-        for (int k = 0; k < 3; ++k) {
-            // The nearest lamp stands short of the checkout, so it never hides the counter.
-            const float z = 2.4f - 5.2f * k;
-            Lamp(b, Place({side * sideX, 0.0f, z}), d.lamp);
-            const float pz = z - 2.4f;
-            Plant(b, Place({side * (sideX + 0.15f), 0.0f, pz}), (d.plant + k) % 3, dice);
+    engine::MeshRef mesh;
+    int made = 0;  // pieces
+
+    explicit LevelInMaking(int level)
+        : level(level), d(DressingOf(level)), dice(static_cast<std::uint32_t>(level)), b("level-" + std::to_string(level)) {
+        b.SeenFrom(art::TowardsMarketCamera());
+    }
+    bool Done() const { return made == kPieces; }
+
+    void MakePiece() {
+        const int piece = made++;
+        if (piece == 0) {
+            // The runner under the customers' lane.
+            Runner(b, {-9.0f, wait - 0.55f}, {9.0f, wait + 1.85f}, d, level % 2 == 1);
+        } else if (piece <= 3) {
+            // Stalls behind the lane, facing the players.
+            for (int i = 2 * (piece - 1); i < std::min(2 * piece, 5); ++i) {
+                StallStyle style;
+                style.width = 2.6f;
+                style.wood = Scaled(d.wood, 0.95f + 0.1f * dice.Next());
+                style.stripeA = i % 2 ? d.stripeB : d.stripeA;
+                style.stripeB = i % 2 ? d.stripeA : d.stripeB;
+                style.stripes = d.stripes;
+                style.produce = Produce(dice, 3);
+                style.sign = i % 2 == 0;
+                style.overhang = 0.2f;
+                art::AddStall(b, Place({xs[i], 0.0f, back}), style);
+            }
+        } else if (piece == 4) {
+            // Crates of produce on the floor before the stalls: what shows of them over the customers.
+            for (int i = 0; i < 9; ++i) {
+                const float x = -8.0f + 2.0f * i + dice.Range(-0.3f, 0.3f);
+                const Color produce = kProduce[dice.Pick(static_cast<int>(std::size(kProduce)))];
+                Crate(b, Place({x, 0.0f, back - 0.75f}, dice.Range(-8, 8)), d.wood, &produce);
+                if (i % 3 == 1) Sack(b, Place({x + 0.55f, 0.0f, back - 0.72f}, dice.Range(0, 90)));
+            }
+            // Flags along the stalls' fronts, from post to post.
+            for (int i = 0; i + 1 < 5; ++i)
+                Bunting(b, {xs[i] + 1.2f, 2.35f, back - 0.45f}, {xs[i + 1] - 1.2f, 2.35f, back - 0.45f}, d.flags);
+        } else if (piece <= 10) {
+            // The sides, the left one first: crates, barrels and sacks in small heaps, plants and
+            // lamps, and a stall each side facing the shelves, all beyond the shelves' reach.
+            Side(piece <= 7 ? -1.0f : 1.0f, (piece - 5) % 3);
+        } else {
+            // The front edge of the market, below the nearest row: plants and crates in a line.
+            for (int i = 0; i < 6; ++i) {
+                const float x = -5.0f + 2.0f * i;
+                if (i % 2) {
+                    Plant(b, Place({x, 0.0f, -12.4f}), d.plant, dice);
+                } else {
+                    const Color produce = kProduce[dice.Pick(static_cast<int>(std::size(kProduce)))];
+                    Crate(b, Place({x, 0.0f, -12.4f}, dice.Range(-20, 20)), d.wood, &produce);
+                }
+            }
+            mesh = b.Build();
         }
-        const float heaps[3] = {2.2f, -4.2f, -10.6f};
-        for (int heap = 0; heap < 3; ++heap) {
-            const float z = heaps[heap] + dice.Range(-0.3f, 0.3f);
-            const float x = side * (sideX + 0.85f + dice.Range(0.0f, 0.3f));
-            const Color produce = kProduce[dice.Pick(static_cast<int>(std::size(kProduce)))];
-            const int what = (heap + level) % 3;
-            if (what == 0) {
-                Crate(b, Place({x, 0.0f, z}, dice.Range(-15, 15)), d.wood, &produce);
-                Crate(b, Place({x + side * 0.62f, 0.0f, z + 0.1f}, dice.Range(-15, 15)), d.wood, nullptr);
-                Crate(b, Place({x + side * 0.3f, 0.36f, z + 0.05f}, dice.Range(-10, 10)), d.wood, &produce);
-            } else if (what == 1) {
-                Barrel(b, Place({x, 0.0f, z}), Scaled(d.wood, 0.9f));
-                Barrel(b, Place({x + side * 0.62f, 0.0f, z - 0.2f}), Scaled(d.wood, 0.85f));
-                Sack(b, Place({x + side * 0.2f, 0.0f, z + 0.55f}, dice.Range(0, 90)));
-            } else {
-                Sack(b, Place({x, 0.0f, z}, dice.Range(0, 90)));
-                Sack(b, Place({x + side * 0.45f, 0.0f, z + 0.25f}, dice.Range(0, 90)));
-                Crate(b, Place({x + side * 0.3f, 0.0f, z - 0.5f}, dice.Range(-15, 15)), d.wood, &produce);
+    }
+
+    // One of a side's three parts: its lamps and plants, its heaps, its two stalls.
+    void Side(float side, int part) {
+        if (part == 0) {
+            for (int k = 0; k < 3; ++k) {
+                // The nearest lamp stands short of the checkout, so it never hides the counter.
+                const float z = 2.4f - 5.2f * k;
+                Lamp(b, Place({side * sideX, 0.0f, z}), d.lamp);
+                const float pz = z - 2.4f;
+                Plant(b, Place({side * (sideX + 0.15f), 0.0f, pz}), (d.plant + k) % 3, dice);
+            }
+        } else if (part == 1) {
+            const float heaps[3] = {2.2f, -4.2f, -10.6f};
+            for (int heap = 0; heap < 3; ++heap) {
+                const float z = heaps[heap] + dice.Range(-0.3f, 0.3f);
+                const float x = side * (sideX + 0.85f + dice.Range(0.0f, 0.3f));
+                const Color produce = kProduce[dice.Pick(static_cast<int>(std::size(kProduce)))];
+                const int what = (heap + level) % 3;
+                if (what == 0) {
+                    Crate(b, Place({x, 0.0f, z}, dice.Range(-15, 15)), d.wood, &produce);
+                    Crate(b, Place({x + side * 0.62f, 0.0f, z + 0.1f}, dice.Range(-15, 15)), d.wood, nullptr);
+                    Crate(b, Place({x + side * 0.3f, 0.36f, z + 0.05f}, dice.Range(-10, 10)), d.wood, &produce);
+                } else if (what == 1) {
+                    Barrel(b, Place({x, 0.0f, z}), Scaled(d.wood, 0.9f));
+                    Barrel(b, Place({x + side * 0.62f, 0.0f, z - 0.2f}), Scaled(d.wood, 0.85f));
+                    Sack(b, Place({x + side * 0.2f, 0.0f, z + 0.55f}, dice.Range(0, 90)));
+                } else {
+                    Sack(b, Place({x, 0.0f, z}, dice.Range(0, 90)));
+                    Sack(b, Place({x + side * 0.45f, 0.0f, z + 0.25f}, dice.Range(0, 90)));
+                    Crate(b, Place({x + side * 0.3f, 0.0f, z - 0.5f}, dice.Range(-15, 15)), d.wood, &produce);
+                }
+            }
+        } else {
+            // Two stalls on each side, their counters turned to the shelves.
+            for (const float z : {-1.0f, -7.4f}) {
+                StallStyle style;
+                style.width = 2.4f;
+                style.wood = d.wood;
+                style.stripeA = z < -2.0f ? d.stripeB : d.stripeA;
+                style.stripeB = z < -2.0f ? d.stripeA : d.stripeB;
+                style.stripes = d.stripes;
+                style.produce = Produce(dice, 3);
+                style.sign = false;
+                art::AddStall(b, Place({side * t.sideStallX, 0.0f, z}, side * 90.0f), style);
             }
         }
-        // Two stalls on each side, their counters turned to the shelves.
-        for (const float z : {-1.0f, -7.4f}) {
-            StallStyle style;
-            style.width = 2.4f;
-            style.wood = d.wood;
-            style.stripeA = z < -2.0f ? d.stripeB : d.stripeA;
-            style.stripeB = z < -2.0f ? d.stripeA : d.stripeB;
-            style.stripes = d.stripes;
-            style.produce = Produce(dice, 3);
-            style.sign = false;
-            art::AddStall(b, Place({side * t.sideStallX, 0.0f, z}, side * 90.0f), style);
-        }
     }
-    // The front edge of the market, below the nearest row: plants and crates in a line.
-    for (int i = 0; i < 6; ++i) {
-        const float x = -5.0f + 2.0f * i;
-        if (i % 2) {
-            Plant(b, Place({x, 0.0f, -12.4f}), d.plant, dice);
-        } else {
-            const Color produce = kProduce[dice.Pick(static_cast<int>(std::size(kProduce)))];
-            Crate(b, Place({x, 0.0f, -12.4f}, dice.Range(-20, 20)), d.wood, &produce);
-        }
-    }
-    return b.Build();
+};
+
+LevelInMaking& Making(int level) {
+    static std::map<int, std::unique_ptr<LevelInMaking>> making;
+    std::unique_ptr<LevelInMaking>& it = making[level];
+    if (!it) it = std::make_unique<LevelInMaking>(level);
+    return *it;
 }
 
 engine::MeshRef LevelMesh(int level) {
-    static std::map<int, engine::MeshRef> built;
-    auto& mesh = built[level];
-    if (!mesh) mesh = BuildLevelMesh(level);
-    return mesh;
+    LevelInMaking& making = Making(level);
+    while (!making.Done()) making.MakePiece();
+    return making.mesh;
 }
 
 }  // namespace
 
 std::string LevelLayoutPath(int level) { return "levels/level-" + std::to_string(level); }
 
-void PrepareLevelLayout(int level) {
-    if (level >= 1 && level <= kLevelLayoutCount) LevelMesh(level);
+bool PrepareLevelLayout(int level) {
+    if (level < 1 || level > kLevelLayoutCount) return true;
+    LevelInMaking& making = Making(level);
+    if (!making.Done()) making.MakePiece();
+    return making.Done();
 }
 
 const std::vector<ClearArea>& LevelClearAreas() {

@@ -41,7 +41,9 @@
 #include "apps/automation/MarketGame.h"
 #include "apps/automation/Session.h"
 #include "apps/web/PaintedPictures.h"
+#include "board/FoodManager2.h"
 #include "content/Art.h"
+#include "content/Figures.h"
 #include "content/InterfaceArt.h"
 #include "content/Levels.h"
 #include "content/Tuning.h"
@@ -63,7 +65,9 @@ constexpr const char* kCanvas = "#canvas";
 constexpr double kMakingSeconds = 0.003;
 
 // The steps of the start after main() (GameStartStep).
-enum class Step { Renderer = 1, Art, Pictures, Shaders, Level, Scene };
+// The steps of the start after main() (GameStartStep); Art and Ahead run a piece a task until
+// their work is done.
+enum class Step { Sound = 1, Renderer, Art, Pictures, Shaders, Ahead, Scene };
 
 // Runs GameStartStep(step) in a task of its own, as soon as the browser has done what waits.
 EM_JS(void, PageLater, (int step), {
@@ -304,7 +308,6 @@ struct WebGame {
     std::shared_ptr<const render::Font> font;
     bool lettersMade = false;
     bool maker = false;        // a worker makes the letters, sounds and pictures
-    bool makerAsked = false;   // for the sounds and the pictures
     std::vector<std::uint8_t> made;  // what the maker sent, as the page copies it in
     std::map<std::string, std::vector<std::uint8_t>> files;  // the screenshots, by the path asked for
     const std::uint8_t* fileBytes = nullptr;
@@ -343,16 +346,13 @@ struct WebGame {
             lastStep = nextDue = now;
             return;
         }
-        // The sounds are asked of the maker once the first frame is drawn. Without a maker the sounds are made once the first frame is on
-        // screen (two animation frames after it was drawn), then the letters, a few milliseconds
-        // of each frame; pictures are painted when first drawn. A loop asked for before (the
-        // tune) starts once it is made.
-        if (maker) {
-            if (!makerAsked) AskMaker(Ask::Sounds);
-        } else if (!soundsMade && ++framesShown > 2) {
+        // Without a maker the sounds are made once the first frame is on screen (two animation
+        // frames after it was drawn), then the letters, a few milliseconds of each frame; pictures
+        // are painted when first drawn. A loop asked for before (the tune) starts once it is made.
+        if (!maker && !soundsMade && ++framesShown > 2) {
             soundsMade = content::MakeSoundsAhead(kMakingSeconds);
             sound->StartWaitingLoops();
-        } else if (soundsMade && !lettersMade) {
+        } else if (!maker && soundsMade && !lettersMade) {
             lettersMade = !font || !font->FillFor(kMakingSeconds);
         }
         if (automationOnly) return;
@@ -373,6 +373,9 @@ struct WebGame {
 
     // The maker's jobs, as each kind comes to be wanted: the letters as the font is made, the
     // pictures as the art is, the sounds (the effects first) once the scene has handed them out.
+    // The pictures of the first frame and the sounds go before the jobs asked for earlier: the
+    // first frame shows those pictures, the first touches play the sounds, and the page made of
+    // them itself in a frame what the maker had not would cost that frame the most.
     enum class Ask { Letters, Pictures, Sounds };
     void AskMaker(Ask what) {
         if (!maker) return;
@@ -382,15 +385,24 @@ struct WebGame {
             for (char32_t letter : font->MissingLetters())
                 add("{\"kind\":\"letter\",\"code\":" + std::to_string(static_cast<std::uint32_t>(letter)) + "}");
         } else if (what == Ask::Pictures) {
-            for (const engine::TextureRef& picture : content::PaintedPictures())
+            // Those of the first frame first; then the new foods' in the order they come, the
+            // interface showing the next one from the first frame on; then the others.
+            const std::vector<engine::TextureRef> first = content::FirstFramePictures();
+            std::vector<engine::TextureRef> pictures = first;
+            const std::vector<FoodTypes> foods = content::MarketTuning().foods;
+            for (std::size_t k = FoodManager2::kFirstUnlockedTemplate; k < foods.size(); ++k)
+                pictures.push_back(content::MarketArt().foodPictures[static_cast<int>(foods[k])]);
+            for (engine::TextureRef& picture : content::PaintedPictures())
+                if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) pictures.push_back(std::move(picture));
+            for (const engine::TextureRef& picture : pictures)
                 if (!picture->Made())
                     add("{\"kind\":\"picture\",\"name\":\"" + picture->name + "\",\"width\":" +
-                        std::to_string(picture->width) + ",\"height\":" + std::to_string(picture->height) + "}");
+                        std::to_string(picture->width) + ",\"height\":" + std::to_string(picture->height) +
+                        (std::find(first.begin(), first.end(), picture) != first.end() ? ",\"first\":true}" : "}"));
         } else if (what == Ask::Sounds) {
-            makerAsked = true;
             std::vector<std::string> sounds = content::SoundsNotMade();
             std::stable_partition(sounds.begin(), sounds.end(), [](const std::string& name) { return name != "music"; });
-            for (const std::string& name : sounds) add("{\"kind\":\"sound\",\"name\":\"" + name + "\"}");
+            for (const std::string& name : sounds) add("{\"kind\":\"sound\",\"name\":\"" + name + "\",\"first\":true}");
         }
         if (!jobs.empty()) PageAskMaker((jobs + "]").c_str());
     }
@@ -416,19 +428,35 @@ struct WebGame {
         }
     }
 
-    // The decoration of the level the save is at, made before the market is laid out, so that the
-    // first frame does not make it.
-    void PrepareLevel() {
-        std::map<std::string, engine::StoreValue> values;
-        std::string problem;
-        int level = 1;
-        if (const auto text = storage.Read(web::WebStore::kKey); text && web::DecodeStore(*text, values, problem)) {
-            const auto it = values.find(keys::kLevel);
-            if (it != values.end() && it->second.type == engine::StoreValue::Type::Int)
-                level = static_cast<int>(std::clamp<std::int64_t>(it->second.intValue, 1, INT_MAX));
+    // What laying out the market would make, made before, a piece a task: the room of the market's
+    // tune (its samples are made later), the figures' meshes, and the decoration of the level the
+    // save is at, so that neither the layout nor the first frame makes them; true once all is made.
+    int madeAhead = 0;
+    int layoutAhead = 0;  // the level's layout, once known
+    bool MakeAhead() {
+        switch (madeAhead++) {
+            case 0:
+                content::MusicClip();
+                return false;
+            case 1:
+                content::PrepareFigures();
+                return false;
+            case 2: {
+                std::map<std::string, engine::StoreValue> values;
+                std::string problem;
+                int level = 1;
+                if (const auto text = storage.Read(web::WebStore::kKey); text && web::DecodeStore(*text, values, problem)) {
+                    const auto it = values.find(keys::kLevel);
+                    if (it != values.end() && it->second.type == engine::StoreValue::Type::Int)
+                        level = static_cast<int>(std::clamp<std::int64_t>(it->second.intValue, 1, INT_MAX));
+                }
+                const content::Tuning tuning = content::MarketTuning();
+                layoutAhead = KestoTemplate::LevelManager::LayoutFor(level, tuning.levelCount, tuning.levelLoopFrom);
+                [[fallthrough]];
+            }
+            default:
+                return content::PrepareLevelLayout(layoutAhead);
         }
-        const content::Tuning tuning = content::MarketTuning();
-        content::PrepareLevelLayout(KestoTemplate::LevelManager::LayoutFor(level, tuning.levelCount, tuning.levelLoopFrom));
     }
 
     // The automation protocol on this page's session: frames drawn, screenshots kept in memory.
@@ -491,26 +519,33 @@ EMSCRIPTEN_KEEPALIVE void GameStoreClaimed() {
     }
     g.playsHere = true;
     PageMark("store");
-    PageLater(static_cast<int>(Step::Level));
+    PageLater(static_cast<int>(Step::Ahead));
 }
 
 // The start, a step a task, so that the browser draws and answers in between; each step asks for
-// the next. main() makes the page's context, the sound, the session and the font and asks for the
-// store; then the renderer sets its shaders compiling, the market's art is made, the pictures of
-// the first frame are put in, the shaders are done with; once this tab has the store, the level's
-// decoration is made and then the market is laid out (Launch), and the frames begin.
+// the next. main() takes the page's context, makes the session and the font and asks for the
+// store; then the sound card's context is made, the renderer sets its shaders compiling, the
+// market's art is made a piece at a time, the pictures of the first frame are put in, the shaders
+// are done with; once this tab has the store, what laying out the market would make is made a
+// piece at a time (MakeAhead) and then the market is laid out (Launch), and the frames begin.
 EMSCRIPTEN_KEEPALIVE void GameStartStep(int step) {
     if (!theGame) return;
     WebGame& g = *theGame;
     std::string error;
     switch (static_cast<Step>(step)) {
+        case Step::Sound: {
+            std::string note;
+            g.sound->OpenDevice(&note);
+            if (!note.empty()) PageLog(0, note.c_str());
+            PageLater(static_cast<int>(Step::Renderer));
+            break;
+        }
         case Step::Renderer:
             g.renderer = render::Renderer::Start(g.font);
             PageLater(static_cast<int>(Step::Art));
             break;
         case Step::Art:
-            content::MarketArt();
-            PageLater(static_cast<int>(Step::Pictures));
+            PageLater(static_cast<int>(content::MakeMarketArtPiece() ? Step::Pictures : Step::Art));
             break;
         case Step::Pictures:
             content::InterfacePictures();
@@ -531,13 +566,13 @@ EMSCRIPTEN_KEEPALIVE void GameStartStep(int step) {
             PageMark("main done");
             if (g.claimed) GameStoreClaimed();
             break;
-        case Step::Level:
-            g.PrepareLevel();
-            PageLater(static_cast<int>(Step::Scene));
+        case Step::Ahead:
+            PageLater(static_cast<int>(g.MakeAhead() ? Step::Scene : Step::Ahead));
             break;
         case Step::Scene:
             if (!g.playsHere || g.session->Running()) return;
             g.session->Launch();  // reads the store as it is now
+            g.AskMaker(WebGame::Ask::Sounds);
             PageMark("scene");
             g.lastStep = g.nextDue = web::Now();
             break;
@@ -682,13 +717,15 @@ EMSCRIPTEN_KEEPALIVE const char* GameSoundState() {
 int main() {
     PageMark("main");
     std::string error;
-    // The canvas takes its size before its context is made: a drawing buffer resized afterwards
-    // is made twice.
-    web::FitCanvas(kCanvas);
     if (!web::CreateWebGl2Context(kCanvas, &error)) {
         Fail(error);
         return 1;
     }
+    // The page gave the canvas its size before it made the context; a drawing buffer that had to
+    // be resized now is made twice (the page's rule and the game's disagree: the browser test says so).
+    bool resized = false;
+    const engine::Vec2 screen = web::FitCanvas(kCanvas, &resized);
+    if (resized) PageMark("canvas resized");
     auto game = std::make_unique<WebGame>();
     WebGame& g = *game;
     g.automationOnly = web::QueryParameter("automation", "-") != "-";
@@ -696,13 +733,11 @@ int main() {
     const std::string seedText = web::QueryParameter("seed");
     if (!seedText.empty()) seed = static_cast<std::uint32_t>(std::strtoul(seedText.c_str(), nullptr, 10));
 
-    std::string soundNote;
-    g.sound = web::WebSound::Open(&soundNote);
-    if (!soundNote.empty()) PageLog(0, soundNote.c_str());
+    g.sound = std::make_unique<web::WebSound>();  // opened in the start's first step
 
     automation::SessionOptions options;
     options.seed = seed;
-    options.screen = web::FitCanvas(kCanvas);
+    options.screen = screen;
     options.audio = g.sound.get();
     options.haptics = &g.haptics;
     options.echoLog = false;  // the log goes to the console below
@@ -743,6 +778,6 @@ int main() {
         return PageFillSoundBuffer(clip.name.c_str(), static_cast<int>(clip.Samples().size()), clip.sampleRate,
                                    static_cast<int>(buffer)) != 0;
     };
-    PageLater(static_cast<int>(Step::Renderer));
+    PageLater(static_cast<int>(Step::Sound));
     return 0;
 }

@@ -4,13 +4,16 @@
 // and pictures the page asks for (Maker.cpp), one at a time, each sent back as soon as it is made,
 // so that none of that work holds up the page's frames.
 //   page -> maker  {module}                       the WebAssembly, compiled once by the page
-//                  {jobs: [{kind, code | name, width, height}]}
+//                  {jobs: [{kind, code | name, width, height, first}]}  (first: before the others)
 //   maker -> page  {kind: "letter", code, bytes}  its pixels, as its place in the atlas holds them
 //                  {kind: "sound", name, bytes, heard}  the samples, and what the sound card plays
 //                  {kind: "picture", name, width, height, bytes}
 if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScope) {
   (function () {
+    // The jobs waiting, in the order they are made: those the page wants first (marked first), in
+    // the order they came, then the others in the order they came.
     var jobs = [];
+    var firstJobs = 0;
     var ready = false;
     var waiting = null;
     Module["noInitialRun"] = true;
@@ -43,12 +46,18 @@ if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScop
         postMessage({ kind: "picture", name: job.name, width: job.width, height: job.height, bytes: rgba }, [rgba.buffer]);
       }
     };
-    // One job a task, so that new jobs come in between.
+    // One job a task, so that new jobs come in between; the next task is a message to itself (a
+    // timer's would wait 4 ms, longer than most jobs take).
+    var busy = false;
+    var later = new MessageChannel();
     var next = function () {
-      if (!ready || !jobs.length) return;
+      busy = ready && jobs.length > 0;
+      if (!busy) return;
+      if (firstJobs > 0) --firstJobs;
       make(jobs.shift());
-      setTimeout(next, 0);
+      later.port2.postMessage(0);
     };
+    later.port1.onmessage = next;
     self.onmessage = function (event) {
       var message = event.data || {};
       if (message.module && waiting) {
@@ -57,9 +66,11 @@ if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScop
         });
       }
       if (message.jobs) {
-        var idle = !jobs.length;
-        jobs = jobs.concat(message.jobs);
-        if (idle) next();
+        message.jobs.forEach(function (job) {
+          if (job.first) jobs.splice(firstJobs++, 0, job);
+          else jobs.push(job);
+        });
+        if (!busy) next();
       }
     };
   })();

@@ -24,8 +24,11 @@ EM_JS(void, PageVibrate, (int milliseconds), {
 
 namespace web {
 
-std::unique_ptr<WebSound> WebSound::Open(std::string* note) {
-    return std::unique_ptr<WebSound>(new WebSound(desktop::OpenAlAudio::OpenOrSilent(note)));
+WebSound::WebSound() : device_(std::make_unique<engine::SilentAudio>()) {}
+
+void WebSound::OpenDevice(std::string* note) {
+    device_ = desktop::OpenAlAudio::OpenOrSilent(note);
+    if (paused_) device_->SetPaused(true);
 }
 
 engine::VoiceId WebSound::Play(const engine::AudioClip& clip, float volume, float pitch, bool loop) {

@@ -21,9 +21,12 @@ namespace web {
 
 class WebSound : public engine::AudioDevice {
 public:
+    // Silent until OpenDevice: making the page's audio context is a good part of a long task on a
+    // slow phone, so the start makes it in a step of its own.
+    WebSound();
     // OpenAL on the page's audio context, or silence when the browser has none; `note` gets the
     // line saying why the game is silent, and stays empty when it is not.
-    static std::unique_ptr<WebSound> Open(std::string* note = nullptr);
+    void OpenDevice(std::string* note = nullptr);
 
     engine::VoiceId Play(const engine::AudioClip& clip, float volume, float pitch, bool loop) override;
     void Stop(engine::VoiceId voice) override;
@@ -41,7 +44,6 @@ public:
     void StartWaitingLoops();
 
 private:
-    explicit WebSound(std::unique_ptr<engine::AudioDevice> device) : device_(std::move(device)) {}
     // A loop asked for before it was made: its own voice number until it starts on the device.
     struct Waiting {
         const engine::AudioClip* clip = nullptr;  // null once started

@@ -6,16 +6,12 @@
 namespace web {
 
 bool CreateWebGl2Context(const std::string& canvasSelector, std::string* error) {
+    // The page made the context as it loaded, while the WebAssembly came (index.html says how it
+    // wants it): a canvas that has a context gives that one, whatever is asked here.
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
-    attributes.alpha = false;
-    attributes.depth = true;
-    attributes.stencil = true;
-    attributes.antialias = true;
-    attributes.premultipliedAlpha = true;
-    attributes.preserveDrawingBuffer = false;
     // Only the extension the renderer asks for: turning every one on costs the start a good part
     // of a blank page's whole first frame.
     attributes.enableExtensionsByDefault = false;
@@ -26,6 +22,13 @@ bool CreateWebGl2Context(const std::string& canvasSelector, std::string* error) 
     }
     if (emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
         if (error) *error = "the WebGL 2 context could not be made current";
+        return false;
+    }
+    // The highlight needs the stencil: a context made without one (not the page's) cannot draw it.
+    EmscriptenWebGLContextAttributes made;
+    if (emscripten_webgl_get_context_attributes(context, &made) != EMSCRIPTEN_RESULT_SUCCESS || !made.depth ||
+        !made.stencil) {
+        if (error) *error = "the page's WebGL 2 context has no depth or stencil buffer";
         return false;
     }
     // Shaders compiled side by side, where the browser can (the renderer asks whether it may).
@@ -45,10 +48,12 @@ engine::Vec2 CanvasBufferSize(const std::string& canvasSelector) {
     return {static_cast<float>(width), static_cast<float>(height)};
 }
 
-engine::Vec2 FitCanvas(const std::string& canvasSelector) {
+engine::Vec2 FitCanvas(const std::string& canvasSelector, bool* resized) {
     const engine::Vec2 wanted = DrawingBufferSize(CanvasCssSize(canvasSelector), emscripten_get_device_pixel_ratio());
-    if (wanted != CanvasBufferSize(canvasSelector))
+    const bool resize = wanted != CanvasBufferSize(canvasSelector);
+    if (resize)
         emscripten_set_canvas_element_size(canvasSelector.c_str(), static_cast<int>(wanted.x), static_cast<int>(wanted.y));
+    if (resized) *resized = resize;
     return wanted;
 }
 

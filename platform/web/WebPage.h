@@ -22,11 +22,13 @@ inline engine::Vec2 DrawingBufferSize(engine::Vec2 cssSize, double devicePixelRa
     return {side(std::max(cssSize.x, 0.0f)), side(std::max(cssSize.y, 0.0f))};
 }
 
-// Creates a WebGL 2 context (with depth and stencil: the highlight needs the stencil) on the
-// canvas and makes it current; false, with why in `error`, where the browser gives none.
+// Takes the canvas' WebGL 2 context, which the page made as it loaded (with depth and stencil: the
+// highlight needs the stencil), and makes it current; false, with why in `error`, where there is
+// none or it cannot draw the game.
 bool CreateWebGl2Context(const std::string& canvasSelector, std::string* error = nullptr);
-// Sizes the canvas' drawing buffer to its CSS size on this screen; returns the buffer's size.
-engine::Vec2 FitCanvas(const std::string& canvasSelector);
+// Sizes the canvas' drawing buffer to its CSS size on this screen (`resized` says whether it had to);
+// returns the buffer's size.
+engine::Vec2 FitCanvas(const std::string& canvasSelector, bool* resized = nullptr);
 // The canvas' size in CSS pixels and its drawing buffer's size in pixels.
 engine::Vec2 CanvasCssSize(const std::string& canvasSelector);
 engine::Vec2 CanvasBufferSize(const std::string& canvasSelector);

@@ -213,6 +213,10 @@ Check("the page fills an upright phone screen, sharp to two pixels a CSS pixel",
   });
   assert.deepEqual(shown.css, [390, 844]);
   assert.deepEqual(shown.buffer, [780, 1688], "a screen of 3 pixels a CSS pixel is drawn at 2");
+  // The page made the context before the game came, its drawing buffer as large as the game wants
+  // it (index.html and WebPage.h agree), so that the buffer is made once.
+  assert.equal(await page.evaluate(() => performance.getEntriesByName("greengrocer canvas resized").length), 0,
+               "the game had to resize the drawing buffer the page made");
   assert.equal(shown.loading, true, "the loading cover goes once the first frame is drawn");
   assert.equal(shown.scrolls, false);
   assert.deepEqual((await State(page)).screen, [780, 1688], "the game's screen is the drawing buffer");
