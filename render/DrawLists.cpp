@@ -156,15 +156,16 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
         ++stats.meshInstances;
         stats.triangles += mesh->indexCount / 3;
 
-        // Opaque meshes come from the pool; the rest are drawn instanced from their own buffers.
+        // Opaque meshes come from the pool, which copies them from their own buffers; the rest
+        // are drawn instanced from their own buffers.
         const bool seeThrough = material.transparent || material.color.a < 0.999f;
         const bool fromPool = !seeThrough && !mesh->morphed && MeshPool::Takes(instance.model);
-        if (!fromPool) gpu.WantBuffers(*mesh);
+        gpu.WantBuffers(*mesh);
         if (seeThrough) {
             const float depth = (view * Vec4(Vec3(instance.model[3]), 1.0f)).z;
             seeThrough_.push_back({depth, key, instance});
         } else if (fromPool) {
-            pooled.push_back({&renderer->mesh, mesh->indexCount, texture, instance});
+            pooled.push_back({&renderer->mesh, mesh, mesh->indexCount, texture, instance});
         } else {
             Take(opaqueKept_, opaque, key, frame).instances.push_back(instance);
         }

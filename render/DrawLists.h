@@ -43,6 +43,7 @@ struct BatchKey {
 // An opaque mesh drawn from the mesh pool.
 struct PooledMesh {
     const engine::MeshRef* mesh;  // the renderer's, for the frame
+    const GpuMesh* gpu;           // its own buffers, which the pool copies its copies from
     GLsizei indexCount;           // of its indices, those drawn (whole triangles, all valid)
     GLuint texture;
     Instance instance;

@@ -36,6 +36,7 @@ MeshPool::~MeshPool() {
     for (Group& group : groups_) {
         glDeleteVertexArrays(1, &group.vao);
         glDeleteBuffers(1, &group.vbo);
+        glDeleteBuffers(1, &group.slots);
         glDeleteBuffers(1, &group.ibo);
     }
     for (Table& table : tables_)
@@ -70,6 +71,7 @@ MeshPool::Kept& MeshPool::Find(const PooledMesh& item, std::int64_t frame) {
             kept.vertexCount = mesh->vertices.size();
             kept.group = GroupFor(item.texture);
         }
+        kept.vertices = item.gpu->vbo;  // sent by now, and the same as long as the mesh is
         kept.lastFrame = frame;
         kept.used = 0;
         kept.chunk = 0;
@@ -97,12 +99,8 @@ void MeshPool::Prepare(const std::vector<PooledMesh>& meshes, std::int64_t frame
     if (!packWanted_) {
         for (Kept* kept : touched_) {
             if (kept->used <= kept->copies) continue;
-            const std::uint32_t more = MoreCopies(kept->copies, kept->used);
-            const std::shared_ptr<const engine::Mesh> mesh = kept->source.lock();
-            if (!mesh || !Append(*kept, *mesh, more, counter)) {
-                packWanted_ = true;
-                break;
-            }
+            if (const std::shared_ptr<const engine::Mesh> mesh = kept->source.lock())
+                Append(*kept, *mesh, MoreCopies(kept->copies, kept->used), counter);
         }
     }
     if (packWanted_) Pack(frame, counter);
@@ -180,76 +178,102 @@ std::size_t MeshPool::GroupFor(GLuint texture) {
     return groups_.size() - 1;
 }
 
+void MeshPool::CopyVertices(const Kept& kept, std::size_t firstVertex, std::uint32_t copies) const {
+    // The first copy from the mesh's own buffer, then the copies made so far copied again, twice
+    // as many each time: a handful of copies on the GPU however many there are.
+    const auto bytes = static_cast<GLsizeiptr>(kept.vertexCount * sizeof(engine::Vertex));
+    const auto at = [&](std::size_t copy) {
+        return static_cast<GLintptr>((firstVertex + copy * kept.vertexCount) * sizeof(engine::Vertex));
+    };
+    glBindBuffer(GL_COPY_READ_BUFFER, kept.vertices);
+    glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, at(0), bytes);
+    glBindBuffer(GL_COPY_READ_BUFFER, groups_[kept.group].vbo);
+    for (std::uint32_t made = 1; made < copies;) {
+        const std::uint32_t more = std::min(made, copies - made);
+        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, at(0), at(made), bytes * more);
+        made += more;
+    }
+}
+
 void MeshPool::EmitCopies(const engine::Mesh& mesh, GLsizei indexCount, std::size_t firstVertex,
                           std::uint32_t firstSlot, std::uint32_t copies) {
-    // Written in place rather than pushed one by one: a pool packed anew writes every vertex of
-    // the market, and the web game's frame is short.
+    // The slots and indices, written in place rather than pushed one by one: a pool packed anew
+    // writes those of the whole market, and the web game's frame is short.
     const std::size_t vertexCount = mesh.vertices.size();
     const auto indices = static_cast<std::size_t>(indexCount);
-    const std::size_t vertexAt = vertexScratch_.size();
+    const std::size_t slotAt = slotScratch_.size();
     const std::size_t indexAt = indexScratch_.size();
-    vertexScratch_.resize(vertexAt + copies * vertexCount);
+    slotScratch_.resize(slotAt + copies * vertexCount);
     indexScratch_.resize(indexAt + copies * indices);
-    Vertex* vertex = vertexScratch_.data() + vertexAt;
+    std::uint32_t* slot = slotScratch_.data() + slotAt;
     std::uint32_t* index = indexScratch_.data() + indexAt;
-    const engine::Vertex* from = mesh.vertices.data();
     const std::uint32_t* fromIndex = mesh.indices.data();
     for (std::uint32_t copy = 0; copy < copies; ++copy) {
-        const std::uint32_t slot = firstSlot + copy;
-        for (std::size_t v = 0; v < vertexCount; ++v) *vertex++ = {from[v], slot};
+        slot = std::fill_n(slot, vertexCount, firstSlot + copy);
         const auto base = static_cast<std::uint32_t>(firstVertex + copy * vertexCount);
         for (std::size_t i = 0; i < indices; ++i) *index++ = base + fromIndex[i];
     }
 }
 
-bool MeshPool::Append(Kept& kept, const engine::Mesh& mesh, std::uint32_t copies, DrawCounter& counter) {
+// Sends the slots and indices laid out since the scratch was cleared, from the group's given
+// vertex and index on.
+void MeshPool::SendCopies(Group& group, std::size_t firstVertex, std::size_t firstIndex, DrawCounter& counter) {
+    if (slotScratch_.empty()) return;
+    glBindVertexArray(group.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, group.slots);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(firstVertex * sizeof(std::uint32_t)),
+                    static_cast<GLsizeiptr>(slotScratch_.size() * sizeof(std::uint32_t)), slotScratch_.data());
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(firstIndex * sizeof(std::uint32_t)),
+                    static_cast<GLsizeiptr>(indexScratch_.size() * sizeof(std::uint32_t)), indexScratch_.data());
+    glBindVertexArray(0);
+    counter.Uploaded(slotScratch_.size() * sizeof(std::uint32_t));
+    counter.Uploaded(indexScratch_.size() * sizeof(std::uint32_t));
+}
+
+void MeshPool::Append(Kept& kept, const engine::Mesh& mesh, std::uint32_t copies, DrawCounter& counter) {
     Group& group = groups_[kept.group];
     const std::size_t vertices = copies * kept.vertexCount;
     const std::size_t indices = copies * static_cast<std::size_t>(kept.indexCount);
-    if (group.vertices + vertices > group.vertexCapacity || group.indices + indices > group.indexCapacity ||
-        nextSlot_ + copies > slotCapacity_)
-        return false;
-    vertexScratch_.clear();
+    if (group.vertices + vertices > group.vertexCapacity || group.indices + indices > group.indexCapacity)
+        Grow(group, group.vertices + vertices, group.indices + indices);
+    if (nextSlot_ + copies > slotCapacity_)
+        ReserveTable(RoomFor<std::uint32_t>(nextSlot_ + copies, shaders::kPoolSlotsPerRow));
+    slotScratch_.clear();
     indexScratch_.clear();
+    glBindBuffer(GL_COPY_WRITE_BUFFER, group.vbo);
+    CopyVertices(kept, group.vertices, copies);
     EmitCopies(mesh, kept.indexCount, group.vertices, nextSlot_, copies);
-    glBindVertexArray(group.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, group.vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(group.vertices * sizeof(Vertex)),
-                    static_cast<GLsizeiptr>(vertexScratch_.size() * sizeof(Vertex)), vertexScratch_.data());
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(group.indices * sizeof(std::uint32_t)),
-                    static_cast<GLsizeiptr>(indexScratch_.size() * sizeof(std::uint32_t)), indexScratch_.data());
-    glBindVertexArray(0);
-    counter.Uploaded(vertexScratch_.size() * sizeof(Vertex));
-    counter.Uploaded(indexScratch_.size() * sizeof(std::uint32_t));
+    SendCopies(group, group.vertices, group.indices, counter);
     kept.chunks.push_back({group.vertices, nextSlot_, copies});
     kept.copies += copies;
     group.vertices += vertices;
     group.indices += indices;
     nextSlot_ += copies;
-    return true;
 }
 
 void MeshPool::MakeGroupBuffers(Group& group, std::size_t vertices, std::size_t indices) {
     if (!group.vao) {
         glGenVertexArrays(1, &group.vao);
         glGenBuffers(1, &group.vbo);
+        glGenBuffers(1, &group.slots);
         glGenBuffers(1, &group.ibo);
     }
     glBindVertexArray(group.vao);
     glBindBuffer(GL_ARRAY_BUFFER, group.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices * sizeof(Vertex)), nullptr, GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices * sizeof(engine::Vertex)), nullptr, GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(engine::Vertex));
     const auto attribute = [&](GLuint location, GLint size, std::size_t offset) {
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offsetof(Vertex, vertex) + offset));
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
     };
     attribute(shaders::kPosition, 3, offsetof(engine::Vertex, position));
     attribute(shaders::kNormal, 3, offsetof(engine::Vertex, normal));
     attribute(shaders::kColor, 4, offsetof(engine::Vertex, color));
     attribute(shaders::kUv, 2, offsetof(engine::Vertex, uv));
+    glBindBuffer(GL_ARRAY_BUFFER, group.slots);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices * sizeof(std::uint32_t)), nullptr, GL_STATIC_DRAW);
     glEnableVertexAttribArray(shaders::kSlot);
-    glVertexAttribIPointer(shaders::kSlot, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<const void*>(offsetof(Vertex, slot)));
+    glVertexAttribIPointer(shaders::kSlot, 1, GL_UNSIGNED_INT, sizeof(std::uint32_t), nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, group.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices * sizeof(std::uint32_t)), nullptr,
                  GL_STATIC_DRAW);
@@ -258,6 +282,29 @@ void MeshPool::MakeGroupBuffers(Group& group, std::size_t vertices, std::size_t 
     group.indexCapacity = indices;
     group.vertices = 0;
     group.indices = 0;
+}
+
+void MeshPool::Grow(Group& group, std::size_t vertices, std::size_t indices) {
+    // New buffers with room for a quarter more, what the old ones hold copied over on the GPU.
+    const Group old = group;
+    group.vao = 0;
+    MakeGroupBuffers(group, std::max(old.vertexCapacity, RoomFor<std::size_t>(vertices, 1024)),
+                     std::max(old.indexCapacity, RoomFor<std::size_t>(indices, 3072)));
+    group.vertices = old.vertices;
+    group.indices = old.indices;
+    const auto copy = [](GLuint from, GLuint to, std::size_t bytes) {
+        if (bytes == 0) return;
+        glBindBuffer(GL_COPY_READ_BUFFER, from);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, to);
+        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(bytes));
+    };
+    copy(old.vbo, group.vbo, old.vertices * sizeof(engine::Vertex));
+    copy(old.slots, group.slots, old.vertices * sizeof(std::uint32_t));
+    copy(old.ibo, group.ibo, old.indices * sizeof(std::uint32_t));
+    glDeleteVertexArrays(1, &old.vao);
+    glDeleteBuffers(1, &old.vbo);
+    glDeleteBuffers(1, &old.slots);
+    glDeleteBuffers(1, &old.ibo);
 }
 
 void MeshPool::Pack(std::int64_t frame, DrawCounter& counter) {
@@ -304,27 +351,20 @@ void MeshPool::Pack(std::int64_t frame, DrawCounter& counter) {
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         Group& group = groups_[g];
         MakeGroupBuffers(group, RoomFor<std::size_t>(groupVertices[g], 1024), RoomFor<std::size_t>(groupIndices[g], 3072));
-        vertexScratch_.clear();
+        slotScratch_.clear();
         indexScratch_.clear();
+        glBindBuffer(GL_COPY_WRITE_BUFFER, group.vbo);
         for (std::size_t i = 0; i < packing.size(); ++i) {
             Kept& kept = *packing[i];
             if (kept.group != g || kept.copies == 0) continue;
+            CopyVertices(kept, group.vertices, kept.copies);
             EmitCopies(*sources[i], kept.indexCount, group.vertices, nextSlot_, kept.copies);
             kept.chunks.push_back({group.vertices, nextSlot_, kept.copies});
             group.vertices += kept.copies * kept.vertexCount;
             group.indices += kept.copies * static_cast<std::size_t>(kept.indexCount);
             nextSlot_ += kept.copies;
         }
-        if (vertexScratch_.empty()) continue;
-        glBindVertexArray(group.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, group.vbo);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexScratch_.size() * sizeof(Vertex)),
-                        vertexScratch_.data());
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexScratch_.size() * sizeof(std::uint32_t)),
-                        indexScratch_.data());
-        glBindVertexArray(0);
-        counter.Uploaded(vertexScratch_.size() * sizeof(Vertex));
-        counter.Uploaded(indexScratch_.size() * sizeof(std::uint32_t));
+        SendCopies(group, 0, 0, counter);
     }
 }
 
@@ -350,7 +390,7 @@ void MeshPool::ReserveTable(std::uint32_t slots) {
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
-    slots_.assign(static_cast<std::size_t>(capacity) * shaders::kPoolTexels, Vec4(0.0f));
+    slots_.resize(static_cast<std::size_t>(capacity) * shaders::kPoolTexels, Vec4(0.0f));  // the slots taken stay
 }
 
 void MeshPool::WriteSlot(std::uint32_t slot, const Instance& instance) {

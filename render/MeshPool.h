@@ -5,18 +5,20 @@
 //
 // The pool holds copies of the meshes side by side in one vertex and index buffer (for each
 // picture), as many copies of a mesh as it is drawn times (a quarter more once it has grown). Every vertex of a copy
-// carries the copy's slot in the pool's table, a float texture with each slot's placement, normal
-// matrix, colour, hue turn and lit flag, read by the vertex shader; a slot nobody fills this frame
-// hides its copy. So a frame sends only the table's slots that changed: a mesh that does not move
+// carries the copy's slot in the pool's table (in a stream of its own beside the vertices), a
+// float texture with each slot's placement, normal matrix, colour, hue turn and lit flag, read by
+// the vertex shader; a slot nobody fills this frame hides its copy. The copies' vertices are copied
+// on the GPU from the mesh's own buffer: what goes up for a copy is its slot and indices. So a frame sends only the table's slots that changed: a mesh that does not move
 // keeps its instance on the GPU, and its vertices went up once. (There are two tables, used a
 // frame each in turn, so a frame sends what changed since the table's last frame, and never
 // writes into a table that the frame before may still be drawing from.) The copies are drawn in the order
 // the meshes first came, each mesh's copies in the order its renderers come in the scene, as the
 // batches of instanced draws had them.
 //
-// New copies go up when a mesh is drawn more times than it has copies; the pool is packed anew
-// (everything sent again) when its buffers or its table are full, or when what it holds for
-// meshes nobody draws any more comes to a quarter of what it draws. Needs the GL context.
+// New copies go up when a mesh is drawn more times than it has copies; buffers that are full grow,
+// what they hold copied over on the GPU, and a full table is sent again whole. The pool is packed
+// anew (everything laid out again) when what it holds for meshes nobody draws any more comes to a
+// quarter of what it draws. Needs the GL context.
 
 #include <cstdint>
 #include <memory>
@@ -55,10 +57,6 @@ public:
     std::uint32_t SlotsTaken() const { return nextSlot_; }
 
 private:
-    struct Vertex {
-        engine::Vertex vertex;
-        std::uint32_t slot;
-    };
     struct Key {
         const engine::Mesh* mesh;
         GLuint texture;
@@ -76,6 +74,7 @@ private:
     // One mesh wearing one picture.
     struct Kept {
         std::weak_ptr<const engine::Mesh> source;
+        GLuint vertices = 0;  // the mesh's own buffer, where its copies are copied from
         std::uint32_t version = 0;
         GLsizei indexCount = 0;
         std::size_t vertexCount = 0;
@@ -93,7 +92,8 @@ private:
     struct Group {
         GLuint texture = 0;
         GLuint vao = 0;
-        GLuint vbo = 0;
+        GLuint vbo = 0;    // the copies' vertices
+        GLuint slots = 0;  // each vertex's slot
         GLuint ibo = 0;
         std::size_t vertexCapacity = 0;
         std::size_t vertices = 0;
@@ -105,12 +105,15 @@ private:
     Kept& Find(const PooledMesh& item, std::int64_t frame);
     void Retire(Kept& kept);
     static std::uint32_t MoreCopies(std::uint32_t copies, std::uint32_t used);
-    bool Append(Kept& kept, const engine::Mesh& mesh, std::uint32_t copies, DrawCounter& counter);
+    void Append(Kept& kept, const engine::Mesh& mesh, std::uint32_t copies, DrawCounter& counter);
     void Pack(std::int64_t frame, DrawCounter& counter);
     std::size_t GroupFor(GLuint texture);
     void MakeGroupBuffers(Group& group, std::size_t vertices, std::size_t indices);
+    void Grow(Group& group, std::size_t vertices, std::size_t indices);
+    void CopyVertices(const Kept& kept, std::size_t firstVertex, std::uint32_t copies) const;
     void EmitCopies(const engine::Mesh& mesh, GLsizei indexCount, std::size_t firstVertex, std::uint32_t firstSlot,
                     std::uint32_t copies);
+    void SendCopies(Group& group, std::size_t firstVertex, std::size_t firstIndex, DrawCounter& counter);
     void ReserveTable(std::uint32_t slots);
     void WriteSlot(std::uint32_t slot, const Instance& instance);
     void HideSlot(std::uint32_t slot);
@@ -138,7 +141,8 @@ private:
     std::uint32_t nextSlot_ = 0;
     std::vector<engine::Vec4> slots_;  // what the tables should hold
 
-    std::vector<Vertex> vertexScratch_;
+    // The slots and indices of the copies being laid out, until they are sent.
+    std::vector<std::uint32_t> slotScratch_;
     std::vector<std::uint32_t> indexScratch_;
 };
 

@@ -379,14 +379,55 @@ TEST_F(SceneRender, APooledSceneSendsOnlyWhatMovedAndShowsWhatCameAndNotWhatWent
     cubes.pop_back();
     Frame();
     expectShown("ten hidden, one gone");
-    // More cubes of both meshes than the pool had copies of.
+    // More cubes of both meshes than the pool had room for: it grows, keeping what it held where
+    // it is, and the new copies' vertices are copied on the GPU from the meshes' own buffers, so
+    // that far less goes up than the vertices of the new copies alone.
     for (int i = 60; i < 105; ++i) add(i);
     Frame();
     EXPECT_EQ(own->LastFrame().drawCalls, 1);
+    EXPECT_LT(own->LastFrame().uploadBytes,
+              static_cast<long long>(45 * cubes[60]->mesh->vertices.size() * sizeof(engine::Vertex)));
     expectShown("45 more");
     for (int i = 49; i < 59; ++i) cubes[static_cast<std::size_t>(i)]->node().SetActive(true);
     Frame();
     expectShown("all back");
+    own->Detach(*world);
+}
+
+// A pool whose buffers and table are full grows: what it held stays drawn, and the new copies go
+// up as their slots and indices, their vertices copied on the GPU.
+TEST_F(SceneRender, APoolThatOutgrowsItsBuffersKeepsEveryCopyItHeld) {
+    renderer->Detach(*world);
+    std::unique_ptr<render::Renderer> own = render::Renderer::Create(font);
+    ASSERT_NE(own, nullptr);
+    own->Attach(*world);
+    const Color background{0.1f, 0.12f, 0.3f, 1.0f};
+    AddCamera(background);
+    std::vector<engine::MeshRenderer*> cubes;
+    const auto add = [&](int count) {
+        for (int n = 0; n < count; ++n) {
+            const int i = static_cast<int>(cubes.size());
+            engine::MeshRenderer& r = AddCube({-2.4f + 0.2f * (i % 25), -4.4f + 0.2f * (i / 25), 0},
+                                              Color(0.9f, 0.4f + 0.01f * (i % 50), 0.2f, 1.0f));
+            r.node().localScale = Vec3(0.12f);
+            r.material.shading = engine::Shading::Unlit;
+            cubes.push_back(&r);
+        }
+    };
+    add(30);
+    Frame();
+    Frame();
+    add(900);  // many times the room the pool made for the first thirty
+    Frame();
+    EXPECT_EQ(own->LastFrame().drawCalls, 1);
+    EXPECT_LT(own->LastFrame().uploadBytes, static_cast<long long>(900 * cube->vertices.size() * sizeof(engine::Vertex)))
+        << "the copies' vertices are not sent";
+    Frame();
+    for (const engine::MeshRenderer* r : cubes) {
+        const Color seen = PixelAt(r->node().Position());
+        EXPECT_TRUE(Near(seen, r->material.color, kTolerance))
+            << "the cube at " << r->node().Position().x << ", " << r->node().Position().y << ": " << Describe(seen);
+    }
     own->Detach(*world);
 }
 
