@@ -181,11 +181,23 @@ std::size_t MeshPool::GroupFor(GLuint texture) {
 
 void MeshPool::EmitCopies(const engine::Mesh& mesh, GLsizei indexCount, std::size_t firstVertex,
                           std::uint32_t firstSlot, std::uint32_t copies) {
+    // Written in place rather than pushed one by one: a pool packed anew writes every vertex of
+    // the market, and the web game's frame is short.
     const std::size_t vertexCount = mesh.vertices.size();
+    const auto indices = static_cast<std::size_t>(indexCount);
+    const std::size_t vertexAt = vertexScratch_.size();
+    const std::size_t indexAt = indexScratch_.size();
+    vertexScratch_.resize(vertexAt + copies * vertexCount);
+    indexScratch_.resize(indexAt + copies * indices);
+    Vertex* vertex = vertexScratch_.data() + vertexAt;
+    std::uint32_t* index = indexScratch_.data() + indexAt;
+    const engine::Vertex* from = mesh.vertices.data();
+    const std::uint32_t* fromIndex = mesh.indices.data();
     for (std::uint32_t copy = 0; copy < copies; ++copy) {
-        for (const engine::Vertex& v : mesh.vertices) vertexScratch_.push_back({v, firstSlot + copy});
+        const std::uint32_t slot = firstSlot + copy;
+        for (std::size_t v = 0; v < vertexCount; ++v) *vertex++ = {from[v], slot};
         const auto base = static_cast<std::uint32_t>(firstVertex + copy * vertexCount);
-        for (GLsizei i = 0; i < indexCount; ++i) indexScratch_.push_back(base + mesh.indices[static_cast<std::size_t>(i)]);
+        for (std::size_t i = 0; i < indices; ++i) *index++ = base + fromIndex[i];
     }
 }
 
