@@ -24,6 +24,11 @@ Quad RectQuad(Vec2 min, Vec2 max, const engine::Color& color, float z) {
     return q;
 }
 
+Blob Blob::Round(const Vec3& middle, float radius, float core, float opacity) {
+    const float r = radius * core;
+    return {Vec4(middle, opacity), Vec4(1.0f, 0.0f, r, r), Vec2(r, radius - r)};
+}
+
 QuadBatch::~QuadBatch() {
     for (Stream& stream : streams_)
         if (stream.vao) glDeleteVertexArrays(1, &stream.vao);
@@ -34,11 +39,11 @@ QuadBatch::~QuadBatch() {
 void QuadBatch::Start() {
     quadVertex_ = std::make_unique<Shader>(GL_VERTEX_SHADER,
                                            std::initializer_list<const char*>{shaders::kQuadOutputs, shaders::kQuadVertex});
-    blobVertex_ = std::make_unique<Shader>(GL_VERTEX_SHADER,
-                                           std::initializer_list<const char*>{shaders::kQuadOutputs, shaders::kBlobVertex});
+    blobVertex_ = std::make_unique<Shader>(GL_VERTEX_SHADER, std::initializer_list<const char*>{shaders::kBlobVertex});
     fragment_ = std::make_unique<Shader>(GL_FRAGMENT_SHADER, std::initializer_list<const char*>{shaders::kQuadFragment});
+    blobFragment_ = std::make_unique<Shader>(GL_FRAGMENT_SHADER, std::initializer_list<const char*>{shaders::kBlobFragment});
     program_.Start("quad", *quadVertex_, *fragment_);
-    blobProgram_.Start("shadow blob", *blobVertex_, *fragment_);
+    blobProgram_.Start("shadow", *blobVertex_, *blobFragment_);
 }
 
 bool QuadBatch::Done() const { return program_.Done() && blobProgram_.Done(); }
@@ -48,14 +53,13 @@ bool QuadBatch::Finish(std::string* error) {
     quadVertex_.reset();
     blobVertex_.reset();
     fragment_.reset();
+    blobFragment_.reset();
     if (!ok) return false;
     GLint pictureUnits[shaders::kQuadPictures];
     for (int i = 0; i < shaders::kQuadPictures; ++i) pictureUnits[i] = i;
-    for (Program* program : {&program_, &blobProgram_}) {
-        program->Use();
-        glUniform1iv(program->Uniform("u_pictures"), shaders::kQuadPictures, pictureUnits);
-        glUniform1i(program->Uniform("u_font"), shaders::kFontUnit);
-    }
+    program_.Use();
+    glUniform1iv(program_.Uniform("u_pictures"), shaders::kQuadPictures, pictureUnits);
+    glUniform1i(program_.Uniform("u_font"), shaders::kFontUnit);
     const std::uint32_t square[6] = {0, 1, 2, 0, 2, 3};
     glGenBuffers(1, &ibo_);
     for (Stream& stream : streams_) {
@@ -75,14 +79,14 @@ bool QuadBatch::Finish(std::string* error) {
     glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_.Id());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     const auto blobStride = static_cast<GLsizei>(sizeof(Blob));
-    glEnableVertexAttribArray(shaders::kBlobPlace);
-    glVertexAttribPointer(shaders::kBlobPlace, 4, GL_FLOAT, GL_FALSE, blobStride,
-                          reinterpret_cast<const void*>(offsetof(Blob, place)));
-    glVertexAttribDivisor(shaders::kBlobPlace, 1);
-    glEnableVertexAttribArray(shaders::kBlobOpacity);
-    glVertexAttribPointer(shaders::kBlobOpacity, 1, GL_FLOAT, GL_FALSE, blobStride,
-                          reinterpret_cast<const void*>(offsetof(Blob, opacity)));
-    glVertexAttribDivisor(shaders::kBlobOpacity, 1);
+    const auto pointBlobs = [&](GLuint location, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, blobStride, reinterpret_cast<const void*>(offset));
+        glVertexAttribDivisor(location, 1);
+    };
+    pointBlobs(shaders::kBlobPlace, 4, offsetof(Blob, place));
+    pointBlobs(shaders::kBlobExtent, 4, offsetof(Blob, extent));
+    pointBlobs(shaders::kBlobEdge, 2, offsetof(Blob, edge));
     glBindVertexArray(0);
     return true;
 }
@@ -170,12 +174,13 @@ void QuadBatch::End() {
     draws_.clear();
 }
 
-void QuadBatch::DrawBlobs(const std::vector<Blob>& blobs, float softness, const engine::Mat4& viewProjection,
-                          GLuint fontTexture, DrawCounter& counter) {
+void QuadBatch::DrawBlobs(const std::vector<Blob>& blobs, const engine::Color& color, const engine::Mat4& viewProjection,
+                          DrawCounter& counter) {
     if (blobs.empty()) return;
     counter_ = &counter;
-    UsePrograms(blobProgram_, viewProjection, fontTexture);
-    glUniform1f(blobProgram_.Uniform("u_softness"), softness);
+    blobProgram_.Use();
+    glUniformMatrix4fv(blobProgram_.Uniform("u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(blobProgram_.Uniform("u_shadowColor"), color.r, color.g, color.b);
     glBindVertexArray(blobVao_);
     blobBuffer_.Update(GL_ARRAY_BUFFER, blobs.data(), blobs.size() * sizeof(Blob), counter);
     counter.Elements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(blobs.size()));

@@ -1,0 +1,129 @@
+// The market's light, read back from what the renderer draws: a round thing seen as the market's
+// camera sees it is brighter and warmer where it faces the key light than where it is turned from
+// it, which the cool fill alone lights; and the real market's shelves stand in contact shadows on
+// the floor, darkest at their foot and gone a little way out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "RenderFixture.h"
+#include "board/PlatformController.h"
+#include "content/MeshBuilder.h"
+#include "content/Tuning.h"
+#include "support/MarketFixture.h"
+
+namespace rendertest {
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+float Brightness(const Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+float MedianOf(std::vector<float> values) {
+    if (values.empty()) return 0.0f;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+using LightRender = RenderTest;
+
+TEST_F(LightRender, WhatFacesTheKeyLightIsBrighterAndWarmerThanWhatIsTurnedFromIt) {
+    // A pale ball under the market's camera, looking down at its angle.
+    engine::Camera& camera = AddCamera();
+    camera.node().localPosition = {0, 10, -7};
+    camera.node().SetEulerAngles(content::MarketTuning().cameraEuler);
+    camera.SetOrthographicSize(2.5f);  // the whole ball on a portrait screen
+    const Color albedo{0.8f, 0.8f, 0.8f, 1.0f};
+    content::MeshBuilder builder("ball");
+    builder.Ellipsoid(content::MeshBuilder::At(Vec3(0.0f), Vec3(2.0f)), albedo, 32, 48);
+    engine::MeshRenderer& ball = AddCube(Vec3(0.0f), Color(1.0f));
+    ball.mesh = builder.Build();
+    Frame();
+
+    const render::Lighting& light = renderer->lighting;
+    const Vec3 toKey = glm::normalize(light.toKey);
+    const Vec3 toCamera = -camera.node().Forward();
+    struct Side {
+        const char* name;
+        std::vector<Color> seen;
+    };
+    Side facing{"facing the key light", {}}, away{"turned from it", {}};
+    for (const engine::Vertex& v : ball.mesh->vertices) {
+        const Vec3 n = glm::normalize(v.normal);
+        if (glm::dot(n, toCamera) < 0.3f) continue;  // near the outline, or behind
+        const float towardsKey = glm::dot(n, toKey);
+        Side* side = towardsKey > 0.6f ? &facing : towardsKey < -0.25f ? &away : nullptr;
+        if (!side) continue;
+        const Color pixel = PixelAt(v.position * 0.995f);
+        side->seen.push_back(pixel);
+        // The shader and the lighting's own sums agree, point by point.
+        EXPECT_TRUE(Near(pixel, Opaque(light.Shade(Vec3(albedo), n)), 2 * kTolerance))
+            << side->name << ": " << Describe(pixel) << " expected " << Describe(Opaque(light.Shade(Vec3(albedo), n)));
+    }
+    for (const Side* side : {&facing, &away}) ASSERT_GE(side->seen.size(), 20u) << side->name << ": points in sight";
+    const auto median = [](const Side& side, auto value) {
+        std::vector<float> values;
+        for (const Color& c : side.seen) values.push_back(value(c));
+        return MedianOf(values);
+    };
+    const float litLuminance = median(facing, Brightness);
+    const float shadeLuminance = median(away, Brightness);
+    EXPECT_GT(litLuminance, shadeLuminance + 0.25f) << "the ball's shape shows in its light";
+    const auto warmth = [](const Color& c) { return c.r - c.b; };
+    EXPECT_GT(median(facing, warmth), 0.05f) << "the key light is warm";
+    EXPECT_LT(median(away, warmth), -0.05f) << "its shade takes the fill's cool";
+}
+
+// The real market, drawn at its first start.
+class MarketLight : public testsupport::MarketFixture {
+protected:
+    static void SetUpTestSuite() { RenderTest::SetUpTestSuite(); }
+    void SetUp() override {
+        if (!RenderTest::window) GTEST_SKIP() << RenderTest::skipReason;
+        LaunchAndFill();
+        world->screenSize = RenderTest::window->FramebufferSize();
+        RenderTest::renderer->Attach(*world);
+        RenderTest::renderer->lighting = render::Lighting();
+        Wait(0.6);
+        // The guide's hand and words would lie over the floor these tests read.
+        if (engine::Node* tutorial = world->scene.FindNode("Tutorial")) tutorial->SetActive(false);
+        Frame();
+    }
+    void TearDown() override {
+        if (world && RenderTest::renderer) RenderTest::renderer->Detach(*world);
+    }
+    Color PixelAt(const Vec3& p) const {
+        const Vec3 s = world->MainCamera()->WorldToScreenPoint(p);
+        return RenderTest::renderer->ReadPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+};
+
+// Out from the left side of the leftmost shelf, over open floor: the floor darkest at the shelf's
+// foot, lighter a hand's width out, and as the open floor well beyond (the medians along the shelf,
+// over tiles of slightly different stones and their grout).
+TEST_F(MarketLight, AShelfStandsInAContactShadowOnTheFloor) {
+    const content::Tuning tuning = content::MarketTuning();
+    PlatformController& shelf = Platform(1);
+    ASSERT_FALSE(shelf.isLocked);
+    const Vec3 nearEnd = shelf.node().Position();
+    const float side = nearEnd.x - 0.5f * tuning.shelfSize.x;
+    const auto floorOut = [&](float out) {
+        std::vector<float> values;
+        // Along the shelf, clear of the lamp that stands beside its middle.
+        for (const float z : {0.5f, 0.8f, 1.1f, 1.4f, 3.5f, 3.8f, 4.1f, 4.4f})
+            values.push_back(Brightness(PixelAt({side - out, 0.0f, nearEnd.z + z})));
+        return MedianOf(values);
+    };
+    const float atTheFoot = floorOut(0.03f);
+    const float aHandOut = floorOut(0.15f);
+    const float open = floorOut(0.55f);
+    EXPECT_LT(atTheFoot, open - 0.12f) << "dark at the shelf's foot: " << atTheFoot << " against " << open;
+    EXPECT_GT(aHandOut, atTheFoot + 0.02f) << "soft: lighter further out";
+    EXPECT_LT(aHandOut, open - 0.02f);
+}
+
+}  // namespace
+}  // namespace rendertest
