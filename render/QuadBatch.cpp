@@ -25,8 +25,7 @@ Quad RectQuad(Vec2 min, Vec2 max, const engine::Color& color, float z) {
 }
 
 Blob Blob::Round(const Vec3& middle, float radius, float core, float opacity) {
-    const float r = radius * core;
-    return {Vec4(middle, opacity), Vec4(1.0f, 0.0f, r, r), Vec2(r, radius - r)};
+    return {Vec4(middle, opacity), Vec4(1.0f, 0.0f, core, core), Vec2(core, 1.0f - core), radius};
 }
 
 QuadBatch::~QuadBatch() {
@@ -78,17 +77,44 @@ bool QuadBatch::Finish(std::string* error) {
     glBindVertexArray(blobVao_);
     glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_.Id());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    const auto blobStride = static_cast<GLsizei>(sizeof(Blob));
-    const auto pointBlobs = [&](GLuint location, GLint size, std::size_t offset) {
+    for (const GLuint location : {shaders::kBlobPlace, shaders::kBlobExtent, shaders::kBlobEdge, shaders::kBlobScale}) {
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, blobStride, reinterpret_cast<const void*>(offset));
         glVertexAttribDivisor(location, 1);
-    };
-    pointBlobs(shaders::kBlobPlace, 4, offsetof(Blob, place));
-    pointBlobs(shaders::kBlobExtent, 4, offsetof(Blob, extent));
-    pointBlobs(shaders::kBlobEdge, 2, offsetof(Blob, edge));
+    }
     glBindVertexArray(0);
     return true;
+}
+
+void QuadBatch::PointBlobs() {
+    // Each part of every shadow in a run of its own, as PackBlobs lays them.
+    const auto point = [](GLuint location, GLint size, std::size_t offset) {
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(offset));
+    };
+    point(shaders::kBlobPlace, 4, 0);
+    point(shaders::kBlobExtent, 4, blobRoom_ * sizeof(Vec4));
+    point(shaders::kBlobEdge, 2, blobRoom_ * 2 * sizeof(Vec4));
+    point(shaders::kBlobScale, 1, blobRoom_ * (2 * sizeof(Vec4) + sizeof(Vec2)));
+}
+
+static_assert(sizeof(Blob) == 2 * sizeof(Vec4) + sizeof(Vec2) + sizeof(float), "a shadow packs into its runs without gaps");
+
+void QuadBatch::PackBlobs(const std::vector<Blob>& blobs) {
+    // Room for twice as many as the most so far, so that a shadow more or less moves no run.
+    if (blobs.size() > blobRoom_) {
+        blobRoom_ = std::max<std::size_t>(64, 2 * blobs.size());
+        blobPacked_.assign(blobRoom_ * sizeof(Blob), 0);
+        blobPointed_ = false;
+    }
+    auto* places = reinterpret_cast<Vec4*>(blobPacked_.data());
+    auto* extents = places + blobRoom_;
+    auto* edges = reinterpret_cast<Vec2*>(extents + blobRoom_);
+    auto* scales = reinterpret_cast<float*>(edges + blobRoom_);
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+        places[i] = blobs[i].place;
+        extents[i] = blobs[i].extent;
+        edges[i] = blobs[i].edge;
+        scales[i] = blobs[i].scale;
+    }
 }
 
 void QuadBatch::PointQuads(std::size_t first) {
@@ -182,7 +208,12 @@ void QuadBatch::DrawBlobs(const std::vector<Blob>& blobs, const engine::Color& c
     glUniformMatrix4fv(blobProgram_.Uniform("u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3f(blobProgram_.Uniform("u_shadowColor"), color.r, color.g, color.b);
     glBindVertexArray(blobVao_);
-    blobBuffer_.Update(GL_ARRAY_BUFFER, blobs.data(), blobs.size() * sizeof(Blob), counter);
+    PackBlobs(blobs);
+    blobBuffer_.Update(GL_ARRAY_BUFFER, blobPacked_.data(), blobPacked_.size(), counter);
+    if (!blobPointed_) {
+        PointBlobs();
+        blobPointed_ = true;
+    }
     counter.Elements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(blobs.size()));
     glBindVertexArray(0);
     quadsDrawn_ += static_cast<int>(blobs.size());

@@ -5,7 +5,8 @@
 // the draw's kQuadPictures picture units do not hold (letters and plain shapes never do: the glyph
 // atlas has a unit of its own). Each pass keeps its quads on the GPU from frame to frame and sends
 // only those that changed, so a still interface sends nothing. The shadows on the ground are drawn
-// the same way with a square and a program of their own: a shadow is ten numbers.
+// the same way with a square and a program of their own: a shadow is eleven numbers, kept part by
+// part.
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,7 @@ struct Blob {
     engine::Vec4 place;   // xyz: its middle, on the ground; w: its opacity
     engine::Vec4 extent;  // xy: the way of its first half size over the ground (x, z), unit long; zw: its half sizes
     engine::Vec2 edge;    // x: its corners' radius; y: how far it fades out past its shape
+    float scale = 1.0f;   // what the sizes are in: world units times this
 
     // A round one of `radius`, at its darkest over the middle `core` of it.
     static Blob Round(const engine::Vec3& middle, float radius, float core, float opacity);
@@ -110,8 +112,16 @@ private:
     Program program_;
     Program blobProgram_;
     Stream streams_[kPasses];
+    // The shadows as the GPU keeps them: every shadow's place in one run, then every extent, every
+    // edge and every scale, so that a shadow that moves changes only its place and one that grows
+    // only its scale (a round one's shape is the same at every size), and a frame sends only that.
+    void PackBlobs(const std::vector<Blob>& blobs);
+    void PointBlobs();
     GLuint blobVao_ = 0;
     KeptBuffer blobBuffer_;
+    std::vector<std::uint8_t> blobPacked_;
+    std::size_t blobRoom_ = 0;  // shadows each run has room for
+    bool blobPointed_ = false;
     GLuint ibo_ = 0;  // one square: 0 1 2 0 2 3
     std::vector<Instance> quads_;
     std::vector<Draw> draws_;

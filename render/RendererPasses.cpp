@@ -154,7 +154,7 @@ bool LayGroundShadow(const engine::GroundShadow& shadow, const Mat4& model, Blob
     // Its soft edge grows with the model, by the mean of its two ways over the ground.
     const float grow = std::sqrt(halfA / ownA * (halfB / ownB));
     blob = {Vec4(centre.x, centre.y + kShadowLift, centre.z, shadow.opacity), Vec4(a / halfA, halfA, halfB),
-            Vec2(shadow.corner, shadow.fade) * grow};
+            Vec2(shadow.corner, shadow.fade) * grow, 1.0f};
     return true;
 }
 

@@ -217,22 +217,24 @@ void main() {
 )";
 
 // A shadow is a rounded rectangle lying on its ground; its square reaches as far as it fades, the
-// corners counter-clockwise from the lower-left as a quad's.
+// corners counter-clockwise from the lower-left as a quad's. Its sizes are in units of its scale,
+// so that a round one keeps all but its scale as it grows.
 const char* const kBlobVertex = R"(
 layout(location = 0) in vec4 b_place;   // its middle on the ground; its opacity
 layout(location = 1) in vec4 b_extent;  // the way of its first half size over the ground (x, z); its half sizes
 layout(location = 2) in vec2 b_edge;    // its corners' radius; how far it fades out past its shape
+layout(location = 3) in float b_scale;  // what those sizes are in: world units times this
 
 uniform mat4 u_viewProjection;
 
-out vec2 v_local;
+out vec2 v_local;       // in the shape's own units, as are the rest
 flat out vec4 v_shape;  // its half sizes, its corners' radius, its fade
 flat out float v_opacity;
 
 void main() {
     vec2 reach = b_extent.zw + b_edge.y;
     vec2 local = vec2(gl_VertexID == 1 || gl_VertexID == 2 ? reach.x : -reach.x, gl_VertexID >= 2 ? reach.y : -reach.y);
-    vec2 across = b_extent.xy;
+    vec2 across = b_extent.xy * b_scale;
     vec2 ground = b_place.xz + across * local.x + vec2(-across.y, across.x) * local.y;
     gl_Position = u_viewProjection * vec4(ground.x, b_place.y, ground.y, 1.0);
     v_local = local;

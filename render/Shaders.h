@@ -43,6 +43,7 @@ enum BlobAttribute {
     kBlobPlace = 0,   // xyz: the middle of the shadow on its ground, w: its opacity
     kBlobExtent = 1,  // xy: the way of its first half size over the ground (x, z), zw: its half sizes
     kBlobEdge = 2,    // x: its corners' radius, y: how far it fades out past its shape
+    kBlobScale = 3,   // the sizes above are in world units times this
 };
 
 // Kinds of quad.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "RenderFixture.h"
@@ -75,6 +77,59 @@ TEST_F(LightRender, WhatFacesTheKeyLightIsBrighterAndWarmerThanWhatIsTurnedFromI
     const auto warmth = [](const Color& c) { return c.r - c.b; };
     EXPECT_GT(median(facing, warmth), 0.05f) << "the key light is warm";
     EXPECT_LT(median(away, warmth), -0.05f) << "its shade takes the fill's cool";
+}
+
+// The shadows stay on the GPU from frame to frame: a still scene sends none of them, one that
+// moves sends its place and one that grows its size, no more than a block of them, whatever the
+// furniture standing still beside them. On a renderer of its own, so that no other test's
+// clean-ups fall into its frames.
+TEST_F(LightRender, AShadowThatMovesOrGrowsSendsOnlyThat) {
+    renderer->Detach(*world);
+    std::string error;
+    std::unique_ptr<render::Renderer> own = render::Renderer::Create(font, &error);
+    ASSERT_NE(own, nullptr) << error;
+    own->Attach(*world);
+    engine::Camera& camera = AddCamera(Color(0.8f, 0.76f, 0.66f, 1.0f));
+    camera.node().localPosition = {0, 10, -10};
+    camera.node().SetEulerAngles({45, 0, 0});
+    // A row of tables with their shadows baked in, and balls standing on the floor beside them.
+    content::MeshBuilder table("table");
+    table.Box(content::MeshBuilder::At({0.0f, 0.25f, 0.0f}, {0.8f, 0.5f, 0.8f}), Color(0.7f, 0.5f, 0.3f, 1.0f));
+    table.GroundShadow(content::MeshBuilder::At(Vec3(0.0f), {0.8f, 1.0f, 0.8f}), 0.05f, 0.25f, 0.45f);
+    const engine::MeshRef tableMesh = table.Build();
+    for (int i = 0; i < 8; ++i) AddCube({-3.5f + i, 0.0f, 2.0f}, Color(1.0f)).mesh = tableMesh;
+    std::vector<engine::MeshRenderer*> balls;
+    for (int i = 0; i < 12; ++i) {
+        engine::MeshRenderer& ball = AddCube({-3.3f + 0.6f * i, 0.15f, -1.0f}, Color(0.9f, 0.2f, 0.15f, 1.0f));
+        ball.node().localScale = Vec3(0.3f);
+        ball.castsShadow = true;
+        ball.shadowRadius = 0.6f;
+        balls.push_back(&ball);
+    }
+    // What a frame sends when a plain cube (no shadow) changes, against one with its shadow.
+    engine::MeshRenderer& plain = AddCube({0.0f, 0.15f, -3.0f}, Color(0.2f, 0.3f, 0.9f, 1.0f));
+    plain.node().localScale = Vec3(0.3f);
+    Frame();
+    Frame();
+    EXPECT_EQ(own->LastFrame().uploadBytes, 0) << "nothing moved";
+    EXPECT_EQ(own->LastFrame().shadows, 20);
+    const auto sent = [&](engine::Node& node, const Vec3& move, float grow) {
+        node.localPosition += move;
+        node.localScale *= grow;
+        Frame();
+        return own->LastFrame().uploadBytes;
+    };
+    const long long plainMoved = sent(plain.node(), {0.2f, 0.0f, 0.0f}, 1.0f);
+    const long long ballMoved = sent(balls[5]->node(), {0.2f, 0.0f, 0.0f}, 1.0f);
+    EXPECT_GT(ballMoved, plainMoved) << "its shadow's place";
+    EXPECT_LE(ballMoved, plainMoved + 64) << "one block of places";
+    const long long plainGrown = sent(plain.node(), Vec3(0.0f), 1.2f);
+    const long long ballGrown = sent(balls[6]->node(), Vec3(0.0f), 1.2f);
+    EXPECT_GT(ballGrown, plainGrown) << "its shadow's size";
+    EXPECT_LE(ballGrown, plainGrown + 64) << "one block of sizes";
+    Frame();
+    EXPECT_EQ(own->LastFrame().uploadBytes, 0);
+    own->Detach(*world);
 }
 
 // The real market, drawn at its first start.
