@@ -43,8 +43,6 @@ public:
     // The hand-over: one frame after the tap on a customer, the selected platform's run goes to the
     // customer, and the selection ends. With no selection left by then nothing happens.
     void CheckPickUps2(Basket& customer);
-    void PlayNewFoodSound();
-    void PlayButtonSound();
     // Switches the pulse of every platform, 0.001 s from now: on for a platform full of one kind,
     // off elsewhere.
     void CheckPickUps();

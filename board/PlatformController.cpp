@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "audio/SoundManager.h"
 #include "board/Basket.h"
 #include "board/FoodManager2.h"
 #include "board/Tutorial.h"
+#include "state/GameEvents.h"
 #include "state/GameManager.h"
 #include "state/StoreKeys.h"
 
@@ -227,7 +227,7 @@ void PlatformController::MoveFoodsToBasket(Basket& customer) {
     engine::TweenManager& tweens = world().tweens;
     if (top != FoodTypes::Empty && top != kind) {
         for (const auto& food : run) tweens.ShakeRotation(*food, 0.2f, engine::Vec3(90.0f), 10, 90.0f, true);
-        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundWrong();
+        GameEvents::Raise(GameEvent::Refused);
         if (board) board->DeselectPlatform();
         return;
     }
@@ -266,11 +266,12 @@ void PlatformController::MoveFoodsToBasket(Basket& customer) {
                 if (p && p->ChildCount() > 0) ++filled;
             basket->ShowFilled(filled);
             if (auto* c = landed->GetComponent<FoodController>()) c->canLookAt = true;
-            if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundBasketFill();
+            GameEvents::Raise(GameEvent::FoodInBasket);
             batch->landed += 1;
             if (!kept) {
                 landed->SetParent(nullptr, true);  // out of the basket point at once
                 basket->world().Destroy(landed);
+                GameEvents::Raise(GameEvent::FoodLost);
             }
             if (batch->landed < batch->size) return;
             // The batch has ended: only its own foods leave the platform's selection, so a new

@@ -80,14 +80,7 @@ void BuildManagers(World& world, const Tuning& t) {
         return Handle<engine::AudioSource>(&s);
     };
     auto& sound = soundNode.AddComponent<SoundManager>();
-    sound.purchaseSound = source("purchase");
-    sound.selectSound = source("select");
-    sound.coinSound = source("coin");
-    sound.wrongMoveSound = source("wrong");
-    sound.newFoodSound = source("newFood");
-    sound.transferSound = source("transfer");
-    sound.buttonSound = source("button");
-    sound.basketFillSound = source("basketFill");
+    for (const SoundEffect& effect : kSoundEffects) sound.*effect.source = source(effect.clip);
 }
 
 // A lock's price, as tall as a small phone at the widest tier needs to read it.

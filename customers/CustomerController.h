@@ -29,8 +29,6 @@ public:
     float checkoutPause = 0.0f;
     float checkoutWalk = 0.0f;
     float direction = 1.0f;
-    // Raised when a served customer pays, with the whole amount (the interface shows it).
-    engine::Event<int> customerPaid;
     // The locks of the customer places, in the order they are bought.
     std::vector<engine::Handle<LockController>> placeLocks;
 
