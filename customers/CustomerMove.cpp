@@ -134,6 +134,7 @@ void CustomerMove::Served(int price, PlatformController& source) {
     auto* game = KestoTemplate::GameManager::instance.Get();
     const int earning = game ? game->Earn(16 * price) : 0;
     earning_ = earning;
+    GameEvents::Raise(GameEvent::Served, 16 * price);
     std::vector<Vec3> path{node().Position()};
     if (Node* checkout = purchasingPoint.Get()) path.push_back(checkout->Position());
     isWalking = false;

@@ -23,7 +23,8 @@ enum class GameEvent {
     Refused,        // a move onto a shelf, a hand-over or a purchase is refused
     FoodMoved,      // a food moved between shelves lands in its slot
     FoodInBasket,   // a food handed over lands in the basket
-    FoodLost,       // a food the basket had no room for vanishes as it lands
+    FoodLost,       // a food the basket had no room for vanishes under a cloud as it lands
+    Served,         // a customer's basket is full: it smiles wide and walks to the checkout; what it will pay
     Paid,           // a served customer pays at the checkout: the amount, 16 times the food's price
     MoneyChanged,   // the money has changed: the money now
     Bought,         // a shelf or a customer place is bought at its lock: the price

@@ -154,6 +154,7 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
     CustomerMove& first = Waiting();
     engine::Handle<CustomerMove> served(&first);
     const auto lost = Hear(GameEvent::FoodLost);
+    const auto full = Hear(GameEvent::Served);
     const auto paid = Hear(GameEvent::Paid);
     SetSlots(1, std::vector<FoodTypes>(8, FoodTypes::Pear));
     SetSlots(2, std::vector<FoodTypes>(9, FoodTypes::Pear));
@@ -169,6 +170,7 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
     EXPECT_EQ(Basket(first), std::vector<std::string>(16, "Pear"));
     EXPECT_EQ(first.foodPoints[0]->ChildCount(), 1u) << "the surplus food is gone";
     EXPECT_EQ(lost->size(), 1u) << "and its going is a moment of the game";
+    EXPECT_EQ(*full, (std::vector<int>{16 * price})) << "so is the full basket, with what it will pay";
     events.Clear();
     Wait(0.25);
     EXPECT_FLOAT_EQ(first.basketSkinnedMeshRenderer->GetBlendShapeWeight(0), 50.0f) << "full, it is widest";
