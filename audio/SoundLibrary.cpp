@@ -1,5 +1,7 @@
 #include "audio/SoundLibrary.h"
 
+#include "engine/Node.h"
+#include "engine/World.h"
 #include "state/DataManager.h"
 #include "state/Singleton.h"
 

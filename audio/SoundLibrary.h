@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/World.h"
+#include "engine/Audio.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
 
 namespace KestoTemplate {
 

@@ -4,6 +4,7 @@
 
 #include "board/TapTarget.h"
 #include "board/Tutorial.h"
+#include "engine/World.h"
 #include "state/GameEvents.h"
 
 using engine::Node;

@@ -13,7 +13,12 @@
 #include "board/Basket.h"
 #include "board/FoodTypes.h"
 #include "board/PlatformController.h"
-#include "engine/World.h"
+#include "engine/Graphics.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
+#include "engine/Ui.h"
 #include "state/Singleton.h"
 
 class FoodManager2 : public SingletonDestroyMono<FoodManager2> {

@@ -6,6 +6,8 @@
 #include "board/Basket.h"
 #include "board/FoodManager2.h"
 #include "board/Tutorial.h"
+#include "engine/Store.h"
+#include "engine/World.h"
 #include "state/GameEvents.h"
 #include "state/GameManager.h"
 #include "state/StoreKeys.h"

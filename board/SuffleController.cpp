@@ -3,6 +3,7 @@
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
 #include "board/Tutorial.h"
+#include "engine/World.h"
 #include "state/GameEvents.h"
 #include "state/GameManager.h"
 

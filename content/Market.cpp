@@ -13,6 +13,7 @@
 #include "customers/CoinManager.h"
 #include "customers/CustomerController.h"
 #include "customers/LockController.h"
+#include "engine/World.h"
 #include "state/DataManager.h"
 #include "state/DelayManager.h"
 #include "state/GameManager.h"

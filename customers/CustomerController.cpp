@@ -4,6 +4,8 @@
 
 #include "customers/CustomerMove.h"
 #include "customers/LockController.h"
+#include "engine/Store.h"
+#include "engine/World.h"
 #include "state/GameEvents.h"
 #include "state/GameManager.h"
 #include "state/StoreKeys.h"

@@ -7,7 +7,10 @@
 
 #include <vector>
 
-#include "engine/World.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
+#include "engine/Routine.h"
 #include "state/Singleton.h"
 
 class CustomerMove;

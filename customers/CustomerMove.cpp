@@ -6,6 +6,7 @@
 #include "board/FoodManager2.h"
 #include "customers/CoinManager.h"
 #include "customers/CustomerController.h"
+#include "engine/World.h"
 #include "state/GameEvents.h"
 #include "state/GameManager.h"
 

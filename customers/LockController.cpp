@@ -3,6 +3,8 @@
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
 #include "customers/CustomerController.h"
+#include "engine/Store.h"
+#include "engine/World.h"
 #include "state/GameEvents.h"
 #include "state/GameManager.h"
 #include "state/StoreKeys.h"

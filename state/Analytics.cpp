@@ -1,5 +1,6 @@
 #include "state/Analytics.h"
 
+#include "engine/Backends.h"
 #include "engine/World.h"
 #include "state/GameEvents.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/Store.h"
+#include "engine/World.h"
 #include "state/Analytics.h"
 #include "state/DataManager.h"
 #include "state/GameEvents.h"

@@ -9,7 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/World.h"
+#include "engine/Camera.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
 #include "state/GameEvents.h"
 
 namespace KestoTemplate {

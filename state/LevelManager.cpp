@@ -1,5 +1,7 @@
 #include "state/LevelManager.h"
 
+#include "engine/Store.h"
+#include "engine/World.h"
 #include "state/GameEvents.h"
 #include "state/GameManager.h"
 #include "state/Singleton.h"

@@ -5,8 +5,9 @@
 // event is raised. Success and Fail end the level, raise the win or the loss as a moment, raise the
 // level on success, and raise the end event.
 
+#include "engine/Component.h"
 #include "engine/Event.h"
-#include "engine/World.h"
+#include "engine/Object.h"
 
 namespace KestoTemplate {
 

@@ -1,5 +1,7 @@
 #include "ui/SettingsPanel.h"
 
+#include "engine/Node.h"
+#include "engine/World.h"
 #include "state/DataManager.h"
 #include "ui/WidgetTweens.h"
 

@@ -2,6 +2,7 @@
 
 #include "board/FoodManager2.h"
 #include "customers/LockController.h"
+#include "engine/World.h"
 #include "state/GameEvents.h"
 #include "state/GameManager.h"
 #include "state/LevelManager.h"

@@ -39,6 +39,7 @@
 #include "apps/web/PaintedPictures.h"
 #include "content/InterfaceArt.h"
 #include "content/Sounds.h"
+#include "engine/World.h"
 #include "platform/web/WebDevices.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebPointer.h"

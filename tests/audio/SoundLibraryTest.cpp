@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/SoundLibrary.h"
+#include "engine/Store.h"
 #include "support/MarketFixture.h"
 
 using testsupport::MarketFixture;

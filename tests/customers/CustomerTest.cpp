@@ -9,6 +9,7 @@
 #include "customers/CoinManager.h"
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
+#include "engine/Store.h"
 #include "support/MarketFixture.h"
 #include "ui/UIManager.h"
 

@@ -10,6 +10,7 @@
 #include "content/Tuning.h"
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
+#include "engine/Store.h"
 #include "support/MarketFixture.h"
 
 using testsupport::MarketFixture;

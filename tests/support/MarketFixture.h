@@ -16,6 +16,7 @@
 #include "board/SuffleController.h"
 #include "content/Market.h"
 #include "customers/LockController.h"
+#include "engine/Store.h"
 #include "engine/World.h"
 #include "platform/headless/Recording.h"
 #include "state/GameEvents.h"
