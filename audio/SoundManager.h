@@ -4,7 +4,8 @@
 // how long after the moment. Each effect has one audio source, so an effect started again while it
 // plays restarts; different effects overlap freely. The player's settings hold: with the sound off
 // no effect is heard, with vibration off no pulse is sent; the rest of what a moment does (a
-// payment's step of the progress bars) happens all the same.
+// payment's step of the progress bars) happens all the same. (The named sounds, the music among
+// them, are the SoundLibrary's, audio/SoundLibrary.h.)
 
 #include <optional>
 

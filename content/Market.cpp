@@ -65,7 +65,7 @@ void BuildManagers(World& world, const Tuning& t) {
     Child(world, "DelayManager", nullptr).AddComponent<KestoTemplate::DelayManager>();
 
     // The named sounds (after the data manager: they read the sound setting): the market's music.
-    auto& library = Child(world, "SoundLibrary", nullptr).AddComponent<KestoTemplate::SoundManager>();
+    auto& library = Child(world, "SoundLibrary", nullptr).AddComponent<KestoTemplate::SoundLibrary>();
     KestoTemplate::Sound music;
     music.name = "music";
     music.clip = MusicClip();
