@@ -20,6 +20,7 @@
 #include "apps/automation/Session.h"
 #include "content/Art.h"
 #include "content/Sounds.h"
+#include "engine/World.h"
 #include "platform/desktop/OpenAlAudio.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/desktop/Window.h"

@@ -1,6 +1,7 @@
 #include "apps/automation/Session.h"
 
 #include "apps/automation/GameAdapter.h"
+#include "engine/World.h"
 
 namespace automation {
 

@@ -15,6 +15,7 @@
 
 #include "RenderFixture.h"
 #include "apps/automation/MarketGame.h"
+#include "engine/Store.h"
 #include "engine/Ui.h"
 #include "platform/headless/Recording.h"
 #include "render/Font.h"

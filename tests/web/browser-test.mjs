@@ -1537,7 +1537,7 @@ async function ReportFrames(browser, url, against, rate, seconds, profileFile, r
     const Goal = (value, limit, strict) => (!goals ? "" : (strict ? value < limit : value <= limit) ? "" : " (not met)");
     const p95Goal = rate <= 4 ? 8 : 16.7;
     console.log(`  ${side.name}: p50 ${m("p50").toFixed(1)}, p95 ${m("p95").toFixed(1)}` +
-                (goals ? ` (goal: at most ${p95Goal}${rate <= 4 ? "" : ", under"})${Goal(m("p95"), p95Goal, rate > 4)}` : "") +
+                (goals ? ` (goal: ${rate <= 4 ? "at most" : "under"} ${p95Goal})${Goal(m("p95"), p95Goal, rate > 4)}` : "") +
                 `, p99 ${m("p99").toFixed(1)}, worst ${m("worst").toFixed(1)}` +
                 (goals && rate <= 4 ? ` (goal: under 16.7)${Goal(m("worst"), 16.7, true)}` : "") +
                 ` (the longest of all ${m("raw").toFixed(1)}); ` +
