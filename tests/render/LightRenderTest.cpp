@@ -109,15 +109,18 @@ TEST_F(LightRender, AShadowThatMovesOrGrowsSendsOnlyThat) {
     // What a frame sends when a plain cube (no shadow) changes, against one with its shadow.
     engine::MeshRenderer& plain = AddCube({0.0f, 0.15f, -3.0f}, Color(0.2f, 0.3f, 0.9f, 1.0f));
     plain.node().localScale = Vec3(0.3f);
-    Frame();
-    Frame();
+    for (int i = 0; i < 3; ++i) Frame();
     EXPECT_EQ(own->LastFrame().uploadBytes, 0) << "nothing moved";
     EXPECT_EQ(own->LastFrame().shadows, 20);
+    // Over the frame of the change and the next (the mesh pool sends a moved mesh to each of its
+    // two tables in turn).
     const auto sent = [&](engine::Node& node, const Vec3& move, float grow) {
         node.localPosition += move;
         node.localScale *= grow;
         Frame();
-        return own->LastFrame().uploadBytes;
+        const long long first = own->LastFrame().uploadBytes;
+        Frame();
+        return first + own->LastFrame().uploadBytes;
     };
     const long long plainMoved = sent(plain.node(), {0.2f, 0.0f, 0.0f}, 1.0f);
     const long long ballMoved = sent(balls[5]->node(), {0.2f, 0.0f, 0.0f}, 1.0f);
