@@ -173,7 +173,7 @@ void Smile(MeshBuilder& b, float width, float curl, float thickness) {
 MeshRef Face() {
     MeshBuilder b("FigureFace");
     Eyes(b);
-    Smile(b, kMouthHalfWidth, 10.0f, 12.0f);
+    Smile(b, kMouthHalfWidth, 10.0f, 14.0f);
     return b.Build();
 }
 
