@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "apps/Options.h"
 #include "apps/automation/Automation.h"
 #include "apps/automation/Session.h"
+#include "content/Languages.h"
 #include "content/Sounds.h"
 #include "platform/desktop/OpenAlAudio.h"
 #include "platform/desktop/SqliteStore.h"
@@ -34,6 +36,10 @@ extern "C" void RequestEnd(int) { endRequested = true; }
 }  // namespace
 
 int RunDesktop(const Options& options) {
+    // The player's language, as the desktop's programs take it from the locale's settings, unless
+    // the command line asks for one.
+    const std::string language = content::ChooseLanguage(
+        options.language.empty() ? content::LanguagesFromEnvironment(std::getenv) : std::vector<std::string>{options.language});
     // The store comes first: one that another copy of the game holds ends the start, with its
     // line, before the game begins. Its lines wait for the session's log, which reports them with
     // the game's own; on a start that fails before that they are printed here.
@@ -111,6 +117,7 @@ int RunDesktop(const Options& options) {
     auto game = GameFor(options);
     automation::SessionOptions sessionOptions;
     sessionOptions.seed = options.seed;
+    sessionOptions.language = language;
     sessionOptions.screen = window->FramebufferSize();
     sessionOptions.audio = audio.get();
     // The first launch takes the store opened above; every later one opens the file anew.

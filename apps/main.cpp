@@ -1,8 +1,8 @@
 // greengrocer: the desktop game, and with --headless the runner that drives the real game through
 // the automation protocol.
 //
-//   greengrocer [--script FILE] [--store PATH] [--screen WxH] [--seed N] [--gallery]
-//   greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]
+//   greengrocer [--script FILE] [--store PATH] [--screen WxH] [--seed N] [--language CODE] [--gallery]
+//   greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--language CODE] [--demo]
 //   greengrocer --headless --bot [--minutes M] [--seed N] [--store PATH] [--screen WxH]
 //   greengrocer --version
 
@@ -18,8 +18,8 @@ namespace {
 [[noreturn]] void Usage(const std::string& problem, int status = 2) {
     std::fprintf(status ? stderr : stdout,
                  "%s\n"
-                 "usage: greengrocer [--script FILE] [--store PATH] [--screen WxH] [--seed N] [--gallery]\n"
-                 "       greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]\n"
+                 "usage: greengrocer [--script FILE] [--store PATH] [--screen WxH] [--seed N] [--language CODE] [--gallery]\n"
+                 "       greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--language CODE] [--demo]\n"
                  "       greengrocer --headless --bot [--minutes M] [--seed N] [--store PATH] [--screen WxH]\n"
                  "       greengrocer --version\n",
                  problem.c_str());
@@ -63,6 +63,9 @@ Options Parse(int argc, char** argv) {
             o.storePath = value();
         } else if (arg == "--script") {
             o.script = value();
+        } else if (arg == "--language") {
+            o.language = value();
+            if (o.language.empty()) Usage("--language takes a language's code, e.g. de or pt-BR");
         } else if (arg == "--screen") {
             const std::string v = value();
             if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0 ||

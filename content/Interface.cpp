@@ -27,11 +27,21 @@ namespace {
 
 // The guide's five instructions, in order: what each step leads the player to do.
 const char* const kTutorialTexts[5] = {
-    "Tap a shelf to pick up fruit",
-    "Tap another shelf to move it",
-    "Now pick them up again",
-    "Tap the customer to sell them",
-    "Tap DEAL for more fruit",
+    // TRANSLATORS: the first game's first instruction, over the foot of the screen while a hand
+    // points at a shelf; ROOM_TUTORIAL
+    engine::N_("Tap a shelf to pick up fruit"),
+    // TRANSLATORS: the first game's second instruction, once a shelf's fruit is picked up; the
+    // hand points at another shelf; ROOM_TUTORIAL
+    engine::N_("Tap another shelf to move it"),
+    // TRANSLATORS: the first game's third instruction, once the fruit has moved: pick up the
+    // same fruit again; ROOM_TUTORIAL
+    engine::N_("Now pick them up again"),
+    // TRANSLATORS: the first game's fourth instruction; the hand points at the waiting customer,
+    // who takes the fruit picked up; ROOM_TUTORIAL
+    engine::N_("Tap the customer to sell them"),
+    // TRANSLATORS: the first game's last instruction, under the deal button (its word "DEAL" as
+    // translated for the button); ROOM_TUTORIAL
+    engine::N_("Tap DEAL for more fruit"),
 };
 
 // The look of the interface.
@@ -198,7 +208,9 @@ void BuildDealButton(World& world, Node& canvas, const Tuning& t, KestoTemplate:
     Plate(deal, kGreenButton, 40.0f);
     auto& button = deal.AddComponent<engine::Button>();
     Node& label = FullScreen(world, "Label", deal);
-    Words(label, "DEAL", 66.0f, kWhite, kGreenOutline);
+    // TRANSLATORS: the deal button's word, in capitals: it brings a fresh run of fruit onto every
+    // shelf; ROOM_DEAL
+    Words(label, world.texts.Tr("DEAL"), 66.0f, kWhite, kGreenOutline);
     parts.dealRect = deal.GetComponent<RectTransform>();
     parts.dealButton = &button;
     manager.dealButton = &deal;
@@ -264,12 +276,20 @@ KestoTemplate::EndPanelContainer EndContainer(World& world, Node& panel, KestoTe
     card.SetActive(false);
     Node& title = Widget(world, "Title", card, kTop, {0.0f, 0.0f}, {940.0f, 294.0f});
     auto& ribbon = Picture(title, art.ribbon, success ? Color(0.36f, 0.74f, 0.30f, 0.0f) : Color(0.86f, 0.30f, 0.25f, 0.0f));
-    Words(Widget(world, "Words", title, kMiddle, {0.0f, 12.0f}, {700.0f, 120.0f}), success ? "WELL DONE!" : "OH NO!", 84.0f);
+    // TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level won; ROOM_END_TITLE
+    const std::string won = world.texts.Tr("WELL DONE!");
+    // TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level lost; ROOM_END_TITLE
+    const std::string lost = world.texts.Tr("OH NO!");
+    Words(Widget(world, "Words", title, kMiddle, {0.0f, 12.0f}, {700.0f, 120.0f}), success ? won : lost, 84.0f);
     Node& face = Widget(world, "Face", card, kMiddle, {0.0f, 40.0f}, {380.0f, 380.0f});
     const auto& faces = success ? art.happyFaces : art.sadFaces;
     c.emojies.assign(std::begin(faces), std::end(faces));
     c.mainEmoji = &Picture(face, faces[0]);
-    engine::Button& button = WordButton(world, "Button", card, {0.0f, -300.0f}, success ? "NEXT LEVEL" : "TRY AGAIN");
+    // TRANSLATORS: the end panel's button after a level won, in capitals; ROOM_WORD_BUTTON
+    const std::string next = world.texts.Tr("NEXT LEVEL");
+    // TRANSLATORS: the end panel's button after a level lost, in capitals; ROOM_WORD_BUTTON
+    const std::string again = world.texts.Tr("TRY AGAIN");
+    engine::Button& button = WordButton(world, "Button", card, {0.0f, -300.0f}, success ? next : again);
     button.node().FindChild("Label")->AddComponent<KestoTemplate::BlinkText>();  // the way on, breathing
     c.self = card.GetComponent<RectTransform>();
     c.title = &ribbon;
@@ -306,9 +326,12 @@ void BuildPopUp(World& world, Node& canvas, KestoTemplate::UIManager& manager, I
     parts.popUpFood = &Picture(food, nullptr);
     food.SetActive(false);
     Node& caption = Widget(world, "Caption", card, kTop, {0.0f, -110.0f}, {780.0f, 140.0f});
-    Words(caption, "NEW FOOD!", 104.0f, {1.0f, 0.62f, 0.16f, 1.0f}, kInkOutline);
+    // TRANSLATORS: the title of the card that shows a fruit or vegetable the market has just begun
+    // to sell, in big capitals; ROOM_NEW_FOOD
+    Words(caption, world.texts.Tr("NEW FOOD!"), 104.0f, {1.0f, 0.62f, 0.16f, 1.0f}, kInkOutline);
     caption.SetActive(false);
-    engine::Button& button = WordButton(world, "Continue", card, {0.0f, -380.0f}, "CONTINUE");
+    // TRANSLATORS: the button that closes the new food's card, in capitals; ROOM_WORD_BUTTON
+    engine::Button& button = WordButton(world, "Continue", card, {0.0f, -380.0f}, world.texts.Tr("CONTINUE"));
     button.node().SetActive(false);
     Handle<KestoTemplate::UIManager> self(&manager);
     button.AddListener(manager, [self] {
@@ -324,7 +347,9 @@ void BuildUprightCard(World& world) {
     auto& upright = canvas.AddComponent<UprightCard>();
     Node& card = Shade(world, "Card", canvas, {0.17f, 0.36f, 0.22f, 1.0f});
     Picture(Widget(world, "Phone", card, kMiddle, {0.0f, 130.0f}, {420.0f, 420.0f}), InterfacePictures().turnPhone);
-    Words(Widget(world, "Words", card, kMiddle, {0.0f, -210.0f}, {1000.0f, 200.0f}), "Turn your phone upright to play", 68.0f);
+    // TRANSLATORS: under a picture of a phone turning, on the card that covers the game while the
+    // phone is held sideways; ROOM_UPRIGHT
+    Words(Widget(world, "Words", card, kMiddle, {0.0f, -210.0f}, {1000.0f, 200.0f}), world.texts.Tr("Turn your phone upright to play"), 68.0f);
     card.SetActive(false);
     upright.card = &card;
 }
@@ -383,7 +408,7 @@ void BuildTutorial(World& world, const InterfaceParts& /*parts*/) {
     for (int k = 0; k < 5; ++k) {
         const float y = k < 4 ? 404.0f : 262.0f;
         Node& text = Widget(world, "Text " + std::to_string(k + 1), canvas, kBottom, {0.0f, y}, {1000.0f, 110.0f});
-        Words(text, kTutorialTexts[k], 48.0f);
+        Words(text, world.texts.Tr(kTutorialTexts[k]), 48.0f);
         text.SetActive(false);
         texts[static_cast<std::size_t>(k)] = &text;
     }

@@ -91,6 +91,9 @@ class Text : public Graphic {
 public:
     std::string text;
     float fontSize = 60.0f;  // canvas units
+    // The most lines the text may take in its rectangle; 0: as many as the rectangle holds. A
+    // text its rectangle does not hold is drawn smaller, to fit (render/TextFit.h).
+    int maxLines = 0;
     TextAlign align = TextAlign::Center;
     bool bold = true;
     Color outlineColor{0, 0, 0, 0};

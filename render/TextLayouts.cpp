@@ -1,6 +1,8 @@
 // Kept text layouts, made again only when what they show changes.
 #include "render/TextLayouts.h"
 
+#include "render/TextFit.h"
+
 namespace render {
 
 const TextLayout& TextLayouts::Layout(engine::ObjectId owner, std::string_view text, float size, float maxWidth,
@@ -17,6 +19,23 @@ const TextLayout& TextLayouts::Layout(engine::ObjectId owner, std::string_view t
         kept.layout = font_->Layout(text, size, maxWidth, align);
     }
     return kept.layout;
+}
+
+float TextLayouts::FittedSize(engine::ObjectId owner, std::string_view text, float size, engine::Vec2 room, int lines) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(owner.index) << 32) | owner.generation;
+    Entry& kept = kept_[key];
+    kept.used = true;
+    // The room comes from a rectangle and its scale: rounded, so that a text being scaled by a
+    // tween is not fitted again for the last bits of each frame's figures.
+    room = glm::round(room * 64.0f) / 64.0f;
+    if (kept.fitted <= 0.0f || kept.fitText != text || kept.fitSize != size || kept.fitRoom != room || kept.fitLines != lines) {
+        kept.fitText.assign(text);
+        kept.fitSize = size;
+        kept.fitRoom = room;
+        kept.fitLines = lines;
+        kept.fitted = render::FittedSize(*font_, text, size, room, lines);
+    }
+    return kept.fitted;
 }
 
 void TextLayouts::Forget() {

@@ -151,7 +151,10 @@ void WidgetPainter::PaintText(const engine::Text& text, const Rect& rect, float 
     // The outline fades with its text: a text fading out never leaves its outline behind.
     const Color outline = WithAlpha(text.outlineColor, alpha * text.color.a);
     if (color.a <= 0.0f && outline.a <= 0.0f) return;
-    const float size = text.fontSize * scale;
+    // A text longer than its rectangle (a translation) is drawn smaller, to fit it.
+    const float fitted =
+        scale > 0.0f ? layouts_.FittedSize(text.Id(), text.text, text.fontSize, rect.Size() / scale, text.maxLines) : text.fontSize;
+    const float size = fitted * scale;
     const float width = rect.Size().x;
     const TextLayout& layout =
         layouts_.Layout(text.Id(), text.text, size, width > 0 ? width : 0.0f, AlignOf(text.align));

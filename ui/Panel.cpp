@@ -35,7 +35,9 @@ void Panel::ActiveSmooth(bool isActive, float duration, std::function<void()> on
 
 void MainPanel::Start() {
     const GameManager* game = GameManager::instance.Get();
-    if (engine::Text* text = levelText.Get()) text->text = "LEVEL " + std::to_string(game ? game->level : 1);
+    // TRANSLATORS: the level's number in big capitals on the panel shown as the level starts (%d is
+    // the number); ROOM_MAIN_LEVEL
+    if (engine::Text* text = levelText.Get()) text->text = world().texts.Tr("LEVEL %d", game ? game->level : 1);
     if (engine::Text* text = moneyText.Get()) text->text = std::to_string(game ? game->money : 0);
 }
 
@@ -58,7 +60,8 @@ void GamePanel::Start() {
             if (self) self->OnClickRestartButton();
         });
     const GameManager* game = GameManager::instance.Get();
-    if (engine::Text* text = levelText.Get()) text->text = "Level " + std::to_string(game ? game->level : 1);
+    // TRANSLATORS: the level's number in the top row during play (%d is the number); ROOM_GAME_LEVEL
+    if (engine::Text* text = levelText.Get()) text->text = world().texts.Tr("Level %d", game ? game->level : 1);
     if (game) ShowMoney(game->money);
 }
 

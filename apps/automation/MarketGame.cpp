@@ -143,6 +143,7 @@ void WriteInterface(engine::World& world, JsonWriter& json) {
         json.Key("vibration").Bool(!data || data->vibration);
         json.EndObject();
     }
+    json.Key("language").String(world.texts.Code());
     json.EndObject();
 }
 

@@ -435,7 +435,8 @@ TEST_F(NoticeCards, WithoutAWindowTheStoresLineGoesToStandardError) {
 
 TEST_F(NoticeCards, ALetterTheFontLacksShowsAsAQuestionMark) {
     testsupport::TempDir scratch;
-    const Pixels withLetter = DrawCard("the store /home/j\xc3\xb6rg/store.sqlite cannot be opened",
+    // A Greek letter, which no language of the game writes.
+    const Pixels withLetter = DrawCard("the store /home/j\xce\xbbrg/store.sqlite cannot be opened",
                                        app::CardClose::PlayOn, scratch.Path());
     const Pixels withStandIn =
         DrawCard("the store /home/j?rg/store.sqlite cannot be opened", app::CardClose::PlayOn, scratch.Path());

@@ -1,0 +1,82 @@
+# The game's languages, from the translators' files of GNU gettext under po/ (po/README.md): LINGUAS
+# names each language, LL.po holds its translations. The build checks each with msgfmt, compiles
+# it into a machine object (.mo) and builds that into the program with the table of languages
+# content/Languages.cpp reads, so nothing is loaded as the game runs. The desktop entry and the
+# metadata take their translations from the same files (packaging/).
+find_program(GG_MSGFMT msgfmt)
+find_program(GG_MSGGREP msggrep)
+find_program(GG_XGETTEXT xgettext)
+if(NOT GG_MSGFMT OR NOT GG_MSGGREP OR NOT GG_XGETTEXT)
+  message(FATAL_ERROR "msgfmt or xgettext is missing: install the Debian package gettext")
+endif()
+
+set(GG_PO_DIR ${PROJECT_SOURCE_DIR}/po)
+set(GG_CATALOG_DIR ${CMAKE_BINARY_DIR}/po)
+# The languages' codes as po/LINGUAS writes them (pt_BR), one or more a line, # for a comment.
+file(STRINGS ${GG_PO_DIR}/LINGUAS lines REGEX "^[^#]")
+string(REGEX REPLACE "[ \t]+" ";" GG_LANGUAGES "${lines}")
+list(FILTER GG_LANGUAGES EXCLUDE REGEX "^$")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GG_PO_DIR}/LINGUAS)
+set(GG_PO_FILES)
+foreach(language IN LISTS GG_LANGUAGES)
+  if(NOT EXISTS ${GG_PO_DIR}/${language}.po)
+    message(FATAL_ERROR "po/LINGUAS names ${language}, but there is no po/${language}.po")
+  endif()
+  list(APPEND GG_PO_FILES ${GG_PO_DIR}/${language}.po)
+endforeach()
+
+# Builds every language's catalogue into `target`, with the table of languages.
+function(gg_build_catalogs_into target)
+  set(table ${GG_CATALOG_DIR}/CompiledLanguages.cpp)
+  set(declarations "")
+  set(rows "")
+  foreach(language IN LISTS GG_LANGUAGES)
+    set(mo ${GG_CATALOG_DIR}/${language}.mo)
+    set(source ${GG_CATALOG_DIR}/Catalog-${language}.cpp)
+    string(MAKE_C_IDENTIFIER "kCatalog_${language}" name)
+    string(REPLACE "_" "-" code ${language})
+    # The program's own texts: the menu entry's and the metadata's go to packaging/, and the web
+    # page has its own in the page.
+    add_custom_command(
+      OUTPUT ${mo}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${GG_CATALOG_DIR}
+      COMMAND ${GG_MSGGREP} --invert-match --location=packaging/* --location=apps/web/*
+              --output-file=${GG_CATALOG_DIR}/${language}.po ${GG_PO_DIR}/${language}.po
+      COMMAND ${GG_MSGFMT} --check -o ${mo} ${GG_CATALOG_DIR}/${language}.po
+      DEPENDS ${GG_PO_DIR}/${language}.po
+      COMMENT "Compiling the ${code} texts"
+      VERBATIM)
+    add_custom_command(
+      OUTPUT ${source}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${mo} -DOUTPUT=${source} -DNAMESPACE=content -DNAME=${name}
+              -P ${PROJECT_SOURCE_DIR}/cmake/EmbedBytes.cmake
+      DEPENDS ${mo} ${PROJECT_SOURCE_DIR}/cmake/EmbedBytes.cmake
+      VERBATIM)
+    target_sources(${target} PRIVATE ${source})
+    string(APPEND declarations "extern const unsigned char ${name}[];\nextern const std::size_t ${name}Size;\n")
+    string(APPEND rows "    {\"${code}\", ${name}, ${name}Size},\n")
+  endforeach()
+  list(LENGTH GG_LANGUAGES count)
+  file(CONFIGURE OUTPUT ${table} @ONLY CONTENT
+"// Made by the build from po/LINGUAS; not to be edited.
+#include <cstddef>
+
+namespace content {
+
+struct CompiledLanguage {
+    const char* code;
+    const unsigned char* mo;
+    std::size_t size;
+};
+@declarations@
+extern const CompiledLanguage kCompiledLanguages[];
+extern const std::size_t kCompiledLanguageCount;
+
+const CompiledLanguage kCompiledLanguages[] = {
+@rows@};
+const std::size_t kCompiledLanguageCount = @count@;
+
+}  // namespace content
+")
+  target_sources(${target} PRIVATE ${table})
+endfunction()
