@@ -1,10 +1,9 @@
 # The game's font: DejaVu Sans Bold (from fonts-dejavu-core) cut down at build time to the letters
 # of the languages the game speaks, with its kerning, and built into the renderer, so the desktop
 # game, the web game and the tests all draw with the same small font. The letters: the printable
-# ASCII; the Latin letters of Western, Central and Eastern Europe and Turkey (Latin-1 and Latin
-# Extended-A); the Cyrillic of Russian and Ukrainian; the dashes, quotation marks, ellipsis and
-# the narrow no-break space of their punctuation; and whatever else a translation (po/,
-# cmake/Translations.cmake) writes, where a letter the full font lacks stops the build. Its outlines and
+# ASCII, and every letter of each translators' file (po/, cmake/Translations.cmake), whose head
+# lists its language's letters and punctuation besides those its translations write; a letter the
+# full font lacks stops the build. Its outlines and
 # metrics are the full font's; the hinting instructions, which the renderer does not use, go.
 set(GG_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 if(NOT EXISTS ${GG_FONT_SOURCE})
@@ -30,8 +29,7 @@ function(gg_build_font_into target)
     OUTPUT ${GG_FONT_FILE}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/font
     # The name records kept are the copyright, the names and the licence with its address.
-    COMMAND ${GG_PYFTSUBSET} ${GG_FONT_SOURCE} --unicodes=U+0020-007E,U+00A0-017F,U+0400-045F,U+0490-0491,U+2010-2027,U+202F
-            ${GG_FONT_LETTERS}
+    COMMAND ${GG_PYFTSUBSET} ${GG_FONT_SOURCE} --unicodes=U+0020-007E ${GG_FONT_LETTERS}
             --no-ignore-missing-unicodes --layout-features=kern --no-hinting
             --name-IDs=0,1,2,3,4,5,6,13,14 --drop-tables+=FFTM --output-file=${GG_FONT_FILE}
     DEPENDS ${GG_FONT_SOURCE} ${GG_PO_FILES}

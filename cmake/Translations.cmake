@@ -25,27 +25,55 @@ foreach(language IN LISTS GG_LANGUAGES)
   list(APPEND GG_PO_FILES ${GG_PO_DIR}/${language}.po)
 endforeach()
 
-# Builds every language's catalogue into `target`, with the table of languages.
-function(gg_build_catalogs_into target)
-  set(table ${GG_CATALOG_DIR}/CompiledLanguages.cpp)
-  set(declarations "")
-  set(rows "")
+# Compiles every language's texts from the files that match LOCATIONS (or, with INVERT, from all
+# others) into ${GG_CATALOG_DIR}/NAME-LL.mo, and sets the variable OUT to those files' list as
+# CODE=FILE (de=..., pt-BR=...).
+function(gg_compile_catalogs name)
+  cmake_parse_arguments(ARG "INVERT" "OUT" "LOCATIONS" ${ARGN})
+  set(selection)
+  foreach(location IN LISTS ARG_LOCATIONS)
+    list(APPEND selection --location=${location})
+  endforeach()
+  if(ARG_INVERT)
+    list(PREPEND selection --invert-match)
+  endif()
+  set(catalogs)
   foreach(language IN LISTS GG_LANGUAGES)
-    set(mo ${GG_CATALOG_DIR}/${language}.mo)
-    set(source ${GG_CATALOG_DIR}/Catalog-${language}.cpp)
-    string(MAKE_C_IDENTIFIER "kCatalog_${language}" name)
+    set(po ${GG_CATALOG_DIR}/${name}-${language}.po)
+    set(mo ${GG_CATALOG_DIR}/${name}-${language}.mo)
     string(REPLACE "_" "-" code ${language})
-    # The program's own texts: the menu entry's and the metadata's go to packaging/, and the web
-    # page has its own in the page.
     add_custom_command(
       OUTPUT ${mo}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${GG_CATALOG_DIR}
-      COMMAND ${GG_MSGGREP} --invert-match --location=packaging/* --location=apps/web/*
-              --output-file=${GG_CATALOG_DIR}/${language}.po ${GG_PO_DIR}/${language}.po
-      COMMAND ${GG_MSGFMT} --check -o ${mo} ${GG_CATALOG_DIR}/${language}.po
+      COMMAND ${GG_MSGGREP} ${selection} --output-file=${po} ${GG_PO_DIR}/${language}.po
+      COMMAND ${GG_MSGFMT} --check -o ${mo} ${po}
       DEPENDS ${GG_PO_DIR}/${language}.po
-      COMMENT "Compiling the ${code} texts"
+      COMMENT "Compiling the ${code} texts of ${name}"
       VERBATIM)
+    list(APPEND catalogs ${code}=${mo})
+  endforeach()
+  set(${ARG_OUT} ${catalogs} PARENT_SCOPE)
+endfunction()
+
+# Builds every language's catalogue of the program's own texts into `target`, with the table of
+# languages. The menu entry's and the metadata's texts go to packaging/, and the web page has its
+# own in the page.
+function(gg_build_catalogs_into target)
+  set(elsewhere packaging/* apps/web/*)
+  if(GG_WEB)
+    # The web game has no gallery of models, whose labels are the foods' names.
+    list(APPEND elsewhere board/FoodTypes.h)
+  endif()
+  gg_compile_catalogs(game INVERT LOCATIONS ${elsewhere} OUT catalogs)
+  set(table ${GG_CATALOG_DIR}/CompiledLanguages.cpp)
+  set(declarations "")
+  set(rows "")
+  foreach(catalog IN LISTS catalogs)
+    string(REPLACE "=" ";" parts ${catalog})
+    list(GET parts 0 code)
+    list(GET parts 1 mo)
+    string(MAKE_C_IDENTIFIER "kCatalog_${code}" name)
+    set(source ${GG_CATALOG_DIR}/Catalog-${code}.cpp)
     add_custom_command(
       OUTPUT ${source}
       COMMAND ${CMAKE_COMMAND} -DINPUT=${mo} -DOUTPUT=${source} -DNAMESPACE=content -DNAME=${name}

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
-#include <memory>
-#include <mutex>
+#include <optional>
 
 namespace content {
 
@@ -41,6 +39,15 @@ std::string Tidy(std::string_view wanted) {
 
 std::string_view LanguageOf(std::string_view code) { return code.substr(0, code.find('-')); }
 
+// The game's language of that code, or of that code's language alone.
+const char* Find(std::string_view code, bool byLanguage) {
+    const auto matches = [&](std::string_view c) { return byLanguage ? LanguageOf(c) == LanguageOf(code) : c == code; };
+    if (matches(kSourceLanguage)) return kSourceLanguage;
+    for (const CompiledLanguage& language : Compiled())
+        if (matches(language.code)) return language.code;
+    return nullptr;
+}
+
 }  // namespace
 
 std::vector<std::string> LanguageCodes() {
@@ -50,14 +57,11 @@ std::vector<std::string> LanguageCodes() {
 }
 
 std::string ChooseLanguage(const std::vector<std::string>& wanted) {
-    const std::vector<std::string> codes = LanguageCodes();
     for (const std::string& w : wanted) {
         const std::string code = Tidy(w);
         if (code.empty()) continue;
-        for (const std::string& c : codes)
-            if (c == code) return c;
-        for (const std::string& c : codes)
-            if (LanguageOf(c) == LanguageOf(code)) return c;
+        if (const char* found = Find(code, false)) return found;
+        if (const char* found = Find(code, true)) return found;
     }
     return kSourceLanguage;
 }
@@ -86,19 +90,13 @@ std::vector<std::string> LanguagesFromEnvironment(const std::function<const char
 
 engine::Texts TextsIn(std::string_view code) {
     // Each catalogue is read once, the first time a world speaks its language, and kept.
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const engine::Catalog>, std::less<>> read;
-    for (const CompiledLanguage& language : Compiled()) {
+    static std::vector<std::optional<engine::Catalog>> read(Compiled().size());
+    for (std::size_t i = 0; i < Compiled().size(); ++i) {
+        const CompiledLanguage& language = Compiled()[i];
         if (code != language.code) continue;
-        std::lock_guard<std::mutex> lock(mutex);
-        auto& catalog = read[language.code];
-        if (!catalog) {
-            // The build checked every catalogue with msgfmt; one it cannot read speaks English.
-            auto parsed = engine::Catalog::FromMo({language.mo, language.size});
-            if (!parsed) return {};
-            catalog = std::make_shared<const engine::Catalog>(std::move(*parsed));
-        }
-        return engine::Texts(language.code, catalog);
+        // The build checked every catalogue with msgfmt; one it cannot read speaks English.
+        if (!read[i]) read[i] = engine::Catalog::FromMo({language.mo, language.size});
+        return read[i] ? engine::Texts(language.code, &*read[i]) : engine::Texts();
     }
     return {};
 }

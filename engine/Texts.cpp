@@ -56,20 +56,22 @@ std::optional<Catalog> Catalog::FromMo(std::span<const unsigned char> mo, std::s
             if (!string(originals, i, entry.first) || !string(translations, i, entry.second))
                 return Fail(error, "a .mo file with a string past its end");
             if (entry.first.empty()) continue;  // the header: the file's own description
+            // The originals come sorted, for a lookup by halves.
+            if (!out.empty() && !(out.back().first < entry.first)) return Fail(error, "a .mo file whose texts are out of order");
             out.push_back(std::move(entry));
         }
         return true;
     };
-    std::vector<std::pair<std::string, std::string>> pairs;
-    if (!read(pairs)) return std::nullopt;
-    return FromPairs(std::move(pairs));
+    Catalog catalog;
+    if (!read(catalog.entries_)) return std::nullopt;
+    return catalog;
 }
 
 Catalog Catalog::FromPairs(std::vector<std::pair<std::string, std::string>> pairs) {
     Catalog catalog;
     catalog.entries_ = std::move(pairs);
-    std::stable_sort(catalog.entries_.begin(), catalog.entries_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(catalog.entries_.begin(), catalog.entries_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     return catalog;
 }
 

@@ -6,7 +6,6 @@
 // compiles each into the program as GNU gettext's machine object (.mo), which a Catalog reads.
 // A text a language does not translate shows in English.
 
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,12 +39,12 @@ private:
 constexpr const char* N_(const char* english) { return english; }
 
 // The language the game speaks: its code as the protocol names it ("en", "de", "pt-BR") and its
-// catalogue. Made as English, which translates nothing.
+// catalogue, which must outlive it (the game's are made once and kept). Made as English, which
+// translates nothing.
 class Texts {
 public:
     Texts() = default;
-    Texts(std::string code, std::shared_ptr<const Catalog> catalog)
-        : code_(std::move(code)), catalog_(std::move(catalog)) {}
+    Texts(std::string code, const Catalog* catalog) : code_(std::move(code)), catalog_(catalog) {}
 
     const std::string& Code() const { return code_; }
     // The text in this language: its translation, else the text as written.
@@ -55,7 +54,7 @@ public:
 
 private:
     std::string code_ = "en";
-    std::shared_ptr<const Catalog> catalog_;
+    const Catalog* catalog_ = nullptr;
 };
 
 }  // namespace engine

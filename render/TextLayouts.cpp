@@ -23,7 +23,7 @@ const TextLayout& TextLayouts::Layout(engine::ObjectId owner, std::string_view t
 
 float TextLayouts::FittedSize(engine::ObjectId owner, std::string_view text, float size, engine::Vec2 room, int lines) {
     const std::uint64_t key = (static_cast<std::uint64_t>(owner.index) << 32) | owner.generation;
-    Entry& kept = kept_[key];
+    Entry& kept = kept_.try_emplace(key).first->second;
     kept.used = true;
     // The room comes from a rectangle and its scale: rounded, so that a text being scaled by a
     // tween is not fitted again for the last bits of each frame's figures.

@@ -107,9 +107,9 @@ TEST(Texts, TranslateWhatTheCatalogueHasAndKeepTheEnglishOfTheRest) {
     EXPECT_EQ(english.Tr("DEAL"), "DEAL");
     EXPECT_EQ(english.Tr("Level %d", 12), "Level 12");
 
-    auto catalog = Catalog::FromMo(Bytes(kLittleEndian, sizeof kLittleEndian));
+    const auto catalog = Catalog::FromMo(Bytes(kLittleEndian, sizeof kLittleEndian));
     ASSERT_TRUE(catalog);
-    const Texts german("de", std::make_shared<const Catalog>(std::move(*catalog)));
+    const Texts german("de", &*catalog);
     EXPECT_EQ(german.Code(), "de");
     EXPECT_EQ(german.Tr("DEAL"), "AUSTEILEN");
     EXPECT_EQ(german.Tr("Level %d", 3), "3. Level") << "the number where the translation has it";
@@ -118,7 +118,8 @@ TEST(Texts, TranslateWhatTheCatalogueHasAndKeepTheEnglishOfTheRest) {
     EXPECT_EQ(german.Tr("CONTINUE"), "CONTINUE") << "a text the catalogue does not know";
 
     // A translation is shown as it is: no other directive is read in it.
-    const Texts odd("xx", std::make_shared<const Catalog>(Catalog::FromPairs({{"Level %d", "%s %n %d%%"}})));
+    const Catalog oddCatalog = Catalog::FromPairs({{"Level %d", "%s %n %d%%"}});
+    const Texts odd("xx", &oddCatalog);
     EXPECT_EQ(odd.Tr("Level %d", 7), "%s %n 7%%");
 }
 
