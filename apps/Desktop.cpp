@@ -1,13 +1,13 @@
 // The desktop game: a window, the renderer, the sound card, and the player's own store. With
 // --script it plays the automation protocol instead of the player, drawing every frame, so that
-// scripted play can be watched and screenshotted.
+// scripted play can be watched and screenshotted. Minimised, the game rests: it draws nothing, its
+// clock stands, and what it has promised is finished and saved at once, as a hidden web page does.
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -19,6 +19,7 @@
 #include "apps/Options.h"
 #include "apps/automation/Automation.h"
 #include "apps/automation/Session.h"
+#include "content/Art.h"
 #include "content/Languages.h"
 #include "content/Sounds.h"
 #include "platform/desktop/OpenAlAudio.h"
@@ -33,28 +34,40 @@ namespace {
 // so the store is flushed.
 std::atomic<bool> endRequested{false};
 extern "C" void RequestEnd(int) { endRequested = true; }
+
+// Minimised, how long the game waits for the system's events before it looks at the signals again.
+constexpr double kRestingLook = 0.25;
+// The sizes of the window's own pictures (a task bar's, a switcher's), painted by the same art as
+// the icons the game installs; a desktop finds the larger ones through the menu entry.
+constexpr int kWindowIconSizes[] = {16, 32, 48, 64};
 }  // namespace
 
 int RunDesktop(const Options& options) {
+    // The display first: without one there is nothing to play on, and no store or lock is made.
+    std::string error;
+    if (!desktop::Window::FindDisplay(&error)) {
+        std::fprintf(stderr, "greengrocer: %s\n", error.c_str());
+        return 1;
+    }
     // The player's language, as the desktop's programs take it from the locale's settings, unless
     // the command line asks for one.
     const std::string language = content::ChooseLanguage(
         options.language.empty() ? content::LanguagesFromEnvironment(std::getenv) : std::vector<std::string>{options.language});
-    // The store comes first: one that another copy of the game holds ends the start, with its
-    // line, before the game begins. Its lines wait for the session's log, which reports them with
+    // Then the store: one that another copy of the game holds ends the start, with its line,
+    // before the game begins. Its lines wait for the session's log, which reports them with
     // the game's own; on a start that fails before that they are printed here.
+    std::string noHome;
     const std::filesystem::path storePath =
-        options.storePath.empty() ? platform::SqliteStore::DefaultPath() : std::filesystem::path(options.storePath);
+        options.storePath.empty() ? platform::SqliteStore::DefaultPath(&noHome) : std::filesystem::path(options.storePath);
+    if (storePath.empty()) {
+        std::fprintf(stderr, "greengrocer: %s\n", noHome.c_str());
+        return 1;
+    }
     std::vector<std::pair<engine::LogLevel, std::string>> early;
-    // The problems the store finds as it opens (whatever lines it has for them): a player who
-    // started the game from a menu sees no terminal, so the window shows each on a card.
-    std::vector<std::string> problems;
-    bool opening = true;
     engine::Log* sessionLog = nullptr;
     engine::Log storeLog;
     storeLog.ClearSinks();
     storeLog.AddSink([&](engine::LogLevel level, const std::string& line) {
-        if (opening && level == engine::LogLevel::Error) problems.push_back(line);
         if (sessionLog)
             sessionLog->Write(level, line);
         else
@@ -65,7 +78,9 @@ int RunDesktop(const Options& options) {
         early.clear();
     };
     std::unique_ptr<platform::SqliteStore> first = std::make_unique<platform::SqliteStore>(storePath, storeLog);
-    opening = false;
+    // The problems the store met as it opened: a player who started the game from a menu sees no
+    // terminal, so the window shows each on a card, in the player's words.
+    const std::vector<platform::StoreNotice> notices = first->Notices();
     const bool held = first->Held();
     // A script plays for a program, which reads the lines where they are printed.
     const bool cards = options.script.empty();
@@ -75,11 +90,15 @@ int RunDesktop(const Options& options) {
     }
 
     desktop::WindowOptions windowOptions;
+    windowOptions.className = GG_APP_ID;
     if (options.width > 0) {
         windowOptions.width = options.width;
         windowOptions.height = options.height;
+    } else {
+        // A laptop's screen may be shorter than the portrait window.
+        windowOptions.fitWorkArea = true;
     }
-    std::string error;
+    for (const int size : kWindowIconSizes) windowOptions.icon.push_back(content::IconPicture(size));
     auto window = desktop::Window::Open(windowOptions, &error);
     if (!window) {
         tellEarly();
@@ -95,14 +114,14 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "greengrocer: the renderer cannot start: %s\n", error.c_str());
         return 1;
     }
-    if (held || (cards && !problems.empty())) {
+    if (held || (cards && !notices.empty())) {
         // Said at once on the terminal as well, for whoever started the game from one.
         tellEarly();
         std::signal(SIGTERM, RequestEnd);
         std::signal(SIGINT, RequestEnd);
         if (font) {
-            for (const std::string& problem : problems) {
-                const CardEnd end = ShowNoticeCard(*window, *renderer, *font, problem,
+            for (const platform::StoreNotice notice : notices) {
+                const CardEnd end = ShowNoticeCard(*window, *renderer, *font, std::string(StoreNoticeWords(notice)),
                                                    held ? CardClose::Quit : CardClose::PlayOn, endRequested);
                 if (end == CardEnd::Ended) break;
             }
@@ -158,12 +177,8 @@ int RunDesktop(const Options& options) {
         if (!soundsMade && ++framesShown > 2) soundsMade = content::MakeSoundsAhead(0.004);
     };
 
-    if (!options.script.empty()) {
-        std::ifstream file(options.script);
-        if (!file) {
-            std::fprintf(stderr, "cannot read the script %s\n", options.script.c_str());
-            return 2;
-        }
+    if (options.scriptFile) {
+        std::istream& file = *options.scriptFile;
         automation::Automation runner(session);
         runner.runFrame = [&] { frame(engine::Clock::kFixedStep); };
         runner.screenshot = [&](const std::string& path, std::string& problem) {
@@ -187,7 +202,19 @@ int RunDesktop(const Options& options) {
     std::signal(SIGTERM, RequestEnd);
     std::signal(SIGINT, RequestEnd);
     auto last = std::chrono::steady_clock::now();
+    bool resting = false;
     while (!window->ShouldClose() && !endRequested) {
+        if (window->InBackground()) {
+            // A minimised game may be ended without another word: it saves as it goes out of sight.
+            if (!resting) session.Save();
+            resting = true;
+            window->WaitEvents(session.world().input, kRestingLook);
+            continue;
+        }
+        if (resting) {
+            resting = false;
+            last = std::chrono::steady_clock::now();  // the time away does not count
+        }
         const auto now = std::chrono::steady_clock::now();
         const double elapsed = std::chrono::duration<double>(now - last).count();
         last = now;

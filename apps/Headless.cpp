@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "apps/Games.h"
@@ -72,15 +71,7 @@ int RunHeadless(const Options& options) {
         return 0;
     }
 
-    std::ifstream file;
-    if (!options.script.empty()) {
-        file.open(options.script);
-        if (!file) {
-            std::fprintf(stderr, "cannot read the script %s\n", options.script.c_str());
-            return 2;
-        }
-    }
-    std::istream& in = options.script.empty() ? std::cin : file;
+    std::istream& in = options.scriptFile ? *options.scriptFile : std::cin;
     runner.scriptName = options.script;
     std::string line;
     int lineNumber = 0;

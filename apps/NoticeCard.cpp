@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "engine/World.h"
@@ -74,7 +75,62 @@ engine::Text& CardWords(Node& node, const std::string& words, float size, const 
     return text;
 }
 
+// The players' words for the store's notices, in the notices' order.
+using platform::StoreNotice;
+struct Words {
+    StoreNotice notice;
+    std::string_view words;
+};
+constexpr Words kWords[] = {
+    {StoreNotice::InUse,
+     "Greengrocer is already open on this computer, and your progress is there. Play on in that window."},
+    {StoreNotice::LockedByAnotherProgram,
+     "Another program is using the file that keeps your progress, so the game cannot open it. Your progress is "
+     "kept as it was. Close that program and start the game again."},
+    {StoreNotice::NoPermission,
+     "Your progress cannot be read, because this user may not open its file. It is kept as it was, but nothing of "
+     "this game will be saved. Ask whoever looks after this computer to give you back that file."},
+    {StoreNotice::ReadOnly,
+     "Your progress can be read, but its file or folder cannot be written. You play on from it, but nothing of "
+     "this game will be saved. Make them writable to save again."},
+    {StoreNotice::FolderNotWritable,
+     "Your progress cannot be saved, because the folder for it cannot be made or written by this user. You can "
+     "play, but nothing will be kept. Ask whoever looks after this computer to let you write in your home folder."},
+    {StoreNotice::NotAFile,
+     "Your progress cannot be saved, because there is a folder or a device where its file should be. You can play, "
+     "but nothing will be kept. Move that out of the way to save again."},
+    {StoreNotice::StartedAfresh,
+     "The file that kept your progress was damaged, so the game starts afresh. The old file is kept beside the new "
+     "one, in case it can be mended."},
+    {StoreNotice::NotReadNotSaved,
+     "The file that kept your progress could not be read, and no new one can be made in its place. It is left as "
+     "it was; you can play, but nothing will be kept."},
+    {StoreNotice::NoRoom,
+     "The disk is full, so your progress cannot be saved for now. It is kept, and the game saves again as soon as "
+     "there is room: free some space on the disk."},
+    {StoreNotice::SideFileMovedAside,
+     "A file that was in the way of your progress has been moved aside. Your progress is kept, and the game saves "
+     "as usual: there is nothing to do."},
+    {StoreNotice::SomeValuesDeleted,
+     "A few things in your progress could not be read, and they start afresh. The rest of your progress is kept, "
+     "and the game saves as usual."},
+    {StoreNotice::CannotBeOpened,
+     "The file that keeps your progress cannot be opened, so nothing of this game will be saved. It is left as it "
+     "was. Start the game again later, or ask whoever looks after this computer."},
+};
+
+constexpr bool InTheNoticesOrder() {
+    for (std::size_t i = 0; i < std::size(kWords); ++i)
+        if (static_cast<std::size_t>(kWords[i].notice) != i) return false;
+    return std::size(kWords) == platform::kStoreNotices;
+}
+static_assert(InTheNoticesOrder(), "every notice has its words, in the notices' order");
+
 }  // namespace
+
+std::string_view StoreNoticeWords(platform::StoreNotice notice) {
+    return kWords[static_cast<std::size_t>(notice)].words;
+}
 
 std::string CardHint(CardClose close) {
     return close == CardClose::Quit ? "Click or press a key to close the game" : "Click or press a key to play";

@@ -1,6 +1,6 @@
 #pragma once
-// A plain card in the window that tells the player one line about their save before the game
-// starts (the store is in use by another copy, cannot be opened, was moved aside, ...): the line in
+// A plain card in the window that tells the player about their save before the game starts (the
+// store is in use by another copy, cannot be opened, was moved aside, ...): the words in
 // the game's font on a cream card over the page's green, with what closing it does underneath. A
 // click or any key closes it. The card is a world of its own, with no camera and one screen
 // canvas, drawn by the game's renderer; the game's world does not exist yet while it shows, so
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/Math.h"
+#include "platform/desktop/StoreNotice.h"
 
 namespace engine {
 class Node;
@@ -37,6 +38,10 @@ enum class CardClose {
 
 // The words under the card's line.
 std::string CardHint(CardClose close);
+
+// What the card says of a store's notice, in the player's words: what happened to their progress,
+// whether it is kept, and what they can do. Whole sentences, each notice's in one piece.
+std::string_view StoreNoticeWords(platform::StoreNotice notice);
 
 // Breaks `text` into lines no wider than `width` at `size`: between words where it can, and a word
 // too long for a line (a long path) after a '/' or, failing that, anywhere.

@@ -2,6 +2,8 @@
 // The command line of the greengrocer program.
 
 #include <cstdint>
+#include <fstream>
+#include <memory>
 #include <string>
 
 namespace app {
@@ -13,6 +15,9 @@ struct Options {
     std::uint32_t seed = 1;
     std::string storePath;  // empty: the player's own store (desktop) or a temporary one (headless)
     std::string script;
+    // The script's file, opened as the command line is read: one that is a folder or cannot be
+    // read ends the start there, with status 2.
+    std::shared_ptr<std::ifstream> scriptFile;
     bool bot = false;      // headless: the built-in player plays instead of reading commands
     double minutes = 10;   // how many game minutes the bot plays
     // The language of the game's texts, as asked for (de, pt-BR); empty: the player's own on the

@@ -14,18 +14,19 @@ using engine::Node;
 
 void PlatformController::Awake() {
     engine::Store& store = world().store;
-    const std::string id = std::to_string(platformID);
-    // A stored value wins; otherwise the scene's value becomes the stored one.
+    // A stored value wins; otherwise the scene's value becomes the stored one, both in one flush.
+    bool written = false;
     auto restore = [&](const std::string& key, bool& flag) {
         if (store.HasKey(key)) {
             flag = store.GetInt(key) == 1;
         } else {
             store.SetInt(key, flag ? 1 : 0);
-            store.Flush();
+            written = true;
         }
     };
     restore(keys::IsOpened(platformID), isOpened);
     restore(keys::IsLocked(platformID), isLocked);
+    if (written) store.Flush();
     GetThePlatformInfo();
 }
 

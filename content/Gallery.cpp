@@ -27,12 +27,15 @@ engine::MeshRenderer& Show(World& world, const std::string& name, Node* parent, 
     return renderer;
 }
 
+// A name on the floor, leaning back towards the camera; it stands on its lowest point, so that none
+// of it sinks into the floor.
 void Label(World& world, Node* parent, const std::string& text, Vec3 position, float size = 0.16f) {
     Node& node = Child(world, "Label", parent, position);
     node.localRotation = engine::FromEuler({55.0f, 0.0f, 0.0f});
     auto& label = node.AddComponent<engine::TextMesh>();
     label.text = text;
     label.characterSize = size;
+    label.anchor = engine::TextAnchor::LowerCenter;
     label.color = {0.25f, 0.18f, 0.1f, 1.0f};
 }
 
@@ -62,7 +65,7 @@ void BuildGallery(World& world) {
         if (!templ) templ = FoodTemplate(t.foods[i]);
         Node& food = world.Instantiate(*templ, &foods);
         food.localPosition = {x, 0.0f, z};
-        Label(world, &foods, world.texts.Tr(FoodTypeName(t.foods[i])), {x, 0.02f, z - 0.42f});
+        Label(world, &foods, world.texts.Tr(FoodTypeName(t.foods[i])), {x, 0.02f, z - 0.5f});
     }
 
     // A shelf as the market builds it (Model / Visual / Mesh, scaled), with foods on it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "content/FoodKinds.h"
@@ -50,25 +51,39 @@ void FrameTier(Tuning& t, float nearestZ, float pitchDegrees) {
 
 Tuning MarketTuning() {
     Tuning t;
-    // Three rows of four shelves. The first row stands nearest the customers; each camera tier
-    // brings the next row, nearer the player, into view.
+    // Rows of four shelves. The first row stands nearest the customers; each camera tier brings the
+    // next row, nearer the player, into view.
     // The shelves stand far enough apart for a thumb on a small phone at the widest tier, and the
     // rows close enough for that tier to fit the phone's height.
     const float xs[4] = {-2.22f, -0.74f, 0.74f, 2.22f};
     const float rowStep = t.shelfSize.y + 0.7f;
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 4; ++col) {
-            const int id = row * 4 + col + 1;
-            PlatformTuning p{id, {xs[col], 0.0f, -rowStep * static_cast<float>(row)}, true, false, 40, id, {}};
-            if (id <= 3) p.isLocked = false;      // open from the first start
-            if (id == 4) p.isOpened = true;       // offered for sale at once
-            p.lockCost = id <= 4 ? 40 : (id <= 8 ? 120 + 40 * (id - 5) : 400 + 100 * (id - 9));
-            t.platforms.push_back(p);
+    // Each shelf, row by row from the customers' side, left to right in a row: its id, its lock's id
+    // and its lock's price. Saves keep what was bought under these ids (isLocked<id>, isOpened<id>,
+    // customerOpened<lock id>), so an id never changes, and a new shelf takes ids that no shelf, and
+    // no lock of a shelf or a customer place (below), has had.
+    struct Shelf {
+        int id;
+        int lockId;
+        int lockCost;
+    };
+    const Shelf rows[][4] = {
+        {{1, 1, 40}, {2, 2, 40}, {3, 3, 40}, {4, 4, 40}},
+        {{5, 5, 120}, {6, 6, 160}, {7, 7, 200}, {8, 8, 240}},
+        {{9, 9, 400}, {10, 10, 500}, {11, 11, 600}, {12, 12, 700}},
+    };
+    for (std::size_t row = 0; row < std::size(rows); ++row) {
+        for (std::size_t col = 0; col < 4; ++col) {
+            const Shelf& s = rows[row][col];
+            t.platforms.push_back({s.id, {xs[col], 0.0f, -rowStep * static_cast<float>(row)}, true, false, s.lockCost, s.lockId, {}});
+            // Buying a row's shelves ends its tier and reveals the next row.
+            if (row + 1 < std::size(rows))
+                for (const Shelf& next : rows[row + 1]) t.platforms.back().revealsOnTierUp.push_back(next.id);
         }
+        if (row + 1 < std::size(rows)) t.opendPlatformIndex.push_back(static_cast<int>(4 * (row + 1)));
     }
-    // Buying the fourth shelf ends tier 0 and reveals the second row; the eighth ends tier 1.
-    t.platforms[3].revealsOnTierUp = {5, 6, 7, 8};
-    for (int id = 5; id <= 8; ++id) t.platforms[id - 1].revealsOnTierUp = {9, 10, 11, 12};
+    // The first row's first three shelves are open from the first start, its fourth offered for sale.
+    for (int col = 0; col < 3; ++col) t.platforms[col].isLocked = false;
+    t.platforms[3].isOpened = true;
 
     t.foods = UnlockOrder();
 
@@ -81,7 +96,8 @@ Tuning MarketTuning() {
     t.enterPoints = {{6.5f, 0, wait + 1.2f}, {0.95f, 0, wait + 1.5f}, {0.36f, 0, wait},
                      {1.82f, 0, wait},       {-1.1f, 0, wait},        {3.28f, 0, wait}};
     // The second place comes within a few customers, the third after the second row of shelves,
-    // the fourth after the third.
+    // the fourth after the third. A place's lock id comes from the range of the shelves' locks'
+    // ids, and never changes either.
     t.customerPlaces = {{60, 13}, {300, 14}, {900, 15}};
     t.exitPoints = {{-4.8f, 0, wait + 0.8f}, {-7.5f, 0, wait + 1.5f}};
     // The checkout stands just left of the first row's far end, with the cashier at its left end,
@@ -93,8 +109,7 @@ Tuning MarketTuning() {
 
     // Each camera tier brings the next row nearer the player into view, the market's top always in
     // view with it.
-    t.opendPlatformIndex = {4, 8};
-    for (int tier = 0; tier < 3; ++tier) FrameTier(t, -rowStep * static_cast<float>(tier), t.cameraEuler.x);
+    for (std::size_t tier = 0; tier < std::size(rows); ++tier) FrameTier(t, -rowStep * static_cast<float>(tier), t.cameraEuler.x);
     return t;
 }
 
@@ -126,36 +141,46 @@ int Validate(Tuning& t, engine::Log& log) {
               std::to_string(tiers) + " tiers; repeating the last");
         t.cameraSizeList.resize(tiers, t.cameraSizeList.back());
     }
-    std::set<int> ids;
-    std::set<int> lockIds;
-    for (auto& p : t.platforms) {
-        if (!ids.insert(p.id).second) {
-            const int fresh = *ids.rbegin() + 1;
-            fault("platform id " + std::to_string(p.id) + " is used twice; this one becomes " + std::to_string(fresh));
-            p.id = fresh;
-            ids.insert(fresh);
-        }
-        if (!lockIds.insert(p.lockId).second) {
-            const int fresh = *lockIds.rbegin() + 1;
-            fault("lock id " + std::to_string(p.lockId) + " is used twice; this one becomes " + std::to_string(fresh));
-            p.lockId = fresh;
-            lockIds.insert(fresh);
-        }
-    }
     if (t.levelLoopFrom < 1 || t.levelLoopFrom > t.levelCount) {
         fault("levelLoopFrom is " + std::to_string(t.levelLoopFrom) + " with levelCount " + std::to_string(t.levelCount) +
               "; it must lie in 1..levelCount, using 1");
         t.levelCount = std::max(1, t.levelCount);
         t.levelLoopFrom = 1;
     }
-    for (auto& place : t.customerPlaces) {
-        if (!lockIds.insert(place.lockId).second) {
-            const int fresh = *lockIds.rbegin() + 1;
-            fault("lock id " + std::to_string(place.lockId) + " is used twice; this customer place's lock becomes " +
-                  std::to_string(fresh));
-            place.lockId = fresh;
-            lockIds.insert(fresh);
+    // Saves keep what was bought under the ids, so an id given twice is never mended by giving one
+    // of its holders another (that would hand a save's purchase to something else): the first holder
+    // keeps it and the other is left out of the market. The customer places' locks take their ids
+    // before the shelves' locks do: a place's key holds its purchase, a shelf's lock's always 0 (the
+    // shelf's purchase is under the shelf's own id).
+    std::map<int, std::string> lockHolders;
+    for (std::size_t j = 0; j < t.customerPlaces.size();) {
+        const int id = t.customerPlaces[j].lockId;
+        const std::string place = "customer place " + std::to_string(j + 1);
+        if (lockHolders.emplace(id, place).second) {
+            ++j;
+            continue;
         }
+        fault(place + "'s lock id " + std::to_string(id) + " is " + lockHolders[id] + "'s; leaving this place out");
+        t.customerPlaces.erase(t.customerPlaces.begin() + static_cast<std::ptrdiff_t>(j));
+        // Its waiting place goes with it, so that the places after it keep the customers a save counts.
+        if (t.enterPoints.size() > j + 3) t.enterPoints.erase(t.enterPoints.begin() + static_cast<std::ptrdiff_t>(j + 3));
+    }
+    std::set<int> ids;
+    for (std::size_t i = 0; i < t.platforms.size();) {
+        const PlatformTuning& p = t.platforms[i];
+        const std::string shelf = "shelf " + std::to_string(p.id);
+        if (ids.count(p.id)) {
+            fault("shelf id " + std::to_string(p.id) + " is used twice; leaving the second shelf out");
+        } else if (lockHolders.count(p.lockId)) {
+            fault(shelf + "'s lock id " + std::to_string(p.lockId) + " is " + lockHolders[p.lockId] + "'s; leaving " +
+                  shelf + " out");
+        } else {
+            ids.insert(p.id);
+            lockHolders.emplace(p.lockId, shelf + "'s lock");
+            ++i;
+            continue;
+        }
+        t.platforms.erase(t.platforms.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (t.enterPoints.size() < 3) {
         fault("enterPoints has " + std::to_string(t.enterPoints.size()) + " entries; customers need at least 3");

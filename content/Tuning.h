@@ -13,12 +13,12 @@
 namespace content {
 
 struct PlatformTuning {
-    int id;
+    int id;  // the shelf's keys are isLocked<id> and isOpened<id>
     engine::Vec3 position;  // the near end of the shelf, at floor height
     bool isLocked;
     bool isOpened;
     int lockCost;
-    int lockId;
+    int lockId;  // its lock's key is customerOpened<lockId>, from one range with the places' locks
     std::vector<int> revealsOnTierUp;  // ids of the platforms whose locks this purchase may reveal
 };
 
@@ -58,7 +58,7 @@ struct Tuning {
     std::vector<engine::Vec3> enterPoints;
     struct CustomerPlace {
         int lockCost;
-        int lockId;  // after the platform locks': the two kinds share one range
+        int lockId;  // from one range with the shelves' locks: both kinds' key is customerOpened<lockId>
     };
     std::vector<CustomerPlace> customerPlaces;  // bought in this order, at enterPoints[3], [4]...
     // The waiting places, those of the first start and those to buy.
@@ -99,8 +99,9 @@ struct Tuning {
 Tuning MarketTuning();
 
 // Catches what cannot work (camera lists shorter than the tiers need, fewer than two food
-// templates, shelves with fewer than eight slots, duplicate ids), logs one error line for each
-// value at fault, and puts a safe value in its place. Returns how many it mended.
+// templates, shelves with fewer than eight slots, an id given twice), logs one error line for each
+// value at fault, and puts a safe value in its place; a shelf or a customer place whose id another
+// has already is left out, as saves keep purchases under the ids. Returns how many it mended.
 int Validate(Tuning& tuning, engine::Log& log);
 
 }  // namespace content

@@ -67,17 +67,19 @@ void LockController::OpenTheLock(PlatformController& platform) {
         if (!self) return;
         if (auto* owner = KestoTemplate::GameManager::instance.Get()) owner->Keep(promise);
         PlatformController* platform = bought.Get();
-        if (platform) self->world().store.SetInt(keys::IsLocked(platform->platformID), 0);
-        self->SetMoney(self->lockCost);  // stores the money and flushes both
+        StoredKeys purchase;
         if (platform) {
+            purchase.emplace_back(keys::IsLocked(platform->platformID), 0);
             if (engine::Node* model = platform->platformModel.Get()) {
                 const Vec3 scale = model->localScale;
                 model->localScale = Vec3(0.0f);
                 model->SetActive(true);
                 self->world().tweens.Scale(*model, scale, 0.2f).SetEase(Ease::OutBack);
             }
-            self->OpenOtherPlatforms(*platform);
+            // A tier-up's keys are part of the purchase that made it.
+            for (auto& key : self->OpenOtherPlatforms(*platform)) purchase.push_back(std::move(key));
         }
+        self->SetMoney(self->lockCost, purchase);
         self->node().SetActive(false);
     });
 }
@@ -96,35 +98,34 @@ void LockController::OpenTheLockCustomer() {
     const int promise = game ? game->Promise(lockCost, [shrink]() mutable { shrink.Complete(); }) : 0;
     shrink.OnComplete([self, promise] {
         if (!self) return;
-        engine::Store& store = self->world().store;
         auto* owner = KestoTemplate::GameManager::instance.Get();
         if (owner) owner->Keep(promise);
-        store.SetInt(keys::CustomerOpened(self->lockID), 1);
-        if (owner) store.SetInt(keys::kCustomerSpawnCount, owner->customerSpawnCount);
-        self->SetMoney(self->lockCost);  // stores the money and flushes all three
+        StoredKeys purchase{{keys::CustomerOpened(self->lockID), 1}};
+        if (owner) purchase.emplace_back(keys::kCustomerSpawnCount, owner->customerSpawnCount);
+        self->SetMoney(self->lockCost, purchase);
         self->node().SetActive(false);
         engine::Node* parent = self->node().Parent();
         if (auto* spawner = parent ? parent->GetComponent<CustomerController>() : nullptr) spawner->ShowNextPlaceLock();
     });
 }
 
-void LockController::SetMoney(int decreaseAmount) {
-    if (auto* game = KestoTemplate::GameManager::instance.Get()) game->AddMoney(-decreaseAmount);
+void LockController::SetMoney(int decreaseAmount, const StoredKeys& purchase) {
+    if (auto* game = KestoTemplate::GameManager::instance.Get()) game->Buy(decreaseAmount, purchase);
 }
 
-void LockController::TierUp(PlatformController& /*platform*/) {
+LockController::StoredKeys LockController::TierUp(PlatformController& /*platform*/) {
+    StoredKeys changed;
     auto* game = KestoTemplate::GameManager::instance.Get();
     FoodManager2* board = FoodManager2::Instance();
-    if (!game || !board) return;
+    if (!game || !board) return changed;
     int unlocked = 0;
     for (const auto& p : board->platforms)
         if (p && !p->isLocked) ++unlocked;
     const int tier = game->cameraTier;
     const auto& thresholds = game->opendPlatformIndex;
-    if (tier < 0 || tier >= static_cast<int>(thresholds.size()) || thresholds[tier] != unlocked) return;
+    if (tier < 0 || tier >= static_cast<int>(thresholds.size()) || thresholds[tier] != unlocked) return changed;
     game->cameraTier = tier + 1;
-    world().store.SetInt(keys::kCameraTier, tier + 1);
-    world().store.Flush();
+    changed.emplace_back(keys::kCameraTier, tier + 1);
     game->CameraMove();
     for (const auto& handle : targetPlatforms) {
         PlatformController* q = handle.Get();
@@ -136,14 +137,16 @@ void LockController::TierUp(PlatformController& /*platform*/) {
             world().tweens.Scale(*lock, scale, 0.2f).SetEase(Ease::OutBack);
         }
         q->isOpened = true;
-        world().store.SetInt(keys::IsOpened(q->platformID), 1);
-        world().store.Flush();
+        changed.emplace_back(keys::IsOpened(q->platformID), 1);
     }
+    return changed;
 }
 
 void LockController::lockedLockMove() {
+    // The wiggle stops nothing on the lock's own node: the tweens there are a purchase's shrink
+    // and a reveal's growth, and a refusal's cycle must never cut either short (a purchase begun
+    // during a refusal, once a coin has landed, always completes).
     engine::TweenManager& tweens = world().tweens;
-    tweens.Kill(node().Id());
     if (engine::SpriteRenderer* sprite = platformImage.Get()) {
         tweens.Complete(sprite->Id());
         // Red and back, mixed over the tint as it is at each step.

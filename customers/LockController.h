@@ -2,14 +2,16 @@
 // A lock: a price sign with a padlock over a locked platform or an unowned customer place. Tapping
 // it buys what it guards when the money not yet promised reaches its price; otherwise the sign
 // flashes red and the padlock wiggles. The sign's tint (green while the lock is affordable) is the
-// interface's to set; a red flash returns to whatever the tint is when the flash ends. A purchase is made in memory at the tap and stored with its
-// price, in one flush, when the lock has shrunk. Buying the platform that completes a camera tier
-// moves the camera out and brings the locks of the next platforms into view.
+// interface's to set; a red flash returns to whatever the tint is when the flash ends. A purchase is
+// made in memory at the tap and stored with its price, in one flush, when the lock has shrunk.
+// Buying the platform that completes a camera tier moves the camera out and brings the locks of the
+// next platforms into view; the tier and the revealed locks are stored in that same flush.
 
 #include <vector>
 
 #include "board/TapTarget.h"
 #include "engine/World.h"
+#include "state/GameManager.h"
 
 class PlatformController;
 
@@ -38,9 +40,13 @@ public:
     // Buys this lock's customer place: one more customer at once; stored with the price when the
     // lock has shrunk.
     void OpenTheLockCustomer();
-    void OpenOtherPlatforms(PlatformController& platform) { TierUp(platform); }
-    void TierUp(PlatformController& platform);
-    void SetMoney(int decreaseAmount);
+    using StoredKeys = KestoTemplate::GameManager::StoredKeys;
+    // The tier-up test after a shelf is bought. A tier-up moves the camera out and brings the
+    // locks of targetPlatforms into view; it returns the keys it changed, which the purchase stores.
+    StoredKeys OpenOtherPlatforms(PlatformController& platform) { return TierUp(platform); }
+    StoredKeys TierUp(PlatformController& platform);
+    // Takes the price and stores it with the purchase's keys, in one flush.
+    void SetMoney(int decreaseAmount, const StoredKeys& purchase);
     void lockedLockMove();
 
     // The sign's colour at rest; during a red flash the sign shows it again as the flash ends.

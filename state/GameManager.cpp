@@ -1,6 +1,7 @@
 #include "state/GameManager.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "state/DataManager.h"
 #include "state/Singleton.h"
@@ -63,8 +64,14 @@ void GameManager::AdoptSceneCamera() {
         camera->SetOrthographicSize(cameraSizeList[cameraTier]);
 }
 
-void GameManager::AddMoney(int amount) {
-    money = engine::SaturatingAdd(money, amount);
+void GameManager::AddMoney(int amount) { ChangeMoney(amount, {}); }
+
+void GameManager::Buy(int price, const StoredKeys& purchase) { ChangeMoney(-static_cast<long long>(price), purchase); }
+
+void GameManager::ChangeMoney(long long amount, const StoredKeys& purchase) {
+    money = static_cast<int>(std::clamp<long long>(money + amount, INT_MIN, INT_MAX));
+    for (const auto& [key, value] : purchase) world().store.SetInt(key, value);
+    // The money's flush makes the purchase durable with it.
     if (DataManager* data = DataManager::instance.Get()) data->SetMoney(money);
     moneyChanged.Invoke();
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/World.h"
@@ -33,6 +34,11 @@ public:
     static inline engine::Handle<GameManager> instance;
 
     void AddMoney(int amount);
+    // The keys a purchase stores, each with its value.
+    using StoredKeys = std::vector<std::pair<std::string, int>>;
+    // Pays for a purchase: takes the price as AddMoney(-price) does, and stores the purchase's keys
+    // with the money in one flush, so that a save holds all of a purchase or none of it.
+    void Buy(int price, const StoredKeys& purchase);
 
     // The money that one owner keeps: what is already promised to purchases whose price is taken
     // later (when a lock's shrink ends) is not spent again. A promise is settled at once, with its
@@ -103,6 +109,8 @@ protected:
     void Start() override;
 
 private:
+    // Adds `amount` to the money and stores it, with a purchase's keys, in one flush.
+    void ChangeMoney(long long amount, const StoredKeys& purchase);
     void PlaceCameraForStoredTier();
     void SettlePromises();
     void ShowSliders();

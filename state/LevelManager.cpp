@@ -35,6 +35,7 @@ void LevelManager::ConstructLevel() {
     if (!store.HasKey(keys::kLevelStarted)) {
         Tavora::LevelStarted(world(), level);
         store.SetInt(keys::kLevelStarted, tavora);
+        store.Flush();  // a kill before anything else is saved must not report the start again
     }
     startEvent.Invoke();
 }

@@ -86,16 +86,37 @@ def page_script(into):
         f.write("\n".join(kept))
 
 
+def packaging_files(into):
+    """The menu entry and the metadata with the search words in, as packaging/CMakeLists.txt writes
+    them from its list GG_KEYWORDS (the entry's as one line, the metadata's one a word), under the
+    same names in `into`."""
+    with open(os.path.join(ROOT, "packaging", "CMakeLists.txt"), encoding="utf-8") as f:
+        words = re.search(r"^set\(GG_KEYWORDS ([^)]*)\)", f.read(), re.M).group(1).split()
+    comment = "<!-- TRANSLATORS: a word a player may search the software centres for -->"
+    filled = {
+        DESKTOP: ("@GG_ENTRY_KEYWORDS@", "".join(w + ";" for w in words)),
+        METAINFO: ("@GG_METAINFO_KEYWORDS@", "".join(f"\n    {comment}\n    <keyword>{w}</keyword>" for w in words)),
+    }
+    for name, (placeholder, value) in filled.items():
+        with open(os.path.join(ROOT, name), encoding="utf-8") as f:
+            text = f.read()
+        path = os.path.join(into, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace(placeholder, value))
+
+
 def make_template(output):
     with tempfile.TemporaryDirectory() as scratch:
         part = os.path.join(scratch, "part.pot")
         run(["xgettext", *COMMON, "--language=C++", "--keyword=Tr", "--keyword=N_", "--output", output, *code_files()])
         page_script(scratch)
-        subprocess.run(["xgettext", *COMMON, "--language=JavaScript", "--keyword=t", "--output", part, PAGE],
-                       check=True, cwd=scratch, text=True)
-        run(["xgettext", *COMMON, "--join-existing", "--output", output, "--language=Desktop", "--keyword",
-             "--keyword=Name", "--keyword=Comment", "--keyword=Keywords", DESKTOP])
-        run(["xgettext", *COMMON, "--join-existing", "--output", output, METAINFO])
+        packaging_files(scratch)
+        inside = lambda command: subprocess.run(command, check=True, cwd=scratch, text=True)
+        inside(["xgettext", *COMMON, "--language=JavaScript", "--keyword=t", "--output", part, PAGE])
+        inside(["xgettext", *COMMON, "--join-existing", "--output", part, "--language=Desktop", "--keyword",
+                "--keyword=Name", "--keyword=Comment", "--keyword=Keywords", DESKTOP])
+        inside(["xgettext", *COMMON, "--join-existing", "--output", part, METAINFO])
         run(["msgcat", "--use-first", "--no-wrap", "--add-location=file", "--sort-by-file", "--output-file", output,
              output, part])
     with open(output, encoding="utf-8") as f:

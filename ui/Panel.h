@@ -36,8 +36,7 @@ protected:
 
 class GamePanel : public Panel {
 public:
-    // The hardware key that fails the level while the game panel plays; the only key the game
-    // reacts to.
+    // The hardware key that fails the level while the game panel plays.
     static constexpr const char* kFailKey = "H";
 
     engine::Handle<engine::RectTransform> coinPanelRect;

@@ -5,6 +5,7 @@
 #include "customers/LockController.h"
 #include "state/GameManager.h"
 #include "state/LevelManager.h"
+#include "ui/SettingsPanel.h"
 #include "ui/WidgetTweens.h"
 
 namespace KestoTemplate {
@@ -79,6 +80,26 @@ void UIManager::Update() {
     if (!game) return;
     if (game->Promised() > promisedSeen_) TintLocks();
     promisedSeen_ = game->Promised();
+    if (world().input.KeyWentDown(kCloseKey)) CloseWhatIsOpen();
+}
+
+void UIManager::CloseWhatIsOpen() {
+    // The end panel goes only by its own button, which starts the level again.
+    if (const EndPanel* end = endPanel.Get(); end && end->node().ActiveInHierarchy()) return;
+    const engine::Ui& ui = world().ui;
+    auto press = [&ui](Node* node) {
+        engine::Button* button = node ? node->GetComponent<engine::Button>() : nullptr;
+        const auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr;
+        if (button && rect && ui.ButtonAt(ui.ScreenRect(*rect).Center()) == button) button->Click();
+    };
+    // The pop-up first: it lies over everything else, and until its continue shows, nothing closes.
+    const FoodManager2* board = FoodManager2::Instance();
+    if (board && board->popUpImage && board->popUpImage->ActiveInHierarchy()) {
+        press(board->continueButton.Get());
+        return;
+    }
+    if (auto* settings = world().scene.FindComponent<SettingsPanel>(); settings && settings->IsOpen() && settings->settingsButton)
+        press(&settings->settingsButton->node());
 }
 
 void UIManager::StartGame() {

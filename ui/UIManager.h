@@ -5,7 +5,9 @@
 // shows a "+ amount" that grows, floats to the money counter and fades. The locks are tinted green
 // while the money not yet promised covers their price and white while it does not, 0.1 s after
 // every change of money (at once when a purchase promises money away, so that a green lock never
-// refuses). It also keeps the next-food icon of the food bar in step with the food index.
+// refuses). It also keeps the next-food icon of the food bar in step with the food index. The
+// Escape key closes what is open as a press on its own close would: the pop-up by its continue
+// button, else the settings by the gear; on the end panel, or with nothing open, it does nothing.
 //
 // Everything it acts on is scene data, handed over by the scene's builder; the board holds the
 // pop-up's parts and the pictures of the food kinds.
@@ -40,6 +42,9 @@ public:
 
     static inline engine::Handle<UIManager> instance;
 
+    // The hardware key that closes what is open.
+    static constexpr const char* kCloseKey = "Escape";
+
     void StartGame();
     void EndGame(bool success);
 
@@ -70,6 +75,8 @@ private:
     void RevealStep(int step);
     void FinishClose();
     void TintLocks();
+    // Presses the close of whatever is open, where a press at its middle would reach it.
+    void CloseWhatIsOpen();
 
     std::array<engine::Vec3, 5> popUpScales_{};  // as authored, noted once at the start
     float shadeAlpha_ = 0.6f;  // the shade's opacity as authored

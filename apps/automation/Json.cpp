@@ -1,5 +1,6 @@
 #include "apps/automation/Json.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace automation {

@@ -392,7 +392,9 @@ int MarketGame::CustomerNumber(const CustomerMove& customer) {
     return nextCustomerNumber_++;
 }
 
-std::vector<std::string> MarketGame::KeyNames() const { return {KestoTemplate::GamePanel::kFailKey}; }
+std::vector<std::string> MarketGame::KeyNames() const {
+    return {KestoTemplate::GamePanel::kFailKey, KestoTemplate::UIManager::kCloseKey};
+}
 
 void MarketGame::Restart(engine::World& world) {
     if (auto* game = KestoTemplate::GameManager::instance.Get())

@@ -40,10 +40,15 @@ void Session::Launch() {
     if (options_.onLaunch) options_.onLaunch(*world_);
 }
 
-void Session::Quit() {
+void Session::Save() {
     if (!Running()) return;
     world_->Settle();
     store_->Flush();
+}
+
+void Session::Quit() {
+    if (!Running()) return;
+    Save();
     world_.reset();
     store_.reset();
 }

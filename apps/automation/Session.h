@@ -40,7 +40,11 @@ public:
     Session& operator=(const Session&) = delete;
 
     void Launch();
-    // As a player closing the game would: the store is flushed, then everything goes.
+    // Finishes what the game has promised (Settle) and flushes the store: before a quit, and
+    // whenever the game goes out of sight (a hidden page, a minimised window), where it may be
+    // ended without another word.
+    void Save();
+    // As a player closing the game would: saved, then everything goes.
     void Quit();
     // As a killed process: nothing more is written.
     void Kill();

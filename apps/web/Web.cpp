@@ -298,11 +298,8 @@ struct WebGame {
     void SetHidden(bool isHidden) {
         if (isHidden == hidden) return;
         hidden = isHidden;
-        if (hidden && session->Running()) {
-            // A hidden page may be closed or discarded without another word: settle and save now.
-            session->world().Settle();
-            session->store().Flush();
-        }
+        // A hidden page may be closed or discarded without another word: settle and save now.
+        if (hidden) session->Save();
         sound->SetPaused(hidden);
         if (!hidden) lastStep = nextDue = web::Now();  // the time away does not count
     }
@@ -356,8 +353,7 @@ EMSCRIPTEN_KEEPALIVE const char* GameStoreRelease() {
     if (!theGame || !theGame->playsHere) return saved.c_str();
     WebGame& g = *theGame;
     if (g.session->Running()) {
-        g.session->world().Settle();
-        g.session->store().Flush();
+        g.session->Save();
         saved = web::EncodeStore(g.session->store().Entries());
         g.session->Quit();
     }

@@ -12,9 +12,18 @@
 // - not a file: a named pipe or a socket is moved aside as a file that is not this game's store; a
 //   folder or a device is left where it is, and nothing is saved. Nothing that is not a regular
 //   file is ever opened, so none of them can hold up the start;
+// - a side file (the log, its index, the journal) that is not a regular file (a named pipe, a
+//   socket, a folder, a device, a symbolic link): that one is moved aside, with a line of its own,
+//   and the store is read and saved as usual; it is never a reason to set the store aside. Where
+//   it cannot be moved (a read-only folder), everything is left as it is, and nothing is saved;
 // - not readable for lack of permission: left as it is; nothing is saved;
 // - readable but not writable (a read-only file or folder, another user's file): read, and nothing
 //   is saved; the flushes say nothing more;
+// - on a disk with no room for what saving needs (a full disk at the start): read as it is, log and
+//   all, and held from a second copy of the game as a saving store is; the changes wait, and a
+//   flush tries to save them again (at most once a roomRetryWait, and at the quit): the first that
+//   goes through says the store is saved again. A store that cannot even be read so is never
+//   written over;
 // - damaged (its header among it), or not this game's store at all (a table that does not keep the
 //   values written to it among them): moved aside under a new name, and a fresh store saves.
 // A value stored as text or bytes that spell a whole decimal number is read as that number (an
@@ -27,24 +36,29 @@
 // without waiting for the disk: when it returns its bytes are with the operating system, so a
 // killed process loses nothing flushed. A thread of the store's own, with a connection of its own,
 // takes the wait for the disk: it syncs the log within a moment of a commit, so that a power cut
-// loses at most the last commits and never the file, and copies a long log into the store file. It
-// never commits anything itself; the game's code stays on its one thread. The last connection to
-// close copies the log in and removes both side files.
+// loses at most the last commits and never the file, and keeps the log short, copying it into the
+// store file and starting it afresh between two of the game's flushes (SqliteLogKeeper.h). It
+// writes none of the game's values; the game's code stays on its one thread. The last connection
+// to close copies the log in and removes both side files.
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Log.h"
 #include "engine/Store.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/desktop/SqliteConnection.h"
+#include "platform/desktop/SqliteFiles.h"
+#include "platform/desktop/SqliteOutcome.h"
+#include "platform/desktop/StoreNotice.h"
 
 namespace platform {
+
+namespace sqlite {
+class LogKeeper;
+}
 
 struct SqliteStoreOptions {
     // How long the start waits for a store that another process holds.
@@ -56,11 +70,12 @@ struct SqliteStoreOptions {
     bool writeAheadLog = true;
     // How long after a commit the log is synced at the latest: what a power cut may lose.
     std::chrono::milliseconds logSyncDelay{1000};
-    // How many pages (one a commit, 4 KB each) the log grows to before it is copied into the store
-    // file. The game's commit after a copy starts the log afresh and must sync the log's header,
-    // the one wait for the disk left on the game's thread: a long log makes it rare. 4000 pages
-    // keep the log's index in its first block of 32 KB.
-    int checkpointPages = 4000;
+    // How many pages (one a commit, 4 KB each) the log grows to before the store's thread copies it
+    // into the store file and starts it afresh: 100 keep it under half a megabyte, and under twice
+    // that while a game commits faster than the copies can keep up with.
+    int checkpointPages = 100;
+    // How often at most a flush tries again to save to a store that had no room at the start.
+    std::chrono::milliseconds roomRetryWait{1000};
 };
 
 class SqliteStore : public engine::MemoryStore {
@@ -71,6 +86,7 @@ public:
         Unreadable,  // no permission to read it: left alone
         ReadOnly,    // read, but it cannot be written
         Unusable,    // no store can be opened or made there
+        NoRoom,      // read, but the disk has no room to save it yet: flushes try again until one can
     };
 
     SqliteStore(std::filesystem::path path, engine::Log& log, SqliteStoreOptions options = {});
@@ -84,68 +100,63 @@ public:
     bool Held() const { return access_ == Access::Held; }
     // True when flushes reach the file.
     bool Saves() const { return access_ == Access::Saving; }
-    // A flush at quit may wait longer for a busy file than one during play.
+    // A flush at quit may wait longer for a busy file than one during play; and it tries a store
+    // that had no room again at once.
     void SetFlushWait(std::chrono::milliseconds wait);
     // How long the last flush, as the game quits, may wait for a store another program holds.
     static constexpr std::chrono::milliseconds kQuitFlushWait{1000};
 
     const std::filesystem::path& Path() const { return path_; }
+    // What the player is to be told of the start, one for each line the start said.
+    const std::vector<StoreNotice>& Notices() const { return notices_; }
     // Where a damaged or foreign file was moved, if one was.
     const std::filesystem::path& MovedAside() const { return movedAside_; }
     // The companion file whose lock marks the store as in use.
     std::filesystem::path LockPath() const;
 
-    // $XDG_DATA_HOME/greengrocer/store.sqlite, or ~/.local/share/greengrocer/store.sqlite.
-    static std::filesystem::path DefaultPath();
+    // $XDG_DATA_HOME/greengrocer/store.sqlite, or ~/.local/share/greengrocer/store.sqlite with the
+    // home folder from HOME, or from the password database where HOME is not set (or not a whole
+    // path). Nothing, with the words in `problem`, where there is no home folder to be found.
+    static std::filesystem::path DefaultPath(std::string* problem = nullptr);
 
     // Whether flushes commit to the write-ahead log.
-    bool WritesAheadLog() const { return keeper_ != nullptr; }
+    bool WritesAheadLog() const;
 
 private:
-    class LogKeeper;
+    using Outcome = sqlite::Outcome;
 
-    // Held: another copy of the game has the companion lock; Locked: SQLite finds the file locked
-    // by another program; NotAFile: a folder or a device, left where it is.
-    // LogUnreadable: a store in the log's mode whose log index cannot be made (a read-only folder).
-    enum class Outcome { Ours, Held, Locked, Unreadable, ReadOnly, Foreign, NotAFile, Unusable, LogUnreadable };
-
-    Outcome Open(std::chrono::steady_clock::time_point deadline, std::string& problem);
+    // Opens the store to save to it, reading its values unless `read` is false (the game plays on
+    // what it has).
+    Outcome Open(std::chrono::steady_clock::time_point deadline, std::string& problem, bool read = true);
+    void StartSaving();
+    // Reads the store as it is where nothing can be written; whether it could.
+    bool ReadAlone();
+    // A store that had no room: opened to save once more, at most once a roomRetryWait.
+    void TryAgain();
     bool Claim(std::chrono::steady_clock::time_point deadline);
-    Outcome LookAtFiles(std::string& problem);
-    Outcome Inspect(std::string& problem);
-    void StoreReadValues();
-    std::filesystem::path SideFilesBase() const;
-    Outcome Load(std::string& problem);
-    Outcome TryWrite(std::string& problem);
-    void ChooseJournal();
-    Outcome KeepsValues(int& rc, std::string& problem);
-    int Write(std::string& problem);
-    int PrepareWrites(std::string& problem);
     void Close();
     void Release();
-    void MoveAside();
     void Report(Outcome outcome, const std::string& problem, const std::string& second);
+    void Say(StoreNotice notice, const std::string& line);
 
     std::filesystem::path path_;
     engine::Log& log_;
     SqliteStoreOptions options_;
-    sqlite3* db_ = nullptr;
-    // The statements of a flush, prepared once for the connection.
-    sqlite3_stmt* begin_ = nullptr;
-    sqlite3_stmt* commit_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* erase_ = nullptr;
+    sqlite::Connection connection_;
     int claim_ = -1;  // the companion file, locked while the store is open
     Access access_ = Access::Unusable;
     std::filesystem::path movedAside_;
-    // Values stored as text or bytes: those read as numbers (to be stored as numbers) and those
-    // that are none (to be deleted), each with its key's bytes.
-    std::map<std::string, engine::StoreValue> readAsNumbers_;
-    std::vector<std::string> notNumbers_;
+    std::vector<sqlite::OddSideFile> oddSides_;  // side files that were not files, moved aside
+    std::vector<StoreNotice> notices_;
+    // Values stored as text or bytes, as read at the start: to be stored as the numbers they spell,
+    // or deleted.
+    sqlite::ReadValues read_;
     long lockHolder_ = 0;  // the process id of another program that has the file locked, when known
     bool failing_ = false;  // the last flush did not reach the file
     bool fresh_ = false;    // the file was made at this start
-    std::unique_ptr<LogKeeper> keeper_;
+    bool loaded_ = false;   // its values were read
+    std::chrono::steady_clock::time_point nextTry_{};  // when a store without room may be tried again
+    std::unique_ptr<sqlite::LogKeeper> keeper_;
 };
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <thread>
 
 #include "engine/Input.h"
@@ -32,6 +34,25 @@ engine::Vec2 CursorToPixels(engine::Vec2 cursor, engine::Vec2 windowSize, engine
     return {cursor.x * scale.x, framebufferSize.y - cursor.y * scale.y};
 }
 
+engine::Vec2 FitToWorkArea(engine::Vec2 wanted, float scale, engine::Vec2 workArea) {
+    if (!(scale > 0.0f)) scale = 1.0f;
+    // A system that cannot tell its work area gets the window as it was asked for.
+    if (!(workArea.x > 0.0f && workArea.y > 0.0f && wanted.x > 0.0f && wanted.y > 0.0f)) return wanted;
+    const float shrink = std::min({1.0f, kMostOfWorkArea * workArea.x / (wanted.x * scale),
+                                   kMostOfWorkArea * workArea.y / (wanted.y * scale)});
+    if (shrink >= 1.0f) return wanted;
+    return {std::max(1.0f, std::floor(wanted.x * shrink)), std::max(1.0f, std::floor(wanted.y * shrink))};
+}
+
+WindowKey WindowKeyOf(int key, int mods, const std::string& name) {
+    const bool alt = (mods & GLFW_MOD_ALT) != 0;
+    const bool control = (mods & GLFW_MOD_CONTROL) != 0;
+    if (key == GLFW_KEY_F11 && !alt && !control) return WindowKey::ToggleFullscreen;
+    if ((key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) && alt && !control) return WindowKey::ToggleFullscreen;
+    if (name == "Q" && control && !alt) return WindowKey::Quit;
+    return WindowKey::None;
+}
+
 std::string KeyName(int key) {
     if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return std::string(1, static_cast<char>('A' + (key - GLFW_KEY_A)));
     if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return std::string(1, static_cast<char>('0' + (key - GLFW_KEY_0)));
@@ -53,11 +74,26 @@ std::string KeyName(int key) {
     }
 }
 
-std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
+bool Window::FindDisplay(std::string* error) {
     glfwSetErrorCallback(RecordError);
-    if (OpenWindows() == 0 && !glfwInit()) {
-        if (error) *error = std::string("no display: ").append(LastGlfwError());
-        return nullptr;
+    // Once there is a connection, it stays for the windows to come (glfwInit again does nothing).
+    if (glfwInit()) return true;
+    if (error) *error = std::string("no display: ").append(LastGlfwError());
+    return false;
+}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
+    if (!FindDisplay(error)) return nullptr;
+
+    engine::Vec2 size(static_cast<float>(options.width), static_cast<float>(options.height));
+    if (options.fitWorkArea) {
+        if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+            int x = 0, y = 0, width = 0, height = 0;
+            glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+            float scale = 1.0f, scaleY = 1.0f;
+            glfwGetMonitorContentScale(monitor, &scale, &scaleY);
+            size = FitToWorkArea(size, scale, {static_cast<float>(width), static_cast<float>(height)});
+        }
     }
 
     const auto tryCreate = [&](int samples, int contextApi) -> GLFWwindow* {
@@ -70,10 +106,18 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         glfwWindowHint(GLFW_STENCIL_BITS, 8);
         glfwWindowHint(GLFW_SAMPLES, samples);
         glfwWindowHint(GLFW_RESIZABLE, options.resizable ? GLFW_TRUE : GLFW_FALSE);
-        glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+        // Shown once it has its icon.
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
         glfwWindowHint(GLFW_COCOA_RETINA_FRAMEBUFFER, GLFW_TRUE);
-        return glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+        // Full screen stays when another window takes the focus (another monitor's, a message's).
+        glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
+        if (!options.className.empty()) {
+            glfwWindowHintString(GLFW_X11_CLASS_NAME, options.className.c_str());
+            glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.className.c_str());
+        }
+        return glfwCreateWindow(static_cast<int>(size.x), static_cast<int>(size.y), options.title.c_str(), nullptr,
+                                nullptr);
     };
     // EGL first (what the phones have), then the desktop's own way; with anti-aliasing, then without.
     GLFWwindow* handle = nullptr;
@@ -101,6 +145,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     glfwSetCursorPosCallback(handle, OnCursor);
     glfwSetKeyCallback(handle, OnKey);
     glfwSetWindowIconifyCallback(handle, OnIconify);
+    window->SetIcon(options.icon);
+    if (options.visible) glfwShowWindow(handle);
     return window;
 }
 
@@ -114,6 +160,48 @@ bool Window::ShouldClose() const { return glfwWindowShouldClose(handle_) != 0; }
 void Window::RequestClose() { glfwSetWindowShouldClose(handle_, GLFW_TRUE); }
 
 void Window::SetTitle(const std::string& title) { glfwSetWindowTitle(handle_, title.c_str()); }
+
+void Window::SetIcon(const std::vector<engine::TextureRef>& sizes) {
+    std::vector<GLFWimage> images;
+    for (const engine::TextureRef& picture : sizes) {
+        if (!picture || picture->width <= 0 || picture->height <= 0) continue;
+        const auto& rgba = picture->Pixels();
+        if (rgba.size() != static_cast<std::size_t>(picture->width) * picture->height * 4) continue;
+        // GLFW copies the pixels before it returns.
+        images.push_back({picture->width, picture->height, const_cast<unsigned char*>(rgba.data())});
+    }
+    if (!images.empty()) glfwSetWindowIcon(handle_, static_cast<int>(images.size()), images.data());
+}
+
+bool Window::Fullscreen() const { return glfwGetWindowMonitor(handle_) != nullptr; }
+
+void Window::ToggleFullscreen() {
+    if (Fullscreen()) {
+        glfwSetWindowMonitor(handle_, nullptr, windowed_[0], windowed_[1], windowed_[2], windowed_[3], GLFW_DONT_CARE);
+        return;
+    }
+    glfwGetWindowPos(handle_, &windowed_[0], &windowed_[1]);
+    glfwGetWindowSize(handle_, &windowed_[2], &windowed_[3]);
+    // The monitor that holds the window's middle, else the first.
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    GLFWmonitor* chosen = glfwGetPrimaryMonitor();
+    const int middleX = windowed_[0] + windowed_[2] / 2;
+    const int middleY = windowed_[1] + windowed_[3] / 2;
+    for (int i = 0; i < count; ++i) {
+        int x = 0, y = 0;
+        glfwGetMonitorPos(monitors[i], &x, &y);
+        const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
+        if (mode && middleX >= x && middleX < x + mode->width && middleY >= y && middleY < y + mode->height) {
+            chosen = monitors[i];
+            break;
+        }
+    }
+    const GLFWvidmode* mode = chosen ? glfwGetVideoMode(chosen) : nullptr;
+    if (!mode) return;
+    // The monitor's own mode: the screen does not switch resolution.
+    glfwSetWindowMonitor(handle_, chosen, 0, 0, mode->width, mode->height, mode->refreshRate);
+}
 
 engine::Vec2 Window::FramebufferSize() const {
     int w = 0, h = 0;
@@ -179,10 +267,9 @@ void Window::OnCursor(GLFWwindow* handle, double x, double y) {
     window->input_->QueuePointerMove(window->CursorPixels(x, y));
 }
 
-void Window::OnKey(GLFWwindow* handle, int key, int scancode, int action, int) {
+void Window::OnKey(GLFWwindow* handle, int key, int scancode, int action, int mods) {
     auto* window = static_cast<Window*>(glfwGetWindowUserPointer(handle));
     if (!window || !window->input_ || action != GLFW_PRESS) return;
-    ++window->keyPresses_;
     // Letters as the keyboard's layout prints them, where the system can tell.
     std::string name = KeyName(key);
     if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) {
@@ -190,6 +277,12 @@ void Window::OnKey(GLFWwindow* handle, int key, int scancode, int action, int) {
         if (local && local[0] && !local[1] && std::isalpha(static_cast<unsigned char>(local[0])))
             name = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(local[0]))));
     }
+    switch (WindowKeyOf(key, mods, name)) {
+        case WindowKey::ToggleFullscreen: window->ToggleFullscreen(); return;
+        case WindowKey::Quit: window->RequestClose(); return;
+        case WindowKey::None: break;
+    }
+    ++window->keyPresses_;
     if (!name.empty()) window->input_->QueueKey(name);
 }
 

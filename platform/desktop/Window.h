@@ -2,14 +2,18 @@
 // The desktop game's window: a portrait window with an OpenGL ES 3 context, whose framebuffer (in
 // pixels, so sharp on high-density screens) is the world's screen. The left mouse button, or a
 // touch the system passes on as one, is the game's pointer, in pixels from the bottom-left; keys go
-// to the game by name ("H", "Space", "Escape"). Presenting a frame waits for the display and, where
-// the display does not make it wait, sleeps so the game runs at its frame cap.
+// to the game by name ("H", "Space", "Escape"), but for the window's own: F11 and Alt+Enter switch
+// full screen on and off, Ctrl+Q closes the window as its close button does. Presenting a frame
+// waits for the display and, where the display does not make it wait, sleeps so the game runs at
+// its frame cap.
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/Graphics.h"
 #include "engine/Math.h"
 
 struct GLFWwindow;
@@ -22,8 +26,18 @@ namespace desktop {
 
 struct WindowOptions {
     std::string title = "Greengrocer";
+    // The window's class (both names of X11's WM_CLASS), by which a desktop matches the window with
+    // its menu entry (StartupWMClass); empty: the system's default.
+    std::string className;
     int width = 540;  // in screen coordinates; the framebuffer may have more pixels
     int height = 960;
+    // The window is made smaller, keeping its shape, where it would not fit the monitor's work
+    // area (FitToWorkArea).
+    bool fitWorkArea = false;
+    // The pictures the system shows for the window (a task bar's, a switcher's), there as it
+    // first shows: one picture at each of a few sizes, square, from which it takes the size it
+    // needs.
+    std::vector<engine::TextureRef> icon;
     bool resizable = true;
     bool visible = true;
     int samples = 4;     // anti-aliasing, when the display offers it
@@ -33,6 +47,23 @@ struct WindowOptions {
 // Where a cursor position in window coordinates (origin top-left) lands in framebuffer pixels
 // (origin bottom-left).
 engine::Vec2 CursorToPixels(engine::Vec2 cursor, engine::Vec2 windowSize, engine::Vec2 framebufferSize);
+// The size to ask for (screen coordinates before the system's scale, as WindowOptions has it) for
+// a window `wanted` large on a monitor whose work area (the screen less its panels, in screen
+// coordinates) is `workArea` and whose scale is `scale`: `wanted`, shrunk keeping its shape where
+// it would take more than kMostOfWorkArea of the work area's height or width.
+inline constexpr float kMostOfWorkArea = 0.9f;
+engine::Vec2 FitToWorkArea(engine::Vec2 wanted, float scale, engine::Vec2 workArea);
+
+// The keys that are the window's own, whatever the game does: they do not reach the game.
+enum class WindowKey {
+    None,              // the game's
+    ToggleFullscreen,  // F11, Alt+Enter
+    Quit,              // Ctrl+Q: as the window's close button
+};
+// `key` is a GLFW key code, `mods` GLFW's modifier bits and `name` the key's name for the game
+// (KeyName, or the letter the keyboard's layout prints on it).
+WindowKey WindowKeyOf(int key, int mods, const std::string& name);
+
 // The game's name of a key (a GLFW key code): letters and digits as printed on the key, "Space",
 // "Enter", "Escape", "Backspace", "Tab", "Left", "Right", "Up", "Down", "F1".."F12"; empty for
 // keys the game has no use for.
@@ -42,6 +73,9 @@ class Window {
 public:
     // Null, with a line saying why in `error`: "no display: ..." without a screen to open on.
     static std::unique_ptr<Window> Open(const WindowOptions& options = {}, std::string* error = nullptr);
+    // Whether there is a screen to open a window on, without opening one: false, with the line
+    // Open would give, without one.
+    static bool FindDisplay(std::string* error = nullptr);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -63,9 +97,14 @@ public:
     int FrameCap() const { return frameCap_; }
     void SetFrameCap(int framesPerSecond) { frameCap_ = framesPerSecond; }
     void SetTitle(const std::string& title);
-    // Every key pressed since the window opened, the keys the game has no name for included.
+    // Full screen on the monitor the window is on, at the monitor's own resolution, or back to the
+    // window as it was.
+    void ToggleFullscreen();
+    bool Fullscreen() const;
+    // Every key pressed since the window opened, the keys the game has no name for included and
+    // the window's own left out.
     long KeyPresses() const { return keyPresses_; }
-    // Minimised: the game should pause its sound.
+    // Minimised: nothing of the game is seen or heard, so it rests.
     bool InBackground() const { return background_; }
     std::function<void(bool inBackground)> onBackground;
 
@@ -76,6 +115,7 @@ private:
     static void OnKey(GLFWwindow* handle, int key, int scancode, int action, int mods);
     static void OnIconify(GLFWwindow* handle, int iconified);
     engine::Vec2 CursorPixels(double x, double y) const;
+    void SetIcon(const std::vector<engine::TextureRef>& sizes);
 
     GLFWwindow* handle_ = nullptr;
     engine::Input* input_ = nullptr;  // during PollEvents
@@ -83,6 +123,7 @@ private:
     int frameCap_ = 60;
     bool background_ = false;
     long keyPresses_ = 0;
+    int windowed_[4] = {0, 0, 0, 0};  // x, y, width and height before full screen
     std::chrono::steady_clock::time_point nextFrame_{};
 };
 

@@ -15,6 +15,7 @@
 
 #include "apps/automation/Automation.h"
 #include "apps/automation/DemoGame.h"
+#include "apps/automation/Json.h"
 #include "apps/automation/MarketGame.h"
 #include "platform/desktop/SqliteStore.h"
 #include "support/PipedChild.h"
@@ -23,6 +24,7 @@
 #include "support/TempDir.h"
 
 using automation::Automation;
+using automation::JsonValue;
 using automation::Session;
 
 namespace {
@@ -440,6 +442,7 @@ TEST_F(MarketRunnerTest, AKeyTheGameDoesNotReactToIsRefusedWithTheKnownNames) {
     Run("wait 0.2");
     const std::vector<std::string> keys = game.KeyNames();
     ASSERT_NE(std::find(keys.begin(), keys.end(), "H"), keys.end()) << "H fails the level";
+    ASSERT_NE(std::find(keys.begin(), keys.end(), "Escape"), keys.end()) << "Escape closes what is open";
     std::string known;
     for (const std::string& key : keys) known += (known.empty() ? "" : ", ") + key;
     EXPECT_EQ(Run("key NoSuchKey"),
@@ -848,6 +851,40 @@ TEST(RunnerProgramTest, AScriptWithAnErrorExitsWithStatusOne) {
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), expected) << script;
     }
+}
+
+// A command line the program cannot play ends it with status 2 before anything starts: a size
+// that is not WIDTHxHEIGHT, a script that is a folder or is not there. In the window or not.
+TEST(RunnerProgramTest, ACommandLineItCannotPlayEndsWithStatusTwo) {
+    testsupport::TempDir dir;
+    const std::string folder = dir.Path().string();
+    const std::string missing = (dir / "no-such-script.txt").string();
+    const std::vector<std::vector<std::string>> refused = {
+        {"--screen", "100x100x"}, {"--screen", "100x"},     {"--screen", "x100"},     {"--screen", "100x100 "},
+        {"--screen", "+100x100"}, {"--screen", "100X100"},  {"--screen", "0x100"},    {"--screen", "100x9000"},
+        {"--screen", "1e2x100"},  {"--screen", "100x-100"}, {"--script", folder},     {"--script", missing},
+    };
+    for (const bool headless : {true, false}) {
+        for (std::vector<std::string> args : refused) {
+            const std::string shown = args[0] + " \"" + args[1] + "\"" + (headless ? " headless" : "");
+            if (headless) args.insert(args.begin(), "--headless");
+            const testsupport::PipedChild child = testsupport::StartPiped(GG_BINARY, args, /*quiet=*/true);
+            ASSERT_GT(child.pid, 0);
+            close(child.toChild);
+            FILE* out = fdopen(child.fromChild, "r");
+            EXPECT_EQ(ReadLine(out), "") << shown << ": it played";
+            fclose(out);
+            int status = 0;
+            waitpid(child.pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << shown;
+        }
+    }
+    // A good size plays.
+    Child child = Spawn({"--headless", "--screen", "100x200"});
+    fputs("state\n", child.in);
+    fflush(child.in);
+    EXPECT_TRUE(Contains(ReadLine(child.out), "\"screen\":[100,200]"));
+    EXPECT_EQ(WEXITSTATUS(Finish(child)), 0);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 // 1), says what is wrong in exactly one error line, loses nothing that was there, and saves where
 // it can.
 //
+// A full disk at the start is real too, for the program: it runs with no room to grow any file
+// (RLIMIT_FSIZE 0, as a full disk refuses every new block), and is given room again while it plays.
+//
 // Permission cases are real: run as root (as CI does), the program is started as the user
 // "nobody", for whom the modes count; run as anyone else, it runs as that user.
 #include <fcntl.h>
@@ -14,12 +17,14 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "support/PipedChild.h"
 #include "support/SqliteHolder.h"
 #include "support/Strings.h"
 #include "support/TempDir.h"
@@ -236,6 +242,7 @@ enum class Outcome {
     Corrected,  // the store is read, its unfit values stored as corrected
     Left,       // what is there is left where it is and as it is; the game plays, nothing is saved
     Numbers,    // the store is read, its values stored as text read as numbers, the others deleted
+    SideAside,  // the odd side file is moved aside whole, and the store is read and saved as usual
 };
 
 struct StoreCase {
@@ -293,6 +300,13 @@ bool NoPermission(const fs::path& folder, const User& player) {
     Own(folder, player);
     Own(StoreIn(folder), player);
     chmod(StoreIn(folder).c_str(), 0000);
+    return true;
+}
+
+// A home folder the player cannot write in: the store's folder is not there and cannot be made.
+bool AFolderThatCannotBeMade(const fs::path& folder, const User&) {
+    fs::remove(folder);
+    chmod(folder.parent_path().c_str(), 0555);
     return true;
 }
 
@@ -417,14 +431,60 @@ bool DamagedWithALog(const fs::path& folder, const User&) {
     return true;
 }
 
-bool NamedPipeForTheLog(const fs::path& folder, const User&) {
-    WriteStore(StoreIn(folder), kProgress);
-    return mkfifo(WithEnding(StoreIn(folder), "-wal").c_str(), 0644) == 0;
+// A side file that is not a regular file, beside a store of the game's with progress.
+template <const char* Ending, bool Logged>
+bool OddSide(const fs::path& folder, bool (*make)(const fs::path& side)) {
+    if (Logged)
+        WriteLoggedStore(StoreIn(folder), kProgress);
+    else
+        WriteStore(StoreIn(folder), kProgress);
+    return make(WithEnding(StoreIn(folder), Ending));
 }
 
-bool FolderForTheLogIndex(const fs::path& folder, const User&) {
-    WriteLoggedStore(StoreIn(folder), kProgress);
-    return fs::create_directory(WithEnding(StoreIn(folder), "-shm"));
+bool MakePipe(const fs::path& side) { return mkfifo(side.c_str(), 0644) == 0; }
+bool MakeFolder(const fs::path& side) { return fs::create_directory(side); }
+bool MakeSocket(const fs::path& side) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = side.string();
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);  // the socket's file stays, with nobody listening
+    return bound;
+}
+// To a file elsewhere, empty, as one that once held a log would be after a quit.
+bool MakeLinkToAFile(const fs::path& side) {
+    std::ofstream(side.parent_path().parent_path() / "elsewhere-wal").close();
+    fs::create_symlink("../elsewhere-wal", side);
+    return true;
+}
+bool MakeLinkToNothing(const fs::path& side) {
+    fs::create_symlink("nothing-here", side);
+    return true;
+}
+
+constexpr char kJournal[] = "-journal";
+constexpr char kLog[] = "-wal";
+constexpr char kLogIndex[] = "-shm";
+
+bool NamedPipeForTheLog(const fs::path& folder, const User&) { return OddSide<kLog, false>(folder, MakePipe); }
+bool NamedPipeForTheLogIndex(const fs::path& folder, const User&) { return OddSide<kLogIndex, true>(folder, MakePipe); }
+bool FolderForTheLog(const fs::path& folder, const User&) { return OddSide<kLog, true>(folder, MakeFolder); }
+bool FolderForTheLogIndex(const fs::path& folder, const User&) { return OddSide<kLogIndex, true>(folder, MakeFolder); }
+bool FolderForTheJournal(const fs::path& folder, const User&) { return OddSide<kJournal, false>(folder, MakeFolder); }
+bool SocketForTheJournal(const fs::path& folder, const User&) { return OddSide<kJournal, false>(folder, MakeSocket); }
+bool LinkForTheLog(const fs::path& folder, const User&) { return OddSide<kLog, true>(folder, MakeLinkToAFile); }
+bool LinkToNothingForTheLogIndex(const fs::path& folder, const User&) {
+    return OddSide<kLogIndex, true>(folder, MakeLinkToNothing);
+}
+// Where nothing can be moved: the side file stays, and so does everything else.
+bool FolderForTheLogInAReadOnlyFolder(const fs::path& folder, const User& player) {
+    if (!OddSide<kLog, true>(folder, MakeFolder)) return false;
+    Own(StoreIn(folder), player);
+    chmod(folder.c_str(), 0555);
+    return true;
 }
 
 bool UnfitValues(const fs::path& folder, const User&) {
@@ -454,6 +514,8 @@ const StoreCase kCases[] = {
      "cannot be written (the file is read-only for this user); progress will not be saved"},
     {"AnotherUsersFile", Holder::None, true, AnotherOwnersFile, Outcome::Kept,
      "cannot be written (the file is read-only for this user); progress will not be saved"},
+    {"AFolderThatCannotBeMade", Holder::None, true, AFolderThatCannotBeMade, Outcome::Left,
+     "greengrocer cannot be made: Permission denied); progress will not be saved"},
     {"NoPermissionToRead", Holder::None, true, NoPermission, Outcome::Untouched,
      "cannot be read (Permission denied); it is left as it is, and progress will not be saved"},
     {"AViewInsteadOfATable", Holder::None, false, AView, Outcome::Aside, "its prefs is a view, not a table"},
@@ -475,10 +537,22 @@ const StoreCase kCases[] = {
     {"AFolder", Holder::None, false, AFolder, Outcome::Left,
      "is a folder, not a file: it cannot be used as a store; progress will not be saved"},
     {"DamagedWithALog", Holder::None, false, DamagedWithALog, Outcome::Aside, "(it is not an SQLite file)"},
-    {"ANamedPipeForTheLog", Holder::None, false, NamedPipeForTheLog, Outcome::Aside,
-     "store.sqlite-wal is a named pipe, not a file); it was moved to"},
-    {"AFolderForTheLogIndex", Holder::None, false, FolderForTheLogIndex, Outcome::Left,
-     "has a folder, not a file, at "},
+    {"ANamedPipeForTheLog", Holder::None, false, NamedPipeForTheLog, Outcome::SideAside,
+     "had a named pipe, not a file, at "},
+    {"ANamedPipeForTheLogIndex", Holder::None, false, NamedPipeForTheLogIndex, Outcome::SideAside,
+     "had a named pipe, not a file, at "},
+    {"AFolderForTheLog", Holder::None, false, FolderForTheLog, Outcome::SideAside, "had a folder, not a file, at "},
+    {"AFolderForTheLogIndex", Holder::None, false, FolderForTheLogIndex, Outcome::SideAside,
+     "had a folder, not a file, at "},
+    {"AFolderForTheJournal", Holder::None, false, FolderForTheJournal, Outcome::SideAside,
+     "had a folder, not a file, at "},
+    {"ASocketForTheJournal", Holder::None, false, SocketForTheJournal, Outcome::SideAside,
+     "had a socket, not a file, at "},
+    {"ALinkForTheLog", Holder::None, false, LinkForTheLog, Outcome::SideAside, "had a symbolic link, not a file, at "},
+    {"ALinkToNothingForTheLogIndex", Holder::None, false, LinkToNothingForTheLogIndex, Outcome::SideAside,
+     "had a symbolic link, not a file, at "},
+    {"AFolderForTheLogInAReadOnlyFolder", Holder::None, true, FolderForTheLogInAReadOnlyFolder, Outcome::Left,
+     "store.sqlite-wal, which could not be moved aside: it cannot be used as a store; progress will not be saved"},
     {"ValuesAsText", Holder::None, false, TextValues, Outcome::Numbers,
      "held values that are not numbers; they are deleted, and the game starts them anew: \"cameraTier\", \"level\""},
     {"ValuesThatDoNotFit", Holder::None, false, UnfitValues, Outcome::Corrected,
@@ -500,10 +574,12 @@ protected:
     }
     void TearDown() override {
         chmod(folder.c_str(), 0755);  // so that the folder can go
+        chmod(dir.Path().c_str(), 0755);
     }
     // The files set aside, but for their side files.
     std::vector<fs::path> SetAside() const {
         std::vector<fs::path> found;
+        if (!fs::exists(folder)) return found;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             bool side = false;
@@ -544,6 +620,8 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
     const std::string before = Snapshot(store);
     const auto sidesBefore = Sides(store);
     ASSERT_FALSE(before.empty());
+    // Something to save, where the store saves as usual.
+    if (c.outcome == Outcome::SideAside) std::ofstream(script) << "wait 0.5\nstate\npref int money 150\n";
 
     const GameRun run = RunGame(store, script, dir.Path(), c.asPlayer ? &player : nullptr);
     ASSERT_FALSE(run.timedOut) << "the start waits on the file";
@@ -602,6 +680,25 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
                 EXPECT_TRUE(Contains(run.errors[0], note)) << run.errors[0];
             break;
         }
+        case Outcome::SideAside: {
+            EXPECT_TRUE(Contains(run.out, "\"money\":100,")) << "the progress that was there is played: " << run.out;
+            EXPECT_EQ(Rows(store).at("money"), "150") << "the store saves";
+            for (const auto& aside : SetAside())
+                EXPECT_FALSE(aside.filename().string().starts_with(store.filename().string() + ".corrupt-"))
+                    << "the store itself was set aside: " << aside;
+            // The odd one is kept whole under its new name, and nothing odd is left in its place.
+            ASSERT_EQ(sidesBefore.size(), 1u);
+            const auto& [ending, odd] = *sidesBefore.begin();
+            const auto aside = SetAside();
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_TRUE(aside[0].filename().string().starts_with(WithEnding(store, ending.c_str()).filename().string() + ".corrupt-"))
+                << aside[0];
+            EXPECT_EQ(Snapshot(aside[0]), odd);
+            EXPECT_TRUE(Contains(run.errors[0], "it was moved to " + aside[0].string())) << run.errors[0];
+            const std::string now = Snapshot(WithEnding(store, ending.c_str()));
+            EXPECT_TRUE(now == "<nothing>" || now[0] != '<') << ending << " is now " << now;
+            break;
+        }
         case Outcome::Numbers: {
             EXPECT_TRUE(SetAside().empty());
             EXPECT_TRUE(Contains(run.out, "\"money\":12,\"level\":1,")) << run.out;
@@ -619,5 +716,197 @@ TEST_P(StoreCases, StartsSaysWhyInOneLineAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Store, StoreCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
+
+// A save of a game that has bought shelf 4 (which moved the camera to tier 1 and brought the second
+// row's locks) and the first customer place (lock 13), every key as the game writes it: the game
+// started on it shows both bought, the place's customer comes, and the file holds the same rows.
+TEST(StoreSave, AShelfAndAPlaceBoughtAreReadAndWrittenBackTheSame) {
+    std::vector<std::pair<std::string, std::string>> save = {
+        {"Tavora", "1"}, {"cameraTier", "1"}, {"createCustomerIndex", "0"}, {"createFoodIndex", "0"},
+        {"customerSpawnCount", "2"}, {"money", "100"}, {"succeedAmountFood", "0.0"}};
+    for (int id = 1; id <= 15; ++id) save.emplace_back("customerOpened" + std::to_string(id), id == 13 ? "1" : "0");
+    for (int id = 1; id <= 12; ++id) {
+        save.emplace_back("isLocked" + std::to_string(id), id <= 4 ? "0" : "1");
+        save.emplace_back("isOpened" + std::to_string(id), id >= 4 && id <= 8 ? "1" : "0");
+    }
+    testsupport::TempDir dir;
+    const fs::path store = StoreIn(dir.Path());
+    WriteStore(store, save);
+    const fs::path script = dir / "script.txt";
+    std::ofstream(script) << "wait-until 2 customers# 2\n"
+                             "expect cameraTier 1\n"
+                             "expect customerSpawnCount 2\n"
+                             "expect platforms.3.locked false\n"
+                             "expect platforms.4.lock true\n"
+                             "wait-until 3 customers.1.phase \"waiting\"\n"
+                             "expect customers.1.place 1\n"
+                             "quit\n";
+    const GameRun run = RunGame(store, script, dir.Path(), nullptr);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    EXPECT_FALSE(Contains(run.out, "\"error\"")) << run.out;
+    const auto rows = Rows(store);
+    for (const auto& [key, value] : save) {
+        const auto it = rows.find(key);
+        EXPECT_TRUE(it != rows.end() && it->second == value) << key << " was " << value;
+    }
+}
+
+// ---- A full disk at the start -------------------------------------------------------------------
+
+// The program on a disk with no room for anything more: no file it writes can grow (a write past a
+// file's end fails, as on a full disk; SIGXFSZ, which would end it, is ignored as a full disk sends
+// none). Spoken to through pipes, which the limit does not reach. Room() gives it room again.
+class GameWithoutRoom {
+public:
+    explicit GameWithoutRoom(const fs::path& store) {
+        std::string binary = GG_BINARY;
+        std::vector<std::string> args = {binary, "--headless", "--store", store.string()};
+        const testsupport::PipedChild child = testsupport::ForkPiped([&](int in, int out) {
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(open("/dev/null", O_WRONLY), 2);
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit none{0, RLIM_INFINITY};
+            if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(126);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
+            _exit(127);
+        });
+        pid_ = child.pid;
+        if (pid_ < 0) return;
+        in_ = fdopen(child.toChild, "w");
+        out_ = fdopen(child.fromChild, "r");
+    }
+    ~GameWithoutRoom() { Quit(); }
+
+    // Commands, and the next line of answer (`state` has one; `pref` none, but for an error).
+    std::string Say(const std::string& commands) {
+        fputs(commands.c_str(), in_);
+        fflush(in_);
+        std::string line;
+        for (int c; (c = fgetc(out_)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
+        return line;
+    }
+    bool Room() const {
+        const rlimit all{RLIM_INFINITY, RLIM_INFINITY};
+        return prlimit(pid_, RLIMIT_FSIZE, &all, nullptr) == 0;
+    }
+    // Quits; the exit status.
+    int Quit() {
+        if (pid_ <= 0) return status_;
+        fputs("quit\n", in_);
+        fclose(in_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        fclose(out_);
+        pid_ = -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+    int status_ = -1;
+};
+
+// The log lines of one level that a state line reports.
+std::vector<std::string> LogLines(const std::string& state, const std::string& level) {
+    std::vector<std::string> lines;
+    const std::string start = "[\"log\",\"" + level + "\",\"";
+    for (std::size_t at = state.find(start); at != std::string::npos; at = state.find(start, at + 1)) {
+        const std::size_t from = at + start.size();
+        lines.push_back(state.substr(from, state.find("\"]", from) - from));
+    }
+    return lines;
+}
+
+struct StoreOnAFullDisk {
+    const char* name;
+    bool (*prepare)(const fs::path& folder);
+    long long money;  // what the store holds
+};
+
+bool LoggedStoreAtRest(const fs::path& folder) {
+    WriteLoggedStore(StoreIn(folder), kProgress);
+    return true;
+}
+bool StoreSavedThroughItsJournal(const fs::path& folder) {
+    WriteStore(StoreIn(folder), kProgress);
+    return true;
+}
+bool LoggedStoreAfterAKill(const fs::path& folder) {
+    WriteStoreWithALog(StoreIn(folder));
+    return true;
+}
+bool NoStoreYet(const fs::path&) { return true; }
+
+TEST(StoreOnAFullDisk, IsPlayedAsItIsAndSavedOnceThereIsRoomWhileASecondCopyIsStillRefused) {
+    const StoreOnAFullDisk cases[] = {
+        {"a store in the log's way at rest, whose log and index cannot be made", LoggedStoreAtRest, 100},
+        {"a store saved through its journal, which cannot be written", StoreSavedThroughItsJournal, 100},
+        {"a store with its log and index left by a killed game", LoggedStoreAfterAKill, 100},
+        {"no store yet, none can be made", NoStoreYet, 0},
+    };
+    signal(SIGXFSZ, SIG_IGN);  // for prlimit's children: this process writes no file past a limit
+    for (const StoreOnAFullDisk& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const fs::path folder = dir / "greengrocer";
+        const fs::path store = StoreIn(folder);
+        fs::create_directories(folder);
+        ASSERT_TRUE(c.prepare(folder));
+        const bool killed = fs::exists(WithEnding(store, "-wal"));
+
+        GameWithoutRoom game(store);
+        const std::string start = game.Say("state\n");
+        ASSERT_TRUE(Contains(start, "\"frame\"")) << start;
+        EXPECT_TRUE(Contains(start, "\"money\":" + std::to_string(c.money) + ",")) << "the progress is played: " << start;
+        std::vector<std::string> errors = LogLines(start, "error");
+
+        // Another copy started meanwhile finds the store in use.
+        const fs::path script = dir / "script.txt";
+        std::ofstream(script) << "state\n";
+        const GameRun second = RunGame(store, script, dir.Path(), nullptr);
+        EXPECT_EQ(second.status, 1) << second.err;
+        ASSERT_EQ(second.errors.size(), 1u) << second.err;
+        EXPECT_TRUE(Contains(second.errors[0], "is in use by another copy of the game")) << second.errors[0];
+
+        const std::string full = game.Say("pref int money 150\nstate\n");
+        ASSERT_TRUE(Contains(full, "\"frame\"")) << full;
+        EXPECT_TRUE(Contains(full, "\"money\":150")) << "the store has what the game wrote: " << full;
+        for (const auto& line : LogLines(full, "error")) errors.push_back(line);
+        // One line for it all: at the start, or at the first save that finds no room.
+        ASSERT_EQ(errors.size(), 1u) << start << full;
+        EXPECT_TRUE(Contains(errors[0], store.string())) << errors[0];
+        EXPECT_TRUE(Contains(errors[0], "saving is tried again") || Contains(errors[0], "kept for the next save"))
+            << errors[0];
+
+        ASSERT_TRUE(game.Room());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a save is tried once a second at most
+        const std::string saved = game.Say("pref int money 160\nstate\n");
+        ASSERT_TRUE(Contains(saved, "\"frame\"")) << saved;
+        EXPECT_TRUE(LogLines(saved, "error").empty()) << saved;
+        const auto infos = LogLines(saved, "info");
+        EXPECT_TRUE(std::count(infos.begin(), infos.end(), "the store " + store.string() + " is saved again") == 1)
+            << saved;
+        EXPECT_EQ(game.Quit(), 0);
+
+        const auto rows = Rows(store);
+        EXPECT_EQ(rows.at("money"), "160");
+        EXPECT_EQ(rows.count("customerSpawnCount"), 1u);
+        if (c.money) {
+            EXPECT_EQ(rows.at("level"), "2") << "what was there stays";
+        }
+        if (killed) {
+            EXPECT_EQ(rows.at("stale"), "7") << "the killed game's last commit, in its log, is kept";
+        }
+    }
+}
 
 }  // namespace

@@ -114,7 +114,11 @@ TEST_P(CompleteEndless, EndsAtTheEndOfItsCurrentLoop) {
 INSTANTIATE_TEST_SUITE_P(Tween, CompleteEndless,
                          ::testing::Values(EndlessCase{LoopType::Restart, 130, 1.0f},
                                            EndlessCase{LoopType::Yoyo, 130, 1.0f},    // loop 2: forward
-                                           EndlessCase{LoopType::Yoyo, 100, 0.0f}));  // loop 1: back
+                                           EndlessCase{LoopType::Yoyo, 100, 0.0f}),  // loop 1: back
+                         [](const auto& info) {
+                             return std::string(info.param.type == LoopType::Yoyo ? "Yoyo" : "Restart") + "After" +
+                                    std::to_string(info.param.frames) + "Frames";
+                         });
 
 TEST_F(TweenLifetimeTest, CompleteDuringTheDelayStillReadsTheStart) {
     node.localPosition = Vec3(4, 0, 0);

@@ -38,6 +38,14 @@ struct EaseCase {
 
 class EaseTable : public ::testing::TestWithParam<EaseCase> {};
 
+// "OutBackAt50": the ease and t in hundredths.
+std::string EaseCaseName(const ::testing::TestParamInfo<EaseCase>& info) {
+    static constexpr const char* kNames[] = {"Linear", "OutQuad", "InOutQuad", "InBack", "OutBack"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(Ease::OutBack) + 1);
+    return std::string(kNames[static_cast<std::size_t>(info.param.ease)]) + "At" +
+           std::to_string(static_cast<int>(std::lround(info.param.t * 100.0f)));
+}
+
 TEST_P(EaseTable, ValueAt) {
     const EaseCase& c = GetParam();
     EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-6f);
@@ -55,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Tween, EaseTable,
                                            EaseCase{Ease::InBack, 0.5f, -0.0876975f},
                                            EaseCase{Ease::InBack, 1.0f, 1.0f}, EaseCase{Ease::OutBack, 0.0f, 0.0f},
                                            EaseCase{Ease::OutBack, 0.5f, 1.0876975f},
-                                           EaseCase{Ease::OutBack, 1.0f, 1.0f}));
+                                           EaseCase{Ease::OutBack, 1.0f, 1.0f}),
+                         EaseCaseName);
 
 TEST_F(TweenTest, DefaultEaseIsOutQuad) {
     tweens.Move(node, Vec3(1, 0, 0), 1.0f);
@@ -218,7 +227,12 @@ INSTANTIATE_TEST_SUITE_P(Tween, JumpTable,
                                            JumpCase{1, 15, 0.75f},    // 4u(1-u) at u = 1/4
                                            JumpCase{2, 15, 1.0f},     // first apex of two
                                            JumpCase{2, 30, 0.0f},     // landed between the jumps
-                                           JumpCase{3, 60, 0.0f}));  // landed at the end
+                                           JumpCase{3, 60, 0.0f}),  // landed at the end
+                         [](const auto& info) {
+                             const int jumps = info.param.jumps;
+                             return std::to_string(jumps) + (jumps == 1 ? "Jump" : "Jumps") + "After" +
+                                    std::to_string(info.param.frames) + "Frames";
+                         });
 
 TEST_F(TweenTest, JumpEndsExactlyOnItsEnd) {
     tweens.Jump(node, Vec3(4, 1, -3), 2.0f, 3, 0.7f);

@@ -2,12 +2,15 @@
 """The desktop game as it installs, from a build folder that is already built (the release one):
 
   - `cmake --install` into a temporary prefix lays out exactly the expected tree;
-  - the menu entry, the metadata and the icons agree on one application id, and the entry and the
-    metadata pass desktop-file-validate and appstreamcli;
-  - the installed program prints its name and version without touching a home or a folder, and
-    plays a short headless game on a temporary store;
-  - `cpack -G DEB` makes the package, whose control file and contents are read back, and lintian
-    finds no error in it (its full report is printed).
+  - the menu entry, the metadata and the icons agree on one application id (the entry's
+    StartupWMClass, which the window's class equals, too) and on the keywords, and the entry and
+    the metadata pass desktop-file-validate and appstreamcli;
+  - the installed program prints its name and version without touching a home or a folder, names
+    in its --help every option and key that the manual page names, and plays a short headless game
+    on a temporary store;
+  - `cpack -G DEB` makes the package, whose control file and contents are read back (either build
+    of GLFW will do), and lintian finds no error in it and nothing of its hardening checks (its
+    full report is printed).
 
 Nothing is installed into the machine: everything happens in one temporary folder, removed at the
 end. A tool that is missing fails its checks; nothing is skipped.
@@ -31,8 +34,13 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 ICON_SIZES = [48, 64, 128, 256, 512]
-# The libraries the program links, each of which the package must depend on.
-LINKED_PACKAGES = ["libc6", "libstdc++6", "libglfw3", "libopenal1", "libsqlite3-0", "libgles2"]
+# The libraries the program links, each of which the package must depend on, as dpkg-shlibdeps
+# finds them; and GLFW, named by hand: Debian's build for X11 or its build for Wayland.
+LINKED_PACKAGES = ["libc6", "libstdc++6", "libopenal1", "libsqlite3-0", "libgles2"]
+GLFW_DEPENDS = "libglfw3 (>= 3.3) | libglfw3-wayland (>= 3.3)"
+# What lintian says of a program built without Debian's hardening flags.
+HARDENING_TAGS = ["hardening-no-bindnow", "hardening-no-fortify-functions", "hardening-no-relro",
+                  "hardening-no-pie"]
 TOOLS = {
     "cmake": "cmake",
     "cpack": "cmake",
@@ -146,6 +154,12 @@ def check_metadata_and_entry(prefix, version, where):
           and "Game" in entry.get("Categories", "").split(";"), entry)
     check(f"{where}: the entry's name, comment and icon", entry.get("Name") == "Greengrocer"
           and bool(entry.get("Comment")) and entry.get("Icon") == app_id, entry)
+    check(f"{where}: the entry's StartupWMClass is the id, which the window's class is",
+          entry.get("StartupWMClass") == app_id, entry.get("StartupWMClass"))
+    entry_keywords = [k for k in entry.get("Keywords", "").split(";") if k]
+    metainfo_keywords = [k.text for k in component.findall("keywords/keyword")]
+    check(f"{where}: the metadata has the entry's keywords", entry_keywords and metainfo_keywords == entry_keywords,
+          f"entry {entry_keywords}, metadata {metainfo_keywords}")
     for n in ICON_SIZES:
         icon = prefix / f"share/icons/hicolor/{n}x{n}/apps/{app_id}.png"
         check(f"{where}: the {n} pixel icon is a PNG of its size", icon.is_file() and png_size(icon) == (n, n),
@@ -208,6 +222,7 @@ def main():
               changelog.startswith(f"greengrocer ({version}) "), changelog.splitlines()[0])
         manual = gzip.decompress((prefix / "share/man/man6/greengrocer.6.gz").read_bytes()).decode()
         check("install: the manual page names the version", f'"greengrocer {version}"' in manual.splitlines()[0])
+        manual_text = manual.replace("\\-", "-")
 
         # ---- the installed program ---------------------------------------------------------
         home = work / "home"
@@ -224,6 +239,19 @@ def main():
               f"status {result.returncode}\n{result.stdout}{result.stderr}")
         check("installed: --version touches neither the home nor the folder it runs in",
               not any(home.iterdir()) and not any(cwd.iterdir()), files_under(home) + files_under(cwd))
+        result = run([str(program), "--help"], env=env, cwd=cwd)
+        help_text = result.stdout
+        flags = sorted(set(re.findall(r"(?<![\w-])--?[a-z][a-z-]*", help_text)))
+        keys_section = help_text.split("in the window:", 1)[1] if "in the window:" in help_text else ""
+        keys = [key for line in keys_section.splitlines() if line.strip()
+                for key in re.split(r"\s{2,}", line.strip())[0].split(", ")]
+        check("installed: --help prints the options and the keys and exits 0",
+              result.returncode == 0 and len(flags) >= 10 and len(keys) >= 5, f"{result.returncode}\n{help_text}")
+        missing = [f for f in flags if not re.search(rf"(?<![\w-]){re.escape(f)}(?![\w-])", manual_text)]
+        keys_part = manual_text.split(".SH KEYS", 1)[1].split(".SH", 1)[0] if ".SH KEYS" in manual_text else ""
+        missing += [k for k in keys if k not in keys_part]
+        check("installed: the manual page names every option and key --help names", flags and keys and not missing,
+              missing)
         home.chmod(0o755)
         cwd.chmod(0o755)
 
@@ -269,9 +297,12 @@ def main():
         description = field("Description").splitlines()
         check("package: a description with a synopsis and a paragraph",
               len(description) >= 3 and description[0] and all(len(line) <= 80 for line in description), description)
-        depends = [d.strip().split(" ")[0] for d in field("Depends").split(",")]
+        clauses = [d.strip() for d in field("Depends").split(",")]
+        depends = [d.split(" ")[0] for d in clauses]
         check("package: its dependencies are the libraries the program links, as dpkg-shlibdeps finds them",
               all(p in depends for p in LINKED_PACKAGES), field("Depends"))
+        check("package: either build of GLFW will do, and no clause names GLFW otherwise",
+              GLFW_DEPENDS in clauses and sum("glfw" in c for c in clauses) == 1, field("Depends"))
         listed = run(["dpkg-deb", "-c", str(deb)]).stdout
         contents = sorted(line.split()[-1][len("./usr/"):] for line in listed.splitlines() if not line.startswith("d"))
         check("package: the same files as the install, under /usr", contents == expected_tree(app_id),
@@ -292,6 +323,9 @@ def main():
         print("lintian's report:\n  " + (report.replace("\n", "\n  ") if report else "(nothing)"))
         errors = [line for line in report.splitlines() if line.startswith("E:")]
         check("package: lintian finds no error", result.returncode == 0 and not errors, "\n".join(errors))
+        unhardened = [line for line in report.splitlines() if any(f" {tag} " in f"{line} " for tag in HARDENING_TAGS)]
+        check("package: built with Debian's hardening flags: lintian has nothing to say of them", not unhardened,
+              "\n".join(unhardened))
     finally:
         for path in [work, *work.rglob("*")]:
             if path.is_dir() and not path.is_symlink():

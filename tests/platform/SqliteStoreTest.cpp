@@ -1,6 +1,7 @@
 // The SQLite store: durable only after a flush, atomic, and never stopped by a damaged file or by
 // another process that has the file.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -95,6 +96,7 @@ TEST_F(SqliteStoreTest, AFileOfRandomBytesIsMovedAsideWithOneErrorLine) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("moved"), std::string::npos) << errors[0];
         ASSERT_FALSE(store.MovedAside().empty());
+        EXPECT_EQ(store.Notices(), std::vector<platform::StoreNotice>{platform::StoreNotice::StartedAfresh});
         EXPECT_TRUE(std::filesystem::exists(store.MovedAside()));
         EXPECT_EQ(std::filesystem::file_size(store.MovedAside()), 8192u);
         EXPECT_TRUE(store.Entries().empty());
@@ -112,6 +114,7 @@ TEST_F(SqliteStoreTest, AnUnreadablePlaceStillPlaysWithoutSaving) {
     std::ofstream(path.parent_path()) << "not a folder";
     SqliteStore store(path, log);
     EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(store.Notices(), std::vector<platform::StoreNotice>{platform::StoreNotice::CannotBeOpened});
     store.SetInt("money", 3);
     store.Flush();
     EXPECT_EQ(store.GetInt("money"), 3);
@@ -197,26 +200,41 @@ TEST_F(SqliteStoreTest, TheLogAndItsIndexAreThereWhilePlayingAndGoneAfterAQuit) 
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(SqliteStoreTest, ALongLogIsCopiedInAndStartedAfresh) {
-    platform::SqliteStoreOptions options;
-    options.checkpointPages = 8;
+TEST_F(SqliteStoreTest, AFloodOfFlushesKeepsTheLogShortAndLosesNothing) {
+    struct Flood {
+        const char* what;
+        int checkpointPages;  // 0: as the game has it
+        int flushes;
+        std::uintmax_t longest;  // bytes the log may take on disk at most
+    };
+    // A commit is a page of 4 KB with a frame header. The log may run past its length until the
+    // store's thread comes to copy it in, and no further than twice that: a flush waits for it.
+    const Flood floods[] = {
+        {"as the game has it, an hour of the bot's flushes at its full speed", 0, 6000, 1u << 20},
+        {"a log copied in at 8 pages", 8, 400, 32u + (2u * 8u + 1u) * 4120u},
+    };
     std::filesystem::path wal = path;
     wal += "-wal";
-    std::uintmax_t longest = 0;
-    {
-        SqliteStore store(path, log, options);
-        for (int i = 0; i < 400; ++i) {
-            store.SetInt("money", i);
-            store.Flush();
-            longest = std::max(longest, std::filesystem::file_size(wal));
+    for (const Flood& flood : floods) {
+        SCOPED_TRACE(flood.what);
+        std::filesystem::remove_all(path.parent_path());
+        platform::SqliteStoreOptions options;
+        if (flood.checkpointPages) options.checkpointPages = flood.checkpointPages;
+        std::uintmax_t longest = 0;
+        {
+            SqliteStore store(path, log, options);
+            for (int i = 0; i < flood.flushes; ++i) {
+                store.SetInt("money", i);
+                store.Flush();
+                std::error_code ec;
+                longest = std::max(longest, std::filesystem::file_size(wal, ec));
+            }
         }
+        EXPECT_LE(longest, flood.longest);
+        SqliteStore again(path, log, options);
+        EXPECT_EQ(again.GetInt("money"), flood.flushes - 1);
+        EXPECT_TRUE(errors.empty()) << errors.front();
     }
-    // A commit is a page of 4 KB and a frame header; the log may run past its length while a
-    // copy is under way, up to the length at which the game's own commit copies it in.
-    EXPECT_LT(longest, 40u * 4120u) << "the log grows without end";
-    SqliteStore again(path, log, options);
-    EXPECT_EQ(again.GetInt("money"), 399);
-    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 struct Holding {
@@ -297,6 +315,7 @@ TEST_F(SqliteStoreTest, ASecondStoreOnTheFileIsHeldUntilTheFirstCloses) {
         EXPECT_TRUE(second.Entries().empty()) << "nothing of a held store is read";
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("in use by another copy of the game"), std::string::npos) << errors[0];
+        EXPECT_EQ(second.Notices(), std::vector<platform::StoreNotice>{platform::StoreNotice::InUse});
         second.SetInt("money", 99);
         second.Flush();
     }
@@ -306,6 +325,7 @@ TEST_F(SqliteStoreTest, ASecondStoreOnTheFileIsHeldUntilTheFirstCloses) {
     first.reset();  // as a relaunch closes it before it opens it again
     SqliteStore third(path, log, noWait);
     EXPECT_TRUE(third.Saves());
+    EXPECT_TRUE(third.Notices().empty());
     EXPECT_EQ(third.GetInt("money"), 5);
     EXPECT_EQ(third.GetInt("level"), 2);
     EXPECT_EQ(errors.size(), 1u);
@@ -424,7 +444,8 @@ TEST_F(SqliteStoreTest, TextThatSpellsANumberIsThatNumberAndAnyOtherIsDeletedSai
         SqliteStore store(path, log);
         EXPECT_EQ(store.GetInt("money"), 30);
         for (std::size_t i = 0; i < std::size(cases); ++i) {
-            const std::string key = "k" + std::to_string(i);
+            // Built up, not by "k" + ..., which g++ 12 -O3 warns about wrongly.
+            const std::string key = std::string(1, 'k').append(std::to_string(i));
             const auto entries = store.Entries();
             if (cases[i].read) {
                 ASSERT_TRUE(entries.count(key)) << cases[i].literal;
@@ -474,6 +495,89 @@ TEST_F(SqliteStoreTest, AnEmptyFileIsAFreshStore) {
     SqliteStore again(path, log);
     EXPECT_EQ(again.GetInt("money"), 4);
     EXPECT_TRUE(errors.empty());
+}
+
+// The environment as one test sets it, as it was again after.
+class Environment {
+public:
+    void Set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* was = std::getenv(name);
+            saved_[name] = was ? std::optional<std::string>(was) : std::nullopt;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~Environment() {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(SqliteStorePlace, IsInTheDataFolderOfTheHomeFromHomeOrElseFromThePasswordDatabase) {
+    const passwd* user = getpwuid(getuid());
+    ASSERT_TRUE(user && user->pw_dir && *user->pw_dir == '/');
+    const std::filesystem::path own = std::filesystem::path(user->pw_dir) / ".local/share/greengrocer/store.sqlite";
+    struct Place {
+        const char* xdg;
+        const char* home;
+        std::filesystem::path store;
+    };
+    const Place places[] = {
+        {"/data", "/home/someone", "/data/greengrocer/store.sqlite"},
+        {"data", "/home/someone", "/home/someone/.local/share/greengrocer/store.sqlite"},
+        {nullptr, "/home/someone", "/home/someone/.local/share/greengrocer/store.sqlite"},
+        {nullptr, nullptr, own},
+        {"", "", own},
+        {nullptr, "somewhere", own},  // not the folder the game started in
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(std::string("XDG_DATA_HOME ") + (place.xdg ? place.xdg : "unset") + ", HOME " +
+                     (place.home ? place.home : "unset"));
+        Environment environment;
+        environment.Set("XDG_DATA_HOME", place.xdg);
+        environment.Set("HOME", place.home);
+        std::string problem;
+        EXPECT_EQ(SqliteStore::DefaultPath(&problem), place.store);
+        EXPECT_EQ(problem, "");
+    }
+}
+
+TEST(SqliteStorePlace, WithoutAHomeAnywhereThereIsNoneAndTheWordsSayWhatToDo) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can be a user the password database does not know";
+    uid_t stranger = 60000;
+    while (getpwuid(stranger)) ++stranger;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        unsetenv("HOME");
+        unsetenv("XDG_DATA_HOME");
+        std::string problem;
+        const bool none = setuid(stranger) == 0 && SqliteStore::DefaultPath(&problem).empty();
+        const std::string answer = (none ? "none: " : "some: ") + problem;
+        (void)!write(fds[1], answer.data(), answer.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(answer.rfind("none: ", 0), 0u) << answer;
+    EXPECT_NE(answer.find("HOME is not set"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("--store PATH"), std::string::npos) << answer;
 }
 
 }  // namespace

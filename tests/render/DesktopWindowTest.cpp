@@ -1,5 +1,6 @@
-// The desktop window: where the pointer lands in pixels, the names keys reach the game by, the
-// framebuffer the world draws into, the frame cap and the line a machine without a display gets.
+// The desktop window: where the pointer lands in pixels, the names keys reach the game by and the
+// keys that are the window's own, the size of the first window, the framebuffer the world draws
+// into, the frame cap and the line a machine without a display gets.
 
 #include <GLFW/glfw3.h>
 
@@ -40,6 +41,55 @@ TEST(DesktopKeys, KeysReachTheGameByName) {
         {GLFW_KEY_F12, "F12"},     {GLFW_KEY_LEFT_SHIFT, ""}, {GLFW_KEY_UNKNOWN, ""},
     };
     for (const auto& [key, name] : cases) EXPECT_EQ(desktop::KeyName(key), name) << "key " << key;
+}
+
+TEST(DesktopFirstWindow, APortraitTooTallForTheWorkAreaShrinksKeepingItsShape) {
+    struct Case {
+        const char* what;
+        Vec2 wanted;
+        float scale;
+        Vec2 workArea, expected;
+    };
+    const Case cases[] = {
+        {"a 1366 x 768 laptop", {540, 960}, 1.0f, {1366, 768}, {388, 691}},
+        {"the laptop less a panel", {540, 960}, 1.0f, {1366, 740}, {374, 666}},
+        {"a full HD screen has room", {540, 960}, 1.0f, {1920, 1080}, {540, 960}},
+        {"a 4K screen at twice the scale has room", {540, 960}, 2.0f, {3840, 2160}, {540, 960}},
+        {"a 1440p screen at twice the scale does not", {540, 960}, 2.0f, {2560, 1440}, {364, 648}},
+        {"a screen turned upright", {540, 960}, 1.0f, {768, 1366}, {540, 960}},
+        {"a narrow one: the width decides", {540, 960}, 1.0f, {400, 2000}, {360, 640}},
+        {"no work area known", {540, 960}, 1.0f, {0, 0}, {540, 960}},
+    };
+    for (const Case& c : cases) {
+        const Vec2 size = desktop::FitToWorkArea(c.wanted, c.scale, c.workArea);
+        EXPECT_EQ(size, c.expected) << c.what << ": " << size.x << " x " << size.y;
+        EXPECT_LE(size.y * c.scale, std::max(c.workArea.y * desktop::kMostOfWorkArea, c.wanted.y * c.scale)) << c.what;
+    }
+}
+
+TEST(DesktopKeys, TheWindowsOwnKeysAreF11AltEnterAndCtrlQ) {
+    using desktop::WindowKey;
+    struct Case {
+        int key, mods;
+        const char* name;
+        WindowKey expected;
+    };
+    const Case cases[] = {
+        {GLFW_KEY_F11, 0, "F11", WindowKey::ToggleFullscreen},
+        {GLFW_KEY_ENTER, GLFW_MOD_ALT, "Enter", WindowKey::ToggleFullscreen},
+        {GLFW_KEY_KP_ENTER, GLFW_MOD_ALT, "Enter", WindowKey::ToggleFullscreen},
+        {GLFW_KEY_Q, GLFW_MOD_CONTROL, "Q", WindowKey::Quit},
+        {GLFW_KEY_A, GLFW_MOD_CONTROL, "Q", WindowKey::Quit},  // where the layout prints Q on that key
+        {GLFW_KEY_Q, GLFW_MOD_CONTROL, "A", WindowKey::None},
+        {GLFW_KEY_ENTER, 0, "Enter", WindowKey::None},
+        {GLFW_KEY_Q, 0, "Q", WindowKey::None},
+        {GLFW_KEY_Q, GLFW_MOD_CONTROL | GLFW_MOD_ALT, "Q", WindowKey::None},
+        {GLFW_KEY_F11, GLFW_MOD_CONTROL, "F11", WindowKey::None},
+        {GLFW_KEY_ESCAPE, 0, "Escape", WindowKey::None},
+        {GLFW_KEY_H, 0, "H", WindowKey::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(desktop::WindowKeyOf(c.key, c.mods, c.name), c.expected) << c.name << " with " << c.mods;
 }
 
 using DesktopWindow = RenderTest;

@@ -57,6 +57,9 @@ TEST_F(SettingsSoundTest, WithTheSoundTurnedOffNeitherTheEffectsNorTheMusicAreHe
     ASSERT_EQ(store.Durable().at("sound"), engine::StoreValue::Int(0));
     const auto [quietFrom, quietTo] = SelectAndRefusal();
     EXPECT_EQ(events.Count("haptic", "heavy"), 1) << "the refusal's pulse is still felt";
+    // The silence written before the sound comes on again: a writer that has fallen behind would
+    // mix the music that comes back into its end.
+    ASSERT_TRUE(listener.WaitUntilWritten(quietTo)) << "the writer wrote only " << listener.Written() << " s";
     ToggleSound();
     Listen(0.1);
     const auto [againFrom, againTo] = SelectAndRefusal();

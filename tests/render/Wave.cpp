@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -59,52 +60,79 @@ float Frequency(const Recording& r) {
     return static_cast<float>(crossings - 1) * r.sampleRate / static_cast<float>(lastCrossing - firstCrossing);
 }
 
+namespace {
+
+// Where a WAV file's samples are and how they are laid out, from its chunks; `data` is the offset of
+// the samples and `dataSize` their length as the header gives it.
+struct WavLayout {
+    int sampleRate = 0;
+    unsigned format = 0, channels = 0, bits = 0;
+    std::size_t data = 0, dataSize = 0;
+    std::size_t FrameBytes() const { return channels * bits / 8; }
+};
+
+std::optional<WavLayout> ReadLayout(const std::vector<char>& bytes) {
+    const auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8); };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    WavLayout layout;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.data() + at, 4);
+        const std::size_t size = u32(at + 4);
+        const std::size_t body = at + 8;
+        if (id == "fmt " && body + 16 <= bytes.size()) {
+            layout.format = u16(body);
+            layout.channels = u16(body + 2);
+            layout.sampleRate = static_cast<int>(u32(body + 4));
+            layout.bits = u16(body + 14);
+            if (layout.format == 0xFFFE) layout.format = layout.bits == 32 ? 3 : 1;  // extensible: float or integer by size
+        } else if (id == "data") {
+            layout.data = body;
+            layout.dataSize = size;
+            return layout.FrameBytes() ? std::optional(layout) : std::nullopt;
+        }
+        at = body + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Recording ReadWav(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Recording r;
-    const auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8); };
-    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-        return r;
-    unsigned format = 0, channels = 0, bits = 0;
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::string id(bytes.data() + at, 4);
-        std::size_t size = u32(at + 4);
-        const std::size_t body = at + 8;
-        if (id == "fmt ") {
-            format = u16(body);
-            channels = u16(body + 2);
-            r.sampleRate = static_cast<int>(u32(body + 4));
-            bits = u16(body + 14);
-            if (format == 0xFFFE) format = bits == 32 ? 3 : 1;  // extensible: float or integer by size
-        } else if (id == "data") {
-            size = std::min(size, bytes.size() - body);  // a writer stopped early leaves the size short
-            const std::size_t frame = channels * bits / 8;
-            for (std::size_t f = body; frame && f + frame <= body + size; f += frame) {
-                if (format == 3 && bits == 32) {
-                    float v;
-                    std::memcpy(&v, bytes.data() + f, 4);
-                    r.samples.push_back(v);
-                } else if (format == 1 && bits == 16) {
-                    r.samples.push_back(static_cast<std::int16_t>(u16(f)) / 32768.0f);
-                }
-            }
+    const std::optional<WavLayout> layout = ReadLayout(bytes);
+    if (!layout) return r;
+    r.sampleRate = layout->sampleRate;
+    // A writer stopped early leaves the size short.
+    const std::size_t end = layout->data + std::min(layout->dataSize, bytes.size() - layout->data);
+    const std::size_t frame = layout->FrameBytes();
+    for (std::size_t f = layout->data; f + frame <= end; f += frame) {
+        if (layout->format == 3 && layout->bits == 32) {
+            float v;
+            std::memcpy(&v, bytes.data() + f, 4);
+            r.samples.push_back(v);
+        } else if (layout->format == 1 && layout->bits == 16) {
+            std::int16_t v;
+            std::memcpy(&v, bytes.data() + f, 2);  // little-endian, as this machine
+            r.samples.push_back(v / 32768.0f);
         }
-        at = body + size + (size & 1);
     }
     return r;
 }
 
-
 std::string Listener::Start(platform::RecordingAudio& audio) {
     UseWaveWriter();
+    // The writer's clock starts inside Open: ours starts before it, so that Now() is never behind
+    // the file, however long Open takes on a busy machine.
+    opened_ = std::chrono::steady_clock::now();
     std::string error;
     device_ = desktop::OpenAlAudio::Open(&error);
     if (!device_) return error.empty() ? "no sound card" : error;
     audio_ = &audio;
     audio_->SetForward(device_.get());
-    opened_ = std::chrono::steady_clock::now();
     return "";
 }
 
@@ -112,7 +140,31 @@ double Listener::Now() const { return std::chrono::duration<double>(std::chrono:
 
 void Listener::Listen(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+double Listener::Written() const {
+    // The header and the samples the writer has handed to the file so far: no more than it has
+    // mixed, since it mixes before it writes.
+    std::ifstream file(WaveFile(), std::ios::binary);
+    std::vector<char> header(256);
+    file.read(header.data(), static_cast<std::streamsize>(header.size()));
+    header.resize(static_cast<std::size_t>(file.gcount()));
+    const std::optional<WavLayout> layout = ReadLayout(header);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(WaveFile(), error);
+    if (!layout || error || size < layout->data || !layout->sampleRate) return 0.0;
+    return static_cast<double>((size - layout->data) / layout->FrameBytes()) / layout->sampleRate;
+}
+
+bool Listener::WaitUntilWritten(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Written() < seconds) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Listen(0.005);
+    }
+    return true;
+}
+
 Recording Listener::Heard() {
+    if (device_) WaitUntilWritten(Now());
     if (audio_) audio_->SetForward(nullptr);
     device_.reset();
     return ReadWav(WaveFile());

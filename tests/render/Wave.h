@@ -38,13 +38,23 @@ void UseWaveWriter();
 
 // A test listening to the game: from Start the game's sounds go on from its recording back end to
 // the sound card, whose writer begins a new file; Heard closes the card and reads what it wrote.
+//
+// The writer mixes on its own thread, paced by the clock: on a busy machine it falls behind and
+// then mixes what it missed all at once, as the sounds are by then. So a change made at Now() is
+// in the file from Now() on, but may also reach back into the part the writer had not mixed yet:
+// a test that wants the file before a change as it was waits until that part is written first.
 class Listener {
 public:
     // Empty when the card opened, else why not.
     std::string Start(platform::RecordingAudio& audio);
-    // Seconds since the card opened, which is where the file is now.
+    // Seconds since just before the card opened: the file is never ahead of it.
     double Now() const;
     static void Listen(double seconds);
+    // How many seconds of sound the writer has put into the file so far.
+    double Written() const;
+    // Waits (ten seconds at most) until the file holds the sound up to `seconds`; false if not.
+    bool WaitUntilWritten(double seconds);
+    // Waits until the file holds the sound up to now, closes the card and reads the file.
     Recording Heard();
 
 private:

@@ -151,7 +151,11 @@ TEST_P(StoredSettings, OnlyOneReadsAsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredSettings,
                          ::testing::Values(StoredSetting{1, true}, StoredSetting{0, false}, StoredSetting{2, false},
-                                           StoredSetting{-1, false}));
+                                           StoredSetting{-1, false}),
+                         [](const auto& info) {
+                             const int stored = info.param.stored;
+                             return (stored < 0 ? "StoredMinus" : "Stored") + std::to_string(stored < 0 ? -stored : stored);
+                         });
 
 TEST_F(GameState, TheCameraStandsAtTheStoredTierFromTheStart) {
     store.SetInt("cameraTier", 2);

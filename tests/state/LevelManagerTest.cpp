@@ -2,6 +2,8 @@
 // report, and how success and failure end a level.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "state/LevelManager.h"
 #include "support/MarketFixture.h"
 
@@ -43,7 +45,7 @@ TEST_F(LevelManagerTest, TheFirstStartReportsLevelOneAndRaisesTheStart) {
     Frame();
     EXPECT_EQ(Reported("LevelStarted"), (std::vector<int>{1}));
     EXPECT_TRUE(store.HasKey("Tavora"));
-    EXPECT_FALSE(store.Durable().count("Tavora")) << "the marker is not flushed on its own";
+    EXPECT_TRUE(store.Durable().count("Tavora")) << "the marker is saved at once";
     EXPECT_EQ(starts, 1);
     EXPECT_NE(world->scene.FindNode("Level 1"), nullptr) << "the layout of level 1 is in the scene";
 }
@@ -125,14 +127,35 @@ TEST_F(LevelManagerTest, ALevelEndsOnceUntilTheSceneStartsAgain) {
     }
 }
 
-TEST_F(LevelManagerTest, TwoStartsWithoutAnEndReportOnlyOnce) {
-    LaunchListening();
-    Frame();
-    Relaunch();
-    Game().RestartScene();
-    Frame();
-    Frame();
-    EXPECT_EQ(Reported("LevelStarted"), (std::vector<int>{1}));
+// A level's start is reported once, however often the game starts again before the level ends:
+// after a relaunch, a restart, or a kill before anything else of the session was saved.
+TEST_F(LevelManagerTest, StartsWithoutAnEndReportOnlyOnce) {
+    const struct {
+        const char* name;
+        std::function<void()> again;
+    } cases[] = {
+        {"relaunch", [this] { Relaunch(); }},
+        {"restart", [this] {
+             Game().RestartScene();
+             Frame();
+             Frame();
+         }},
+        {"kill", [this] {
+             store = engine::MemoryStore(store.Durable());
+             Launch();
+             Frame();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = engine::MemoryStore();
+        events.Clear();
+        LaunchListening();
+        Frame();
+        c.again();
+        c.again();
+        EXPECT_EQ(Reported("LevelStarted"), (std::vector<int>{1}));
+    }
 }
 
 }  // namespace

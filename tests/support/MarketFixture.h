@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
 #include "board/SuffleController.h"
+#include "content/Market.h"
 #include "customers/LockController.h"
 #include "engine/World.h"
 #include "platform/headless/Recording.h"
@@ -27,13 +29,16 @@ protected:
     // Starts the game on the current store, as a player opening it.
     void Launch(std::uint32_t seed = 1) {
         world.reset();
-        world = std::make_unique<engine::World>(engine::Backends{&store, &audio, &haptics, &analytics}, seed);
+        world = std::make_unique<engine::World>(engine::Backends{&GameStore(), &audio, &haptics, &analytics}, seed);
         world->log.ClearSinks();
         world->log.AddSink([this](engine::LogLevel level, const std::string& line) {
             events.Add({"log", level == engine::LogLevel::Error ? "error" : "info", line, 0, false});
         });
         audio.SetClock([this] { return world ? world->clock.Time() : 0.0; });
-        market.Install(*world);
+        if (tuning)
+            world->scenes.LoadSceneNow(content::RegisterMarket(*world, *tuning));
+        else
+            market.Install(*world);
     }
     // Starts, and waits until the board has been filled.
     void LaunchAndFill(std::uint32_t seed = 1) {
@@ -43,7 +48,7 @@ protected:
     // Quits as a player would (the store is flushed) and starts again.
     void Relaunch(std::uint32_t seed = 1) {
         world->Settle();
-        store.Flush();
+        GameStore().Flush();
         LaunchAndFill(seed);
     }
 
@@ -131,12 +136,16 @@ protected:
         return n;
     }
 
+    // The store the game plays on: `store`, unless a test keeps its own.
+    virtual engine::Store& GameStore() { return store; }
+
     platform::EventLog events;
     platform::RecordingAudio audio;
     platform::RecordingHaptics haptics;
     platform::RecordingAnalytics analytics;
     engine::MemoryStore store;
     automation::MarketGame market;
+    std::optional<content::Tuning> tuning;  // the market's, unless a test gives its own
     std::unique_ptr<engine::World> world;
 };
 
