@@ -53,6 +53,7 @@ int RunDesktop(const Options& options) {
     // the command line asks for one.
     const std::string language = content::ChooseLanguage(
         options.language.empty() ? content::LanguagesFromEnvironment(std::getenv) : std::vector<std::string>{options.language});
+    const engine::Texts texts = content::TextsIn(language);
     // Then the store: one that another copy of the game holds ends the start, with its line,
     // before the game begins. Its lines wait for the session's log, which reports them with
     // the game's own; on a start that fails before that they are printed here.
@@ -121,7 +122,7 @@ int RunDesktop(const Options& options) {
         std::signal(SIGINT, RequestEnd);
         if (font) {
             for (const platform::StoreNotice notice : notices) {
-                const CardEnd end = ShowNoticeCard(*window, *renderer, *font, std::string(StoreNoticeWords(notice)),
+                const CardEnd end = ShowNoticeCard(*window, *renderer, *font, texts, texts.Tr(StoreNoticeWords(notice)),
                                                    held ? CardClose::Quit : CardClose::PlayOn, endRequested);
                 if (end == CardEnd::Ended) break;
             }

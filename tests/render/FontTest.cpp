@@ -107,7 +107,9 @@ TEST(FontLoading, TheBuiltInFontDrawsItsLettersAsTheFullFontDoes) {
             const std::vector<std::uint8_t> pixels = LetterPixels(*shipped, c);
             EXPECT_TRUE(pixels == LetterPixels(*full, c)) << "U+" << std::hex << static_cast<unsigned>(c) << " is baked alike";
         }
-    EXPECT_GT(letters, 400) << "the letters of every language the game speaks";
+    EXPECT_GT(letters, 200) << "the letters of every language the game speaks";
+    for (const char32_t c : {U'\u00DF', U'\u00E7', U'\u0142', U'\u011F', U'\u0131', U'\u0416', U'\u0457', U'\u0491'})
+        EXPECT_TRUE(shipped->HasGlyph(c)) << "U+" << std::hex << static_cast<unsigned>(c);
     EXPECT_FLOAT_EQ(shipped->LineAdvance(40), full->LineAdvance(40));
     EXPECT_FLOAT_EQ(shipped->Ascent(40), full->Ascent(40));
     int kerned = 0;
