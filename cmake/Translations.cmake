@@ -61,8 +61,9 @@ endfunction()
 function(gg_build_catalogs_into target)
   set(elsewhere packaging/* apps/web/*)
   if(GG_WEB)
-    # The web game has no gallery of models, whose labels are the foods' names.
-    list(APPEND elsewhere board/FoodTypes.h)
+    # The web game has no gallery of models, whose labels are the foods' names, and no cards of
+    # the desktop's store.
+    list(APPEND elsewhere board/FoodTypes.h apps/NoticeCard.cpp)
   endif()
   gg_compile_catalogs(game INVERT LOCATIONS ${elsewhere} OUT catalogs)
   set(table ${GG_CATALOG_DIR}/CompiledLanguages.cpp)
