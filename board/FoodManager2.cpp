@@ -141,6 +141,10 @@ void FoodManager2::CheckPickUps2(Basket& customer) {
     }));
 }
 
+void FoodManager2::Puff(const engine::Vec3& at) {
+    if (cloudPrefab) world().Instantiate(*cloudPrefab, at, engine::Quat(1, 0, 0, 0), nullptr);
+}
+
 void FoodManager2::Overflow(PlatformController& platform, int n) {
     const int slots = static_cast<int>(platform.SlotCount());
     for (int i = 0; i < std::min(n, slots); ++i) {
@@ -149,9 +153,7 @@ void FoodManager2::Overflow(PlatformController& platform, int n) {
         slot->hasFood = false;
         Node* food = slot->currentFood ? slot->currentFood.Get() : slot->FoodNode();
         if (food) {
-            if (cloudPrefab)
-                world().Instantiate(*cloudPrefab, food->Position() + engine::Vec3(0, 0.7f, 0),
-                                    engine::Quat(1, 0, 0, 0), nullptr);
+            Puff(food->Position() + engine::Vec3(0, 0.7f, 0));
             world().Destroy(food);
             // Out of the slot's child view at once, so the bookkeeping reads the new state.
             food->SetParent(nullptr, true);

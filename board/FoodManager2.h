@@ -52,6 +52,8 @@ public:
     // The overflow rule: the platform's n bottom foods vanish under clouds and the others slide down
     // n slots. Also used by the larger deal.
     void Overflow(PlatformController& platform, int n);
+    // The cloud a food vanishes under, at `at`: a move's overflow, or a food a basket has no room for.
+    void Puff(const engine::Vec3& at);
     // A template index that exists in foodPrefabs (draws may run past the end as kinds unlock).
     int ClampTemplateIndex(int index) const;
 

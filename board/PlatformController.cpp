@@ -269,6 +269,8 @@ void PlatformController::MoveFoodsToBasket(Basket& customer) {
             if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundBasketFill();
             batch->landed += 1;
             if (!kept) {
+                // No room for it: it vanishes under the same cloud as a move's overflow.
+                if (FoodManager2* board = FoodManager2::Instance()) board->Puff(landed->Position() + engine::Vec3(0.0f, 0.3f, 0.0f));
                 landed->SetParent(nullptr, true);  // out of the basket point at once
                 basket->world().Destroy(landed);
             }

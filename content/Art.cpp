@@ -33,10 +33,14 @@ Art BuildArt() {
         art.foods[i] = art::FoodMesh(kind, color);
         art.foodPictures[i] = Later(std::string("picture/") + FoodTypeName(kind), art::kFoodPictureSize,
                                     art::kFoodPictureSize, [kind, color] { return art::FoodPicture(kind, color); });
+        art.wishPictures[i] = Later(std::string("picture/wish/") + FoodTypeName(kind), art::kWishPictureSize,
+                                    art::kWishPictureSize, [kind, color] { return art::FoodPicture(kind, color, art::kWishPictureSize); });
         art.foodShadowRadius[i] = FootprintRadius(*art.foods[i]);
     }
+    art.anyFoodPicture = Later("picture/wish/any", art::kWishPictureSize, art::kWishPictureSize,
+                               [] { return art::AnyFoodPicture(art::kWishPictureSize); });
     art.shelf = art::ShelfMesh(art.shelfColor);
-    art.lockedShelf = art::LockedShelfMesh();
+    art.lockedShelf = art::LockedShelfMesh(art.lockHeight);
     art.padlock = art::PadlockMesh();
     art.priceSign = Later("picture/priceSign", 256, 256, [] { return art::PriceSignPicture(); });
     art.cloud = art::CloudMesh();

@@ -11,10 +11,16 @@ struct Art {
     engine::MeshRef foods[kFoodKindCount];
     engine::Color foodColors[kFoodKindCount];  // the colour a player sees of each kind
     engine::TextureRef foodPictures[kFoodKindCount];
+    // The customers' wish: each kind's picture, small, and three foods together for a basket
+    // that takes any kind.
+    engine::TextureRef wishPictures[kFoodKindCount];
+    engine::TextureRef anyFoodPicture;
     float foodShadowRadius[kFoodKindCount] = {};  // the blob under each kind, for its footprint
     engine::MeshRef shelf;
     engine::Color shelfColor{0.72f, 0.50f, 0.30f, 1.0f};
-    engine::MeshRef lockedShelf;  // the empty pallet under a lock, in the lock's space
+    engine::MeshRef lockedShelf;  // the covered table under a lock, in the lock's space
+    // How high a shelf's lock stands over the floor: its price sign rises from the cover there.
+    float lockHeight = 0.96f;
     engine::MeshRef padlock;
     engine::TextureRef priceSign;
     engine::MeshRef cloud;

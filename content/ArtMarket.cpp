@@ -1,4 +1,4 @@
-// The market's furniture: the shelves (wooden market tables), the pallet of a shelf for sale, the
+// The market's furniture: the shelves (wooden market tables), the covered table of a shelf for sale, the
 // padlock, the cloud puff, the tiled floor, the stalls with their awnings, the checkout counter
 // with its till, and the coin.
 
@@ -90,22 +90,43 @@ engine::MeshRef ShelfMesh(const Color& wood) {
     return b.Build();
 }
 
-engine::MeshRef LockedShelfMesh() {
+engine::MeshRef LockedShelfMesh(float floorBelow) {
     MeshBuilder b("lockedShelf");
     b.SeenFrom(TowardsMarketCamera());
-    // A low pallet where the shelf will stand, greyed by the dust of waiting.
-    const float floorY = -0.6f;
-    const float w = kShelfWidth * 0.5f - 0.04f;
-    const float l = kShelfLength * 0.5f - 0.04f;
-    const Color slat{0.66f, 0.58f, 0.48f, 1};
-    const Color block = Scaled(slat, 0.75f);
-    for (const float z : {-l + 0.08f, 0.0f, l - 0.08f})
-        for (const float x : {-w + 0.08f, 0.0f, w - 0.08f})
-            b.Box(Span({x - 0.07f, floorY, z - 0.08f}, {x + 0.07f, floorY + 0.08f, z + 0.08f}), block);
-    const int slats = 11;
-    for (int i = 0; i < slats; ++i) {
-        const float z = -l + (2.0f * l) * (i + 0.5f) / slats;
-        b.Box(Span({-w, floorY + 0.08f, z - 0.13f}, {w, floorY + 0.11f, z + 0.13f}), Scaled(slat, Jitter(i, 0.05f)));
+    // A market table under a blue canvas cover, tied down with two ropes, where the shelf will
+    // stand: a stall still to open. The price sign stands in the cover's middle.
+    const float floorY = -floorBelow;
+    const float w = kShelfWidth * 0.5f + 0.04f;
+    const float l = kShelfLength * 0.5f + 0.04f;
+    const float hem = 0.13f;  // the cover's lower edge over the floor
+    const float top = kLockedCoverTop;
+    const Color canvas{0.30f, 0.44f, 0.62f, 1};
+    const Color fold = Scaled(canvas, 0.8f);
+    const Color rope{0.86f, 0.73f, 0.5f, 1};
+    // The table's legs under the hem.
+    for (const float sx : {-1.0f, 1.0f})
+        for (const float z : {-l + 0.14f, 0.0f, l - 0.14f})
+            b.Box(Span({sx * (w - 0.13f) - 0.045f, floorY, z - 0.045f}, {sx * (w - 0.13f) + 0.045f, floorY + hem + 0.02f, z + 0.045f}),
+                  Scaled(kDarkWood, 0.9f));
+    // The cover over the table, soft at its edges, with a darker hem round its foot.
+    b.RoundedBox(MeshBuilder::At({0, floorY + 0.5f * (hem + top), 0}, {2.0f * w, top - hem, 2.0f * l}), canvas, 0.22f, 16);
+    b.Box(Span({-w - 0.012f, floorY + hem, -l - 0.012f}, {w + 0.012f, floorY + hem + 0.05f, l + 0.012f}), Scaled(canvas, 0.68f));
+    // Folds hanging down its long sides and its near end.
+    const float drop = top - hem - 0.12f;
+    for (const float sx : {-1.0f, 1.0f})
+        for (int k = 0; k < 6; ++k) {
+            const float z = -l + (2.0f * l) * (static_cast<float>(k) + 0.5f) / 6.0f;
+            b.Ellipsoid(MeshBuilder::At({sx * w, floorY + hem + 0.04f + 0.5f * drop, z}, {0.05f, drop, 0.16f}), fold, 4, 8);
+        }
+    for (const float x : {-0.27f, 0.27f})
+        b.Ellipsoid(MeshBuilder::At({x, floorY + hem + 0.04f + 0.5f * drop, -l}, {0.18f, drop, 0.05f}), fold, 4, 8);
+    // Two ropes across it, over its top from hem to hem.
+    for (const float z : {-l * 0.55f, l * 0.55f}) {
+        const float y0 = floorY + hem + 0.06f;
+        const float y1 = floorY + top + 0.005f;
+        b.Tube(Mat4(1.0f), {{-w - 0.02f, y0, z}, {-w - 0.01f, y1 - 0.06f, z}, {-w + 0.08f, y1, z}, {w - 0.08f, y1, z},
+                            {w + 0.01f, y1 - 0.06f, z}, {w + 0.02f, y0, z}},
+               [](float) { return 0.022f; }, MeshBuilder::Solid(rope), 6, 24);
     }
     return b.Build();
 }
@@ -280,7 +301,7 @@ engine::MeshRef DeskMesh() {
     // The counter, its top at y = 0, longer to the right: the cashier stands by its left end. The
     // middle of the top stays clear for the baskets' foods; the till sits at the cashier's end,
     // the scale at the other. The cashier's side (-z, towards the players) has open shelves.
-    const float left = -0.58f;
+    const float left = -0.5f;  // short enough that the cashier at its end stands inside the narrowest view
     const float right = 0.82f;
     const float d = 0.32f;
     const float h = 0.9f;
@@ -305,7 +326,7 @@ engine::MeshRef DeskMesh() {
     // The till: a drawer block, a sloped keyboard and a little screen on a post.
     const Color till{0.32f, 0.55f, 0.6f, 1};
     const Color keys{0.95f, 0.93f, 0.88f, 1};
-    const float tx = -0.36f;
+    const float tx = -0.29f;
     b.RoundedBox(MeshBuilder::At({tx, 0.07f, 0.0f}, {0.4f, 0.14f, 0.4f}), till, 0.15f, 16);
     b.Box(MeshBuilder::At({tx, 0.16f, -0.06f}, {0.36f, 0.05f, 0.26f}, {-18.0f, 0, 0}), Scaled(till, 0.85f));
     for (int r = 0; r < 3; ++r)

@@ -29,7 +29,12 @@ inline engine::Color Scaled(const engine::Color& c, float k) { return {c.r * k, 
 engine::MeshRef FoodMesh(FoodTypes kind, const engine::Color& body);
 // The food's picture for the interface, kFoodPictureSize square.
 inline constexpr int kFoodPictureSize = 128;
-engine::TextureRef FoodPicture(FoodTypes kind, const engine::Color& body);
+engine::TextureRef FoodPicture(FoodTypes kind, const engine::Color& body, int size = kFoodPictureSize);
+// The small pictures of a customer's wish: few pixels, so that showing one for the first time
+// sends the GPU little.
+inline constexpr int kWishPictureSize = 48;
+// Three small foods together, `size` square: any kind will do.
+engine::TextureRef AnyFoodPicture(int size);
 // The game's icon, `size` pixels square, with a banana in `banana`.
 engine::TextureRef IconPicture(int size, const engine::Color& banana);
 
@@ -40,8 +45,10 @@ engine::Vec3 TowardsMarketCamera();
 // The market table in the unit box the scene scales (x and z -0.5..0.5, y 0..0.5), drawn for the
 // scene's usual shelf of 1.05 x 0.55 x 4.76.
 engine::MeshRef ShelfMesh(const engine::Color& wood);
-// The empty pallet a locked shelf shows on the floor, in the lock's space (the floor 0.6 below).
-engine::MeshRef LockedShelfMesh();
+// The covered table a locked shelf shows, in the lock's space, its floor `floorBelow` under the
+// lock; its cover's top kLockedCoverTop over the floor.
+inline constexpr float kLockedCoverTop = 0.62f;
+engine::MeshRef LockedShelfMesh(float floorBelow);
 engine::MeshRef PadlockMesh();
 // 256 x 256.
 engine::TextureRef PriceSignPicture();

@@ -178,11 +178,25 @@ void WaterMelon(Picture& p, const Color& body) {
     }
 }
 
-engine::TextureRef FoodPicture(FoodTypes kind, const Color& body) {
-    Picture p(kFoodPictureSize, kFoodPictureSize);
+engine::TextureRef FoodPicture(FoodTypes kind, const Color& body, int size) {
+    Picture p(size, size);
     p.Zoom(0.9f);  // a margin all round, so no leaf or stem touches the edge
     if (kind != FoodTypes::Empty) FoodKindOf(kind).picture(p, body);
     return p.Build(std::string("picture/") + FoodTypeName(kind));
+}
+
+engine::TextureRef AnyFoodPicture(int size) {
+    Picture p(size, size);
+    // A pear behind, a round orange fruit and an apple in front: shapes that read at a few pixels.
+    const Color pear = FoodKindOf(FoodTypes::Pear).color;
+    const Color orange = FoodKindOf(FoodTypes::Pumpkin).color;
+    const Color apple = FoodKindOf(FoodTypes::Apple).color;
+    p.Blob(Capsule({0.52f, 0.2f}, {0.56f, 0.08f}, 0.022f), kStemBrown, 0.012f);
+    p.Blob(SmoothUnion(Circle({0.52f, 0.42f}, 0.2f), Circle({0.52f, 0.26f}, 0.11f), 0.12f), pear);
+    p.Blob(Circle({0.3f, 0.66f}, 0.21f), orange);
+    p.Blob(SmoothUnion(Circle({0.64f, 0.67f}, 0.17f), Circle({0.8f, 0.67f}, 0.17f), 0.05f), apple);
+    p.Blob(Ellipse({0.75f, 0.46f}, {0.08f, 0.035f}, -25.0f), kLeafGreen, 0.012f);
+    return p.Build("picture/anyFood");
 }
 
 engine::TextureRef IconPicture(int size, const Color& banana) {

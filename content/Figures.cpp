@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "content/Art.h"
 #include "content/MeshBuilder.h"
 #include "customers/CustomerMove.h"
 
@@ -24,11 +25,20 @@ const Color kWhite{1.0f};
 const Color kShoe{0.24f, 0.18f, 0.14f, 1.0f};
 const Color kCheekColor{1.0f, 0.72f, 0.72f, 1.0f};
 const Color kNoseColor{0.97f, 0.88f, 0.85f, 1.0f};
+const Color kGlintColor{1.0f, 1.0f, 1.0f, 1.0f};
+const Color kTongueColor{0.9f, 0.42f, 0.45f, 1.0f};
+// The wish over a customer's head: dark rings and digits on pale badges.
+const Color kWishInk{0.24f, 0.17f, 0.11f, 1.0f};
+const Color kWishCard{0.99f, 0.96f, 0.88f, 1.0f};
 // Where the face's parts sit on the head, in degrees: round from the front, and up from the middle.
-constexpr float kEyeAzimuth = 21.0f;
-constexpr float kEyeElevation = 22.0f;
-constexpr float kMouthHalfWidth = 22.0f;
-constexpr float kMouthElevation = -6.0f;
+constexpr float kEyeAzimuth = 23.0f;
+constexpr float kEyeElevation = 19.0f;
+constexpr float kMouthHalfWidth = 20.0f;
+constexpr float kMouthElevation = -13.0f;  // well under the nose as the camera looks down on it
+// The head is drawn a little larger than life, about the neck, so that a face reads at the widest
+// tier too.
+constexpr float kHeadScale = 1.15f;
+constexpr float kNeckY = 1.33f;
 
 // Where the parts hang, in the model's space (feet on y = 0, facing +z).
 constexpr float kHipY = 0.74f;
@@ -113,20 +123,43 @@ MeshRef Head() {
     return b.Build();
 }
 
+// The eyes: dark upright ovals, big and far enough apart to read as two at the widest tier.
+void Eyes(MeshBuilder& b) {
+    for (const float side : {-1.0f, 1.0f}) {
+        b.Ellipsoid(OnHead(side * kEyeAzimuth, kEyeElevation, {0.088f, 0.112f, 0.045f}), kEyeColor, 4, 6);
+        // A glint high on each, so that the eyes look at somebody.
+        b.Ellipsoid(OnHead(side * kEyeAzimuth + 4.0f, kEyeElevation + 5.0f, {0.032f, 0.036f, 0.03f}, 0.0f), kGlintColor, 3, 5);
+    }
+}
+
+// A smile: an arc under the nose, its corners turned up by `curl` degrees, `width` degrees to each
+// side and `thickness` thick.
+void Smile(MeshBuilder& b, float width, float curl, float thickness) {
+    std::vector<Vec3> smile;
+    for (int i = 0; i <= 6; ++i) {
+        const float t = (static_cast<float>(i) - 3.0f) / 3.0f;  // -1..1 across
+        smile.push_back(kHeadCentre + HeadNormal(t * width, kMouthElevation + curl * t * t) * (kHeadRadius + thickness * 0.8f));
+    }
+    b.Tube(Mat4(1.0f), smile, [thickness](float) { return thickness; }, MeshBuilder::Solid(kMouthColor), 4, 6);
+}
+
 // The face on the head's front: two eyes and a smile, placed high enough on the head to show
 // under the camera's look from above.
 MeshRef Face() {
     MeshBuilder b("FigureFace");
-    // Eyes: dark upright ovals, far enough apart to read as two at a few pixels.
-    for (const float side : {-1.0f, 1.0f})
-        b.Ellipsoid(OnHead(side * kEyeAzimuth, kEyeElevation, {0.06f, 0.082f, 0.04f}), kEyeColor, 4, 6);
-    // A smile: a short arc under the nose, its corners turned up.
-    std::vector<Vec3> smile;
-    for (int i = 0; i <= 4; ++i) {
-        const float t = (static_cast<float>(i) - 2.0f) / 2.0f;  // -1..1 across
-        smile.push_back(kHeadCentre + HeadNormal(t * kMouthHalfWidth, kMouthElevation + 9.0f * t * t) * kHeadRadius);
-    }
-    b.Tube(Mat4(1.0f), smile, [](float) { return 0.017f; }, MeshBuilder::Solid(kMouthColor), 4, 4);
+    Eyes(b);
+    Smile(b, kMouthHalfWidth, 11.0f, 0.02f);
+    return b.Build();
+}
+
+// The face of a customer who is paying: the same eyes over a wide smile with its mouth open.
+MeshRef PayingFace() {
+    MeshBuilder b("FigurePayingFace");
+    Eyes(b);
+    Smile(b, kMouthHalfWidth * 1.7f, 14.0f, 0.022f);
+    // The mouth open under the smile's arc, its tongue showing.
+    b.Ellipsoid(OnHead(0.0f, kMouthElevation - 4.0f, {0.19f, 0.1f, 0.03f}, 0.5f), kMouthColor, 4, 8);
+    b.Ellipsoid(OnHead(0.0f, kMouthElevation - 7.0f, {0.09f, 0.045f, 0.03f}, 0.3f), kTongueColor, 3, 6);
     return b.Build();
 }
 
@@ -250,6 +283,7 @@ struct FigureMeshes {
     MeshRef torso = Torso();
     MeshRef head = Head();
     MeshRef face = Face();
+    MeshRef payingFace = PayingFace();
     MeshRef hair[kHairStyles] = {Hair(0), Hair(1), Hair(2), Hair(3)};
     MeshRef sleeve[2][2] = {{Sleeve(-1, false), Sleeve(-1, true)}, {Sleeve(1, false), Sleeve(1, true)}};
     MeshRef hand[2][2] = {{Hand(-1, false), Hand(-1, true)}, {Hand(1, false), Hand(1, true)}};
@@ -312,9 +346,11 @@ Node* BuildFigure(Scene& scene, Node& model, bool carrying) {
     Node& body = Part(scene, "Body", &model, {0, 0, 0}, m.torso);
     body.GetComponent<engine::MeshRenderer>()->castsShadow = true;
     body.GetComponent<engine::MeshRenderer>()->shadowRadius = 0.42f;
-    Node& head = Part(scene, "Head", &body, {0, 0, 0}, m.head);
+    Node& head = Part(scene, "Head", &body, {0, kNeckY * (1.0f - kHeadScale), 0}, m.head);
+    head.localScale = Vec3(kHeadScale);
     Part(scene, "Hair", &head, {0, 0, 0}, nullptr);
     Part(scene, "Face", &head, {0, 0, 0}, m.face);
+    Part(scene, "PayingFace", &head, {0, 0, 0}, m.payingFace).SetActive(false);
     const char* sides[2] = {"Left", "Right"};
     for (int s = 0; s < 2; ++s) {
         const float side = s == 0 ? -1.0f : 1.0f;
@@ -396,25 +432,56 @@ engine::TemplateRef CustomerTemplate(std::uint32_t seed) {
         model.AddComponent<WalkCycle>();
         model.AddComponent<CustomerLook>().look = CustomerLookFor(seed, (*copies)++);
 
-        // The fill bar over the head: 260 x 46 canvas units, a little under a unit wide. The
-        // customer keeps it at one tilt towards the camera.
+        // The wish over the head, kept at one tilt towards the camera: the fill bar, and over it a
+        // tag with the kind the basket takes now (any, while it is empty) and how many foods it
+        // still wants. In canvas units of 0.0035 world units: the bar under a unit wide, as wide
+        // as the tag, well inside the space between two waiting customers.
         Node& canvasNode = scene.CreateNode("FillBar", &root);
-        canvasNode.localPosition = {0.0f, 2.22f, 0.0f};
+        canvasNode.localPosition = {0.0f, 2.48f, 0.0f};
         canvasNode.localScale = Vec3(0.0035f);
         canvasNode.AddComponent<engine::Canvas>().worldSpace = true;
-        canvasNode.AddComponent<engine::RectTransform>().sizeDelta = {260.0f, 46.0f};
+        const Vec2 barSize{230.0f, 44.0f};
+        const Vec2 tagSize{230.0f, 104.0f};
+        canvasNode.AddComponent<engine::RectTransform>().sizeDelta = {tagSize.x, tagSize.y + 14.0f + barSize.y};
         Node& barNode = scene.CreateNode("Bar", &canvasNode);
-        barNode.AddComponent<engine::RectTransform>().Stretch();
+        barNode.AddComponent<engine::RectTransform>().Place({0.5f, 0.0f}, {0.0f, barSize.y * 0.5f}, barSize);
         auto& bar = barNode.AddComponent<engine::ProgressBar>();
         bar.backColor = {0.16f, 0.13f, 0.1f, 0.85f};
         bar.fillColor = {0.42f, 0.82f, 0.32f, 1.0f};
-
+        Node& tag = scene.CreateNode("Wish", &canvasNode);
+        tag.AddComponent<engine::RectTransform>().Place({0.5f, 1.0f}, {0.0f, -tagSize.y * 0.5f}, tagSize);
+        auto& ring = tag.AddComponent<engine::Image>();
+        ring.color = kWishInk;
+        ring.cornerRadius = tagSize.y * 0.5f;
+        Node& inside = scene.CreateNode("Inside", &tag);
+        inside.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {0.0f, 0.0f}, tagSize - Vec2(12.0f));
+        auto& plate = inside.AddComponent<engine::Image>();
+        plate.color = kWishCard;
+        plate.cornerRadius = (tagSize.y - 12.0f) * 0.5f;
+        Node& picture = scene.CreateNode("Kind", &tag);
+        picture.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {-58.0f, 0.0f}, Vec2(84.0f));
+        auto& kindPicture = picture.AddComponent<engine::Image>();
+        kindPicture.preserveAspect = true;
+        kindPicture.sprite = MarketArt().anyFoodPicture;
+        Node& digits = scene.CreateNode("Count", &tag);
+        digits.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {50.0f, 0.0f}, {124.0f, tagSize.y});
+        auto& countText = digits.AddComponent<engine::Text>();
+        countText.fontSize = 92.0f;
+        countText.color = kWishInk;
         auto& customer = root.AddComponent<CustomerMove>();
         customer.speed = 5.0f;
         customer.model = &model;
         customer.animator = &animator;
         customer.bar = &bar;
         customer.barCanvas = &canvasNode;
+        customer.wish = &tag;
+        customer.wishKind = &kindPicture;
+        customer.wishCount = &countText;
+        customer.kindPictures.assign(std::begin(MarketArt().wishPictures), std::end(MarketArt().wishPictures));
+        customer.anyKindPicture = MarketArt().anyFoodPicture;
+        Node* head = model.Find("Body/Head");
+        customer.face = head ? head->FindChild("Face") : nullptr;
+        customer.payingFace = head ? head->FindChild("PayingFace") : nullptr;
         customer.tapCollider = &collider;
         if (basket) {
             customer.basket = basket;

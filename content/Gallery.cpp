@@ -84,14 +84,15 @@ void BuildGallery(World& world) {
         food.localPosition = {0.0f, t.slotHeight, t.firstSlotOffset + t.slotSpacing * static_cast<float>(i)};
     }
 
-    // A lock as the market builds it: the pallet and the sign, the price, the padlock.
+    // A lock as the market builds it: the covered table and the sign, the price, the padlock.
     Node& lockSpot = Child(world, "LockedShelf", nullptr, {-0.7f, 0.0f, 2.1f});
-    Node& lock = Child(world, "Lock", &lockSpot, {0, 0.6f, t.shelfSize.y * 0.5f});
+    Node& lock = Child(world, "Lock", &lockSpot, {0, art.lockHeight, t.shelfSize.y * 0.5f});
     lock.AddComponent<engine::MeshRenderer>().mesh = art.lockedShelf;
     auto& sign = lock.AddComponent<engine::SpriteRenderer>();
     sign.sprite = art.priceSign;
     sign.size = {1.3f, 1.3f};
-    Node& price = Child(world, "Price", &lock, {0, 0.05f, -0.1f});
+    Node& price = Child(world, "Price", &lock, {0, 0.11f, -0.05f});
+    price.localRotation = engine::FromEuler({t.cameraEuler.x, 0.0f, 0.0f});
     auto& text = price.AddComponent<engine::TextMesh>();
     text.text = "120";
     text.characterSize = 0.45f;

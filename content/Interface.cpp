@@ -9,6 +9,7 @@
 #include "customers/LockController.h"
 #include "ui/Panel.h"
 #include "ui/PointingHand.h"
+#include "ui/SettingsCard.h"
 #include "ui/SettingsPanel.h"
 #include "ui/TutorialManager.h"
 #include "ui/UprightCard.h"
@@ -25,8 +26,11 @@ using engine::World;
 
 namespace {
 
+// Every word the interface shows, each label whole, in one place; marked for its translators, and
+// shown through Tr in the player's language.
+namespace words {
 // The guide's five instructions, in order: what each step leads the player to do.
-const char* const kTutorialTexts[5] = {
+const char* const kTutorial[5] = {
     // TRANSLATORS: the first game's first instruction, over the foot of the screen while a hand
     // points at a shelf; ROOM_TUTORIAL
     engine::N_("Tap a shelf to pick up fruit"),
@@ -43,13 +47,41 @@ const char* const kTutorialTexts[5] = {
     // translated for the button); ROOM_TUTORIAL
     engine::N_("Tap DEAL for more fruit"),
 };
+// TRANSLATORS: the deal button's word, in capitals: it brings a fresh run of fruit onto every
+// shelf; ROOM_DEAL
+const char* const kDeal = engine::N_("DEAL");
+// TRANSLATORS: the name of the sound's toggle, beside its icon on the settings' card; ROOM_SOUND
+const char* const kSound = engine::N_("Sound");
+// TRANSLATORS: the name of the vibration's toggle (the phone's buzz as foods land and coins
+// come), beside its icon on the settings' card; ROOM_VIBRATION
+const char* const kVibration = engine::N_("Vibration");
+// TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level won; ROOM_END_TITLE
+const char* const kWellDone = engine::N_("WELL DONE!");
+// TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level lost; ROOM_END_TITLE
+const char* const kOhNo = engine::N_("OH NO!");
+// TRANSLATORS: the end panel's button after a level won, in capitals; ROOM_WORD_BUTTON
+const char* const kNextLevel = engine::N_("NEXT LEVEL");
+// TRANSLATORS: the end panel's button after a level lost, in capitals; ROOM_WORD_BUTTON
+const char* const kTryAgain = engine::N_("TRY AGAIN");
+// TRANSLATORS: the title of the card that shows a fruit or vegetable the market has just begun
+// to sell, in big capitals; ROOM_NEW_FOOD
+const char* const kNewFood = engine::N_("NEW FOOD!");
+// TRANSLATORS: the button that closes the new food's card, in capitals; ROOM_WORD_BUTTON
+const char* const kContinue = engine::N_("CONTINUE");
+// TRANSLATORS: under a picture of a phone turning, on the card that covers the game while the
+// phone is held sideways; ROOM_UPRIGHT
+const char* const kTurnUpright = engine::N_("Turn your phone upright to play");
+}  // namespace words
 
 // The look of the interface.
-const Color kPill{0.10f, 0.08f, 0.07f, 0.55f};
+// The backing of the HUD's words (the money, the level): dark enough that white reads on it over the
+// brightest of the market, an awning's pale stripe.
+const Color kPill{0.10f, 0.08f, 0.07f, 0.72f};
 const Color kRoundButton{0.10f, 0.08f, 0.07f, 0.72f};
 const Color kInkOutline{0.14f, 0.10f, 0.07f, 1.0f};
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kCard{0.99f, 0.96f, 0.88f, 1.0f};
+const Color kInk{0.24f, 0.17f, 0.11f, 1.0f};  // words on a card
 const Color kGreenButton{0.36f, 0.74f, 0.30f, 1.0f};
 const Color kGreenOutline{0.16f, 0.40f, 0.12f, 1.0f};
 const Color kShade{0.0f, 0.0f, 0.0f, 0.6f};
@@ -138,14 +170,6 @@ Node& RoundButton(World& world, const std::string& name, Node& parent, Vec2 anch
     return node;
 }
 
-engine::ProgressBar& Bar(World& world, const std::string& name, Node& parent, Vec2 position, const Color& fill) {
-    Node& node = Widget(world, name, parent, kBottom, position, {220.0f, 40.0f});
-    auto& bar = node.AddComponent<engine::ProgressBar>();
-    bar.backColor = kBarBack;
-    bar.fillColor = fill;
-    return bar;
-}
-
 void BuildMainPanel(World& world, Node& canvas, KestoTemplate::UIManager& manager) {
     Node& node = FullScreen(world, "MainPanel", canvas);
     node.AddComponent<engine::CanvasGroup>();
@@ -160,9 +184,29 @@ void BuildMainPanel(World& world, Node& canvas, KestoTemplate::UIManager& manage
 }
 
 // The interface's row at the top of the screen, topBarHeight high: the money counter on the
-// left, the level in the middle, the round buttons on the right.
-constexpr float kRoundButtonSize = 104.0f;
-constexpr float kRoundButtonY = -70.0f;  // from the top, to the buttons' centres
+// left, the level in the middle, the round buttons on the right, each big enough for a thumb on a
+// small phone (44 CSS px of a 360 x 640 one) and far enough apart that a slip lands on neither.
+constexpr float kRoundButtonSize = 136.0f;
+constexpr float kRoundButtonY = -80.0f;  // from the top, to the buttons' centres
+constexpr float kEdgeMargin = 16.0f;     // between the bands' parts and the screen's sides
+constexpr float kButtonGap = 32.0f;
+constexpr float kRestartX = -(kEdgeMargin + kRoundButtonSize * 0.5f);  // from the right edge
+constexpr float kGearX = kRestartX - kRoundButtonSize - kButtonGap;
+constexpr float kBackingHeight = 112.0f;  // the money's and the level's
+
+// A widget stretched between two points of the foot bar's width: `left` from the left edge (or,
+// with `leftFromMiddle`, from the middle) to `right` from the right edge (or from the middle).
+Node& Between(World& world, const std::string& name, Node& parent, float left, bool leftFromMiddle, float right,
+              bool rightFromMiddle, float y, float height) {
+    Node& node = world.scene.CreateNode(name, &parent);
+    auto& rect = node.AddComponent<RectTransform>();
+    rect.anchorMin = {leftFromMiddle ? 0.5f : 0.0f, 0.0f};
+    rect.anchorMax = {rightFromMiddle ? 0.5f : 1.0f, 0.0f};
+    rect.pivot = {0.5f, 0.5f};
+    rect.sizeDelta = {-(left + right), height};
+    rect.anchoredPosition = {(left - right) * 0.5f, y};
+    return node;
+}
 
 Node& BuildGamePanel(World& world, Node& canvas, const Tuning& t, KestoTemplate::UIManager& manager, InterfaceParts& parts) {
     const InterfaceArt& art = InterfacePictures();
@@ -171,66 +215,126 @@ Node& BuildGamePanel(World& world, Node& canvas, const Tuning& t, KestoTemplate:
     auto& panel = node.AddComponent<KestoTemplate::GamePanel>();
 
     // The money counter: its coin first, then the amount, whose text is its first child.
-    Node& counter = Widget(world, "MoneyCounter", node, kTopLeft, {20.0f, -18.0f}, {320.0f, 100.0f}, {0.0f, 1.0f});
-    Plate(counter, kPill, 50.0f);
-    Node& coin = Widget(world, "Coin", counter, {0.0f, 0.5f}, {52.0f, 0.0f}, {86.0f, 86.0f});
+    const float backingTop = kRoundButtonY + kBackingHeight * 0.5f;
+    Node& counter = Widget(world, "MoneyCounter", node, kTopLeft, {kEdgeMargin, backingTop}, {300.0f, kBackingHeight},
+                           {0.0f, 1.0f});
+    Plate(counter, kPill, kBackingHeight * 0.5f);
+    Node& coin = Widget(world, "Coin", counter, {0.0f, 0.5f}, {58.0f, 0.0f}, {90.0f, 90.0f});
     Picture(coin, MarketArt().coinPicture);
     coin.AddComponent<CoinPanelObserver>();
-    Node& amount = Widget(world, "Amount", counter, {0.0f, 0.5f}, {106.0f, 0.0f}, {204.0f, 100.0f}, {0.0f, 0.5f});
+    Node& amount = Widget(world, "Amount", counter, {0.0f, 0.5f}, {114.0f, 0.0f}, {178.0f, kBackingHeight}, {0.0f, 0.5f});
     auto& money = Words(FullScreen(world, "Text", amount), "0", 64.0f);
     money.align = engine::TextAlign::Left;
     panel.coinPanelRect = counter.GetComponent<RectTransform>();
     parts.moneyCounter = coin.GetComponent<RectTransform>();
 
-    panel.levelText = &Words(Widget(world, "Level", node, kTop, {0.0f, kRoundButtonY}, {360.0f, 84.0f}), "", 58.0f);
+    // The level on a backing of its own, as the money has: it reads over the floor, the stalls
+    // and the customers who pass under it alike.
+    Node& level = Widget(world, "LevelBacking", node, kTop, {0.0f, kRoundButtonY}, {284.0f, kBackingHeight});
+    Plate(level, kPill, kBackingHeight * 0.5f);
+    panel.levelText = &Words(Widget(world, "Level", level, kMiddle, {0.0f, 0.0f}, {284.0f, kBackingHeight}), "", 52.0f);
 
-    Node& restart = RoundButton(world, "RestartButton", node, kTopRight, {-76.0f, kRoundButtonY}, kRoundButtonSize, art.restart);
+    Node& restart = RoundButton(world, "RestartButton", node, kTopRight, {kRestartX, kRoundButtonY}, kRoundButtonSize, art.restart);
     panel.restartButtonRect = restart.GetComponent<RectTransform>();
 
-    // The bar at the foot of the screen, bottomBarHeight high, on a plate of its own: the food bar
-    // with the kind to come on the left, the customer bar on the right, the deal button between.
+    // The bar at the foot of the screen, bottomBarHeight high, on a plate of its own as wide as the
+    // screen leaves: the food bar with the kind to come on the left, the customer bar on the right,
+    // the deal button between.
     const float middle = t.bottomBarHeight * 0.5f;
-    Plate(Widget(world, "Footer", node, kBottom, {0.0f, middle}, {1048.0f, t.bottomBarHeight - 16.0f}), kPill, 44.0f);
-    manager.foodSlider = &Bar(world, "FoodSlider", node, {-283.0f, middle}, kFoodFill);
-    Node& badge = Widget(world, "NextFood", node, kBottom, {-452.0f, middle}, {96.0f, 96.0f});
-    Plate(badge, {0.99f, 0.96f, 0.88f, 0.95f}, 48.0f);
-    parts.foodImage = &Picture(Widget(world, "Picture", badge, kMiddle, {0.0f, 0.0f}, {78.0f, 78.0f}), nullptr);
-    manager.customerSlider = &Bar(world, "CustomerSlider", node, {283.0f, middle}, kCustomerFill);
-    Picture(Widget(world, "CustomerIcon", node, kBottom, {452.0f, middle}, {66.0f, 66.0f}), art.customer, kCustomerFill);
+    const float badge = 100.0f;
+    const float badgeX = kEdgeMargin + 16.0f + badge * 0.5f;
+    const float barInner = t.dealButtonSize.x * 0.5f + 24.0f;  // from the middle, clear of the deal button
+    const float barOuter = badgeX + badge * 0.5f + 20.0f;       // from the side, clear of the badge
+    Plate(Between(world, "Footer", node, kEdgeMargin, false, kEdgeMargin, false, middle, t.bottomBarHeight - 16.0f), kPill,
+          (t.bottomBarHeight - 16.0f) * 0.5f);
+    auto bar = [&](const std::string& name, bool left, const Color& fill) -> engine::ProgressBar& {
+        Node& n = left ? Between(world, name, node, barOuter, false, barInner, true, middle, 40.0f)
+                       : Between(world, name, node, barInner, true, barOuter, false, middle, 40.0f);
+        auto& b = n.AddComponent<engine::ProgressBar>();
+        b.backColor = kBarBack;
+        b.fillColor = fill;
+        return b;
+    };
+    manager.foodSlider = &bar("FoodSlider", true, kFoodFill);
+    Node& next = Widget(world, "NextFood", node, {0.0f, 0.0f}, {badgeX, middle}, {badge, badge});
+    Plate(next, {0.99f, 0.96f, 0.88f, 0.95f}, badge * 0.5f);
+    parts.foodImage = &Picture(Widget(world, "Picture", next, kMiddle, {0.0f, 0.0f}, {82.0f, 82.0f}), nullptr);
+    manager.customerSlider = &bar("CustomerSlider", false, kCustomerFill);
+    Picture(Widget(world, "CustomerIcon", node, {1.0f, 0.0f}, {-badgeX, middle}, {70.0f, 70.0f}), art.customer, kCustomerFill);
 
     manager.gamePanel = &panel;
     return node;
 }
 
-void BuildDealButton(World& world, Node& canvas, const Tuning& t, KestoTemplate::UIManager& manager,
+// The deal button stands in the game panel, so that it goes with it when a level ends.
+void BuildDealButton(World& world, Node& panel, const Tuning& t, KestoTemplate::UIManager& manager,
                      InterfaceParts& parts) {
-    Node& deal = Widget(world, "DealButton", canvas, kBottom, {0.0f, t.dealButtonY}, t.dealButtonSize, {0.5f, 0.0f});
+    Node& deal = Widget(world, "DealButton", panel, kBottom, {0.0f, t.dealButtonY}, t.dealButtonSize, {0.5f, 0.0f});
     Plate(deal, kGreenButton, 40.0f);
     auto& button = deal.AddComponent<engine::Button>();
     Node& label = FullScreen(world, "Label", deal);
-    // TRANSLATORS: the deal button's word, in capitals: it brings a fresh run of fruit onto every
-    // shelf; ROOM_DEAL
-    Words(label, world.texts.Tr("DEAL"), 66.0f, kWhite, kGreenOutline);
+    Words(label, world.texts.Tr(words::kDeal), 66.0f, kWhite, kGreenOutline);
     parts.dealRect = deal.GetComponent<RectTransform>();
     parts.dealButton = &button;
     manager.dealButton = &deal;
     manager.dealButtonImage = &label;
 }
 
+// One settings toggle: a row that takes a press anywhere on it, with the round icon at its left end
+// and the setting's name after it.
+Node& Toggle(World& world, const std::string& name, Node& holder, float x, float labelWidth, const std::string& label,
+             const engine::TextureRef& icon) {
+    const float width = kRoundButtonSize + 8.0f + labelWidth;
+    Node& row = Widget(world, name, holder, kMiddle, {x, 0.0f}, {width, kRoundButtonSize});
+    row.AddComponent<engine::Button>();
+    Node& plate = Widget(world, "Plate", row, {0.0f, 0.5f}, {kRoundButtonSize * 0.5f, 0.0f}, {kRoundButtonSize, kRoundButtonSize});
+    Plate(plate, kRoundButton, kRoundButtonSize * 0.5f);
+    Picture(Widget(world, "Icon", plate, kMiddle, {0.0f, 0.0f}, Vec2(kRoundButtonSize * 0.68f)), icon);
+    auto& text = Words(Widget(world, "Label", row, {1.0f, 0.5f}, {-labelWidth * 0.5f, 0.0f}, {labelWidth, kRoundButtonSize}),
+                       label, 38.0f, kInk, Color(0.0f));
+    text.align = engine::TextAlign::Left;
+    return row;
+}
+
 void BuildSettings(World& world, Node& canvas) {
     const InterfaceArt& art = InterfacePictures();
-    // The toggles come out of the gear and go back into it: all three share the gear's place.
-    Node& holder = Widget(world, "Settings", canvas, kTopRight, {-196.0f, kRoundButtonY}, {kRoundButtonSize, kRoundButtonSize});
+    // The toggles come out of the gear and go back into it, onto a card over the top row left of
+    // the gear, as far as the screen's left edge (over the money and the level while it is open):
+    // it keeps within the row, so that nothing of the market is covered while the settings are
+    // open. A thumb's slip from one toggle, or from the gear, lands on nothing.
+    const float gap = 16.0f;                  // between the card and the gear, and the rows in it
+    const float pad = 10.0f;                  // between the card's edge and a row
+    const float soundLabel = 118.0f;
+    const float vibrationLabel = 172.0f;
+    const float rowGap = kButtonGap - 6.0f;
+    const float cardHeight = kRoundButtonSize + 2.0f * 8.0f;
+    Node& card = world.scene.CreateNode("SettingsCard", &canvas);
+    auto& cardRect = card.AddComponent<RectTransform>();
+    cardRect.anchorMin = {0.0f, 1.0f};
+    cardRect.anchorMax = {1.0f, 1.0f};
+    cardRect.pivot = {1.0f, 0.5f};  // it grows out of the gear
+    const float right = -(kGearX - kRoundButtonSize * 0.5f - gap);  // from the right edge
+    cardRect.sizeDelta = {-(kEdgeMargin + right), cardHeight};
+    cardRect.anchoredPosition = {-right, kRoundButtonY};
+    Plate(card, kCard, 40.0f);
+    card.AddComponent<engine::Button>();  // takes the presses between the toggles
+
+    Node& holder = Widget(world, "Settings", canvas, kTopRight, {kGearX, kRoundButtonY}, {kRoundButtonSize, kRoundButtonSize});
     auto& settings = holder.AddComponent<KestoTemplate::SettingsPanel>();
-    Node& sound = RoundButton(world, "SoundButton", holder, kMiddle, {0.0f, -132.0f}, 100.0f, art.soundOn);
-    Node& vibration = RoundButton(world, "VibrationButton", holder, kMiddle, {0.0f, -250.0f}, 100.0f, art.vibrationOn);
+    card.AddComponent<KestoTemplate::SettingsCard>().settings = &settings;
+    const float vibrationWidth = kRoundButtonSize + 8.0f + vibrationLabel;
+    const float soundWidth = kRoundButtonSize + 8.0f + soundLabel;
+    const float vibrationX = -kRoundButtonSize * 0.5f - gap - pad - vibrationWidth * 0.5f;  // from the gear's middle
+    const float soundX = vibrationX - vibrationWidth * 0.5f - rowGap - soundWidth * 0.5f;
+    Node& sound = Toggle(world, "SoundButton", holder, soundX, soundLabel, world.texts.Tr(words::kSound), art.soundOn);
+    Node& vibration = Toggle(world, "VibrationButton", holder, vibrationX, vibrationLabel, world.texts.Tr(words::kVibration), art.vibrationOn);
     Node& gear = RoundButton(world, "SettingsButton", holder, kMiddle, {0.0f, 0.0f}, kRoundButtonSize, art.gear);
     settings.settingsButton = gear.GetComponent<RectTransform>();
     settings.settingsIcon = gear.FindChild("Icon")->GetComponent<RectTransform>();
     settings.soundButton = sound.GetComponent<RectTransform>();
     settings.vibrationButton = vibration.GetComponent<RectTransform>();
-    settings.soundImg = sound.FindChild("Icon")->GetComponent<engine::Image>();
-    settings.vibrationImg = vibration.FindChild("Icon")->GetComponent<engine::Image>();
+    settings.soundImg = sound.Find("Plate/Icon")->GetComponent<engine::Image>();
+    settings.vibrationImg = vibration.Find("Plate/Icon")->GetComponent<engine::Image>();
     settings.soundSprites = {art.soundOn, art.soundOff};
     settings.vibrationSprites = {art.vibrationOn, art.vibrationOff};
     Handle<KestoTemplate::SettingsPanel> self(&settings);
@@ -245,14 +349,17 @@ void BuildSettings(World& world, Node& canvas) {
     });
 }
 
-void BuildBonusText(World& world, Node& canvas, KestoTemplate::UIManager& manager) {
-    // It grows under the money counter and floats up to sit just below it, over no number: the
-    // counter's amount stays readable while it fades.
-    Node& text = Widget(world, "CoinPlusText", canvas, kTopLeft, {230.0f, -270.0f}, {360.0f, 110.0f});
+void BuildBonusText(World& world, KestoTemplate::UIManager& manager) {
+    // Over everything of the market, the coins flying past it included. It grows under the money
+    // counter and floats up to sit just below it, over no number: the counter's amount stays
+    // readable while it fades.
+    Node& layer = Canvas(world, "BonusText", 11);
+    const float below = kRoundButtonY - kBackingHeight * 0.5f;  // the counter's foot
+    Node& text = Widget(world, "CoinPlusText", layer, kTopLeft, {230.0f, below - 150.0f}, {360.0f, 110.0f});
     Words(text, "", 76.0f, kBonusYellow, kInkOutline);
     text.localScale = Vec3(0.0f);
     text.SetActive(false);
-    Node& marker = Widget(world, "CoinPlusTextEnd", canvas, kTopLeft, {230.0f, -192.0f}, {10.0f, 10.0f});
+    Node& marker = Widget(world, "CoinPlusTextEnd", layer, kTopLeft, {230.0f, below - 72.0f}, {10.0f, 10.0f});
     manager.coinPlusText = text.GetComponent<engine::Text>();
     manager.coinPlusTextEndPos = marker.GetComponent<RectTransform>();
 }
@@ -276,20 +383,12 @@ KestoTemplate::EndPanelContainer EndContainer(World& world, Node& panel, KestoTe
     card.SetActive(false);
     Node& title = Widget(world, "Title", card, kTop, {0.0f, 0.0f}, {940.0f, 294.0f});
     auto& ribbon = Picture(title, art.ribbon, success ? Color(0.36f, 0.74f, 0.30f, 0.0f) : Color(0.86f, 0.30f, 0.25f, 0.0f));
-    // TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level won; ROOM_END_TITLE
-    const std::string won = world.texts.Tr("WELL DONE!");
-    // TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level lost; ROOM_END_TITLE
-    const std::string lost = world.texts.Tr("OH NO!");
-    Words(Widget(world, "Words", title, kMiddle, {0.0f, 12.0f}, {700.0f, 120.0f}), success ? won : lost, 84.0f);
+    Words(Widget(world, "Words", title, kMiddle, {0.0f, 12.0f}, {700.0f, 120.0f}), world.texts.Tr(success ? words::kWellDone : words::kOhNo), 84.0f);
     Node& face = Widget(world, "Face", card, kMiddle, {0.0f, 40.0f}, {380.0f, 380.0f});
     const auto& faces = success ? art.happyFaces : art.sadFaces;
     c.emojies.assign(std::begin(faces), std::end(faces));
     c.mainEmoji = &Picture(face, faces[0]);
-    // TRANSLATORS: the end panel's button after a level won, in capitals; ROOM_WORD_BUTTON
-    const std::string next = world.texts.Tr("NEXT LEVEL");
-    // TRANSLATORS: the end panel's button after a level lost, in capitals; ROOM_WORD_BUTTON
-    const std::string again = world.texts.Tr("TRY AGAIN");
-    engine::Button& button = WordButton(world, "Button", card, {0.0f, -300.0f}, success ? next : again);
+    engine::Button& button = WordButton(world, "Button", card, {0.0f, -300.0f}, world.texts.Tr(success ? words::kNextLevel : words::kTryAgain));
     button.node().FindChild("Label")->AddComponent<KestoTemplate::BlinkText>();  // the way on, breathing
     c.self = card.GetComponent<RectTransform>();
     c.title = &ribbon;
@@ -326,12 +425,9 @@ void BuildPopUp(World& world, Node& canvas, KestoTemplate::UIManager& manager, I
     parts.popUpFood = &Picture(food, nullptr);
     food.SetActive(false);
     Node& caption = Widget(world, "Caption", card, kTop, {0.0f, -110.0f}, {780.0f, 140.0f});
-    // TRANSLATORS: the title of the card that shows a fruit or vegetable the market has just begun
-    // to sell, in big capitals; ROOM_NEW_FOOD
-    Words(caption, world.texts.Tr("NEW FOOD!"), 104.0f, {1.0f, 0.62f, 0.16f, 1.0f}, kInkOutline);
+    Words(caption, world.texts.Tr(words::kNewFood), 104.0f, {1.0f, 0.62f, 0.16f, 1.0f}, kInkOutline);
     caption.SetActive(false);
-    // TRANSLATORS: the button that closes the new food's card, in capitals; ROOM_WORD_BUTTON
-    engine::Button& button = WordButton(world, "Continue", card, {0.0f, -380.0f}, world.texts.Tr("CONTINUE"));
+    engine::Button& button = WordButton(world, "Continue", card, {0.0f, -380.0f}, world.texts.Tr(words::kContinue));
     button.node().SetActive(false);
     Handle<KestoTemplate::UIManager> self(&manager);
     button.AddListener(manager, [self] {
@@ -347,9 +443,7 @@ void BuildUprightCard(World& world) {
     auto& upright = canvas.AddComponent<UprightCard>();
     Node& card = Shade(world, "Card", canvas, {0.17f, 0.36f, 0.22f, 1.0f});
     Picture(Widget(world, "Phone", card, kMiddle, {0.0f, 130.0f}, {420.0f, 420.0f}), InterfacePictures().turnPhone);
-    // TRANSLATORS: under a picture of a phone turning, on the card that covers the game while the
-    // phone is held sideways; ROOM_UPRIGHT
-    Words(Widget(world, "Words", card, kMiddle, {0.0f, -210.0f}, {1000.0f, 200.0f}), world.texts.Tr("Turn your phone upright to play"), 68.0f);
+    Words(Widget(world, "Words", card, kMiddle, {0.0f, -210.0f}, {1000.0f, 200.0f}), world.texts.Tr(words::kTurnUpright), 68.0f);
     card.SetActive(false);
     upright.card = &card;
 }
@@ -364,10 +458,10 @@ InterfaceParts BuildInterface(World& world, const Tuning& t) {
     // Its creation step, which hands the bars to the game manager, runs once the scene is built.
     auto& manager = world.scene.CreateNode("UIManager").AddComponent<KestoTemplate::UIManager>();
     parts.manager = &manager;
-    BuildGamePanel(world, hud, t, manager, parts);
-    BuildDealButton(world, hud, t, manager, parts);
+    Node& game = BuildGamePanel(world, hud, t, manager, parts);
+    BuildDealButton(world, game, t, manager, parts);
     BuildSettings(world, hud);
-    BuildBonusText(world, hud, manager);
+    BuildBonusText(world, manager);
     BuildTutorialPanel(world, hud, manager);
     BuildMainPanel(world, hud, manager);
     Node& overlay = Canvas(world, "Overlay", 5);
@@ -408,7 +502,7 @@ void BuildTutorial(World& world, const InterfaceParts& /*parts*/) {
     for (int k = 0; k < 5; ++k) {
         const float y = k < 4 ? 404.0f : 262.0f;
         Node& text = Widget(world, "Text " + std::to_string(k + 1), canvas, kBottom, {0.0f, y}, {1000.0f, 110.0f});
-        Words(text, world.texts.Tr(kTutorialTexts[k]), 48.0f);
+        Words(text, world.texts.Tr(words::kTutorial[k]), 48.0f);
         text.SetActive(false);
         texts[static_cast<std::size_t>(k)] = &text;
     }

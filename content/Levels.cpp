@@ -316,7 +316,7 @@ engine::MeshRef BuildLevelMesh(int level) {
             style.stripes = d.stripes;
             style.produce = Produce(dice, 3);
             style.sign = false;
-            art::AddStall(b, Place({side * 5.7f, 0.0f, z}, side * 90.0f), style);
+            art::AddStall(b, Place({side * t.sideStallX, 0.0f, z}, side * 90.0f), style);
         }
     }
     // The front edge of the market, below the nearest row: plants and crates in a line.

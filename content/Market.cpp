@@ -92,6 +92,9 @@ void BuildManagers(World& world, const Tuning& t) {
 
 // A lock's price, as tall as a small phone at the widest tier needs to read it.
 constexpr float kPriceSize = 0.6f;
+// A shelf's price, in its lock's space: just before the sign, over the middle of its pale panel
+// as the camera sees it, its foot clear of the cover.
+const Vec3 kShelfPriceAt{0.0f, 0.11f, -0.05f};
 
 // The parts every lock has: the price sign (its own sprite), the price text and the padlock.
 LockController& LockParts(World& world, Node& lockNode, int cost, int id, Vec3 textAt, Vec3 padlockAt) {
@@ -123,7 +126,9 @@ LockController& BuildPlaceLock(World& world, const Tuning::CustomerPlace& place,
     auto& box = lockNode.AddComponent<engine::BoxCollider>();
     box.size = {1.3f, 0.8f, 2.6f};
     box.center = {0.0f, 0.1f, -1.2f};
-    LockController& lock = LockParts(world, lockNode, place.lockCost, place.lockId, {0, -0.1f, -0.05f}, {0, 0.2f, -0.75f});
+    // The price stands facing the camera over the sign, high enough that its foot clears the sign
+    // and the floor (under them its digits would be sliced flat).
+    LockController& lock = LockParts(world, lockNode, place.lockCost, place.lockId, {0, -0.1f, -0.16f}, {0, 0.2f, -0.75f});
     const engine::Quat upright = engine::FromEuler({-90.0f, 0.0f, 0.0f});
     lock.priceText->node().localRotation = engine::FromEuler({-35.0f, 0.0f, 0.0f});
     lock.lockImage->localRotation = upright;
@@ -159,13 +164,14 @@ PlatformController& BuildPlatform(World& world, const Tuning& t, const PlatformT
     platform.platformModel = &model;
     platform.shelfRenderer = &renderer;
 
-    // The lock: price sign, price text as its first child, padlock as its second.
-    Node& lockNode = Child(world, "Lock", &root, middle + Vec3(0, 0.6f, 0));
+    // The lock: the covered table, the price sign standing in its cover, the price text as its
+    // first child, the padlock as its second. The taps reach it where they reach the shelf.
+    Node& lockNode = Child(world, "Lock", &root, middle + Vec3(0, art.lockHeight, 0));
     auto& lockBox = lockNode.AddComponent<engine::BoxCollider>();
     lockBox.size = {t.shelfSize.x, t.slotHeight + t.tapHeight, t.shelfSize.y};
-    lockBox.center = {0.0f, 0.5f * (t.slotHeight + t.tapHeight) - 0.6f, 0.0f};
+    lockBox.center = {0.0f, 0.5f * (t.slotHeight + t.tapHeight) - art.lockHeight, 0.0f};
     lockNode.AddComponent<engine::MeshRenderer>().mesh = art.lockedShelf;
-    LockController& lock = LockParts(world, lockNode, p.lockCost, p.lockId, {0, 0.05f, -0.25f}, {0, 0.7f, 0});
+    LockController& lock = LockParts(world, lockNode, p.lockCost, p.lockId, kShelfPriceAt, {0, 0.7f, 0});
     // The price faces the camera, so that it reads at its full height.
     lock.priceText->node().localRotation = engine::FromEuler({t.cameraEuler.x, 0.0f, 0.0f});
     platform.lockModel = &lockNode;

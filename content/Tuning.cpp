@@ -93,18 +93,19 @@ Tuning MarketTuning() {
     const float wait = t.shelfSize.y + 1.45f;
     // The line leaves room on its left for the checkout's counter, which would hide the feet and
     // the price sign of a customer closer to it; neighbours stand as far apart as the shelves.
-    t.enterPoints = {{6.5f, 0, wait + 1.2f}, {0.95f, 0, wait + 1.5f}, {0.36f, 0, wait},
-                     {1.82f, 0, wait},       {-1.1f, 0, wait},        {3.28f, 0, wait}};
+    t.enterPoints = {{6.5f, 0, wait + 0.95f}, {0.95f, 0, wait + 1.2f}, {0.36f, 0, wait},
+                     {1.82f, 0, wait},        {-1.1f, 0, wait},        {3.28f, 0, wait}};
     // The second place comes within a few customers, the third after the second row of shelves,
     // the fourth after the third. A place's lock id comes from the range of the shelves' locks'
     // ids, and never changes either.
     t.customerPlaces = {{60, 13}, {300, 14}, {900, 15}};
-    t.exitPoints = {{-4.8f, 0, wait + 0.8f}, {-7.5f, 0, wait + 1.5f}};
+    // Out from the checkout, where nobody waits, along the line it paid on.
+    t.exitPoints = {{-4.8f, 0, wait + 0.3f}, {-7.5f, 0, wait + 0.3f}};
     // The checkout stands just left of the first row's far end, with the cashier at its left end,
-    // close enough in that the narrowest view keeps her.
+    // close enough in that the narrowest view keeps all of her.
     t.purchasingPoint = {-2.57f, 0, wait + 0.3f};
     t.customerCase = {-2.72f, 0.9f, wait - 0.9f};
-    t.female = {-3.62f, 3.8f, wait - 1.2f};
+    t.female = {-3.45f, 3.8f, wait - 1.2f};
     t.placeHolder = {0.0f, 2.5f, -3.0f};
 
     // Each camera tier brings the next row nearer the player into view, the market's top always in

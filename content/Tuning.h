@@ -80,12 +80,17 @@ struct Tuning {
     // and its height).
     float customerBarTop = 3.0f;
     engine::Vec2 stallAwningFront{2.5f, 2.05f};
+    // The stalls at the market's sides, their counters turned to the shelves: how far out they
+    // stand, and how far their awnings reach from there towards the shelves and away. They stand
+    // beyond a phone's view of the widest tier and whole in a tablet's, never cut by its edge.
+    float sideStallX = 6.75f;
+    engine::Vec2 sideStallReach{0.95f, 0.55f};
 
     // The interface's two bands over the market, in canvas units: the bar at the foot of the screen
     // (the deal button between the two progress bars) and the row at its top (the money counter,
     // the level and the round buttons). Every camera tier keeps the market between them.
     float bottomBarHeight = 184.0f;
-    float topBarHeight = 136.0f;
+    float topBarHeight = 160.0f;
 
     // Where the larger deal's foods start from, and the deal button (canvas units from the bottom
     // centre, in the bottom bar); a press dips it to dealButtonPressedY and back.

@@ -36,9 +36,24 @@ void CustomerMove::Start() {
     foodPoints.clear();
     if (Node* holder = basket.Get())
         for (std::size_t i = 0; i < holder->ChildCount(); ++i) foodPoints.emplace_back(holder->Child(i));
+    ShowWish(0);
 }
 
-void CustomerMove::Update() { KeepBarTilt(); }
+void CustomerMove::ShowWish(int filled) {
+    if (engine::Text* count = wishCount.Get()) count->text = std::to_string(std::max(0, static_cast<int>(foodPoints.size()) - filled));
+    const auto index = static_cast<std::size_t>(GetTopFoodType());
+    if (engine::Image* picture = wishKind.Get()) picture->sprite = index < kindPictures.size() ? kindPictures[index] : anyKindPicture;
+}
+
+void CustomerMove::Update() {
+    KeepBarTilt();
+    // The bar and the wish over it show from the customer's arrival at its place: walking in
+    // behind those waiting, they would pass under the interface's top row.
+    if (Node* canvas = barCanvas.Get()) {
+        const bool shown = phase != CustomerPhase::WalkingIn;
+        if (canvas->ActiveSelf() != shown) canvas->SetActive(shown);
+    }
+}
 
 void CustomerMove::OnDestroy() {
     if (earning_ == 0) return;
@@ -92,6 +107,7 @@ void CustomerMove::LeaveAvailableCustomers() {
 
 void CustomerMove::ShowFilled(int filled) {
     ExpendTheBasket(filled);
+    ShowWish(filled);
     if (filled < 10) return;  // below ten points the basket keeps its shape
     engine::SkinnedMeshRenderer* mesh = basketSkinnedMeshRenderer.Get();
     if (!mesh) return;
@@ -110,6 +126,10 @@ void CustomerMove::ShowFilled(int filled) {
 void CustomerMove::Served(int price, PlatformController& source) {
     phase = CustomerPhase::Served;
     SetTappable(false);
+    // Nothing more wanted, and a wide smile all the way to the checkout and out.
+    if (Node* shown = wish.Get()) shown->SetActive(false);
+    if (Node* waiting = face.Get()) waiting->SetActive(false);
+    if (Node* paying = payingFace.Get()) paying->SetActive(true);
     // The payment is earned now: whatever ends the game before its coins land adds it at once.
     auto* game = KestoTemplate::GameManager::instance.Get();
     const int earning = game ? game->Earn(16 * price) : 0;

@@ -36,6 +36,17 @@ public:
     engine::Handle<engine::Node> basket;  // its children are the basket points
     engine::Handle<engine::BoxCollider> tapCollider;
     engine::Handle<engine::Node> barCanvas;  // the world canvas over the head that carries the bar
+    // The wish over the bar, shown until the basket is full: how many foods the basket still
+    // takes, and the picture of the kind it takes now, with each kind's picture by kind and the
+    // one it shows while the basket takes any.
+    engine::Handle<engine::Node> wish;
+    engine::Handle<engine::Text> wishCount;
+    engine::Handle<engine::Image> wishKind;
+    std::vector<engine::TextureRef> kindPictures;
+    engine::TextureRef anyKindPicture;
+    // The face while the customer waits, and the wider smile it shows from its full basket on.
+    engine::Handle<engine::Node> face;
+    engine::Handle<engine::Node> payingFace;
 
     CustomerPhase phase = CustomerPhase::WalkingIn;
 
@@ -66,6 +77,8 @@ protected:
 
 private:
     void Pay(int price, int earning);
+    // The wish as the basket is now, `filled` of its points holding a food.
+    void ShowWish(int filled);
     int earning_ = 0;  // the payment earned from the full basket until the checkout
 
 };

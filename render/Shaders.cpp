@@ -284,9 +284,10 @@ void main() {
         float fill = smoothstep(0.5 - glyphWidth, 0.5 + glyphWidth, glyph);
         float edge = 0.5 - v_params.z;
         float rim = v_params.z > 0.0 ? smoothstep(edge - glyphWidth, edge + glyphWidth, glyph) : 0.0;
-        // The letter over its outline, both with their own opacity.
+        // The letter over its outline, both with their own opacity; the outline shows only where
+        // the letter is not, so a fading letter shows what is behind it, never its outline.
         float front = fill * v_color.a;
-        float back = (1.0 - front) * rim * v_color2.a;
+        float back = (1.0 - fill) * rim * v_color2.a;
         float alpha = front + back;
         if (alpha <= 0.0) discard;
         o_color = vec4((v_color.rgb * front + v_color2.rgb * back) / alpha, alpha);

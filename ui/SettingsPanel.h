@@ -31,6 +31,8 @@ public:
     void DisappearSettings(float duration);
 
     bool IsOpen() const { return isOpen; }
+    // Where the sound toggle stands while open: its place as the scene authored it.
+    engine::Vec2 SoundOpenPosition() const { return soundStartPos; }
 
 protected:
     void Start() override;

@@ -25,6 +25,7 @@
 #include "content/Templates.h"
 #include "content/Tuning.h"
 #include "support/MarketFixture.h"
+#include "support/TierSave.h"
 
 namespace {
 
@@ -41,11 +42,14 @@ struct Placed {
     Mat4 world;
 };
 
+// The meshes drawn under a node: a part switched off (the face a customer shows only once paying)
+// is not.
 void CollectMeshes(const Node& node, std::vector<Placed>& out) {
     for (const auto& c : node.Components())
         if (auto* r = dynamic_cast<const engine::MeshRenderer*>(c.get()))
             if (r->mesh) out.push_back({r, node.WorldMatrix()});
-    for (std::size_t i = 0; i < node.ChildCount(); ++i) CollectMeshes(*node.Child(i), out);
+    for (std::size_t i = 0; i < node.ChildCount(); ++i)
+        if (node.Child(i)->ActiveSelf()) CollectMeshes(*node.Child(i), out);
 }
 
 std::vector<Placed> MeshesUnder(const Node& node) {
@@ -579,13 +583,13 @@ TEST_F(MarketArtTest, TheFoodShowsItsKindsColourWhereThePlayerLooks) {
 TEST_F(MarketArtTest, LocksCheckoutAndCashierStandInTheMarket) {
     LaunchAndFill();
     const content::Art& art = content::MarketArt();
-    // A lock for sale shows its pallet on the floor under the sign.
+    // A lock for sale shows its covered table on the floor under the sign.
     auto& lock = *Platform(4).lockModel;
     ASSERT_TRUE(lock.ActiveInHierarchy());
     auto* pallet = lock.GetComponent<engine::MeshRenderer>();
     ASSERT_NE(pallet, nullptr);
     EXPECT_EQ(pallet->mesh, art.lockedShelf);
-    EXPECT_NEAR(WorldBounds(lock).min.y, 0.0f, 0.01f) << "the pallet lies on the floor";
+    EXPECT_NEAR(WorldBounds(lock).min.y, 0.0f, 0.01f) << "the covered table stands on the floor";
     EXPECT_EQ(lock.Child(1)->GetComponent<engine::MeshRenderer>()->mesh, art.padlock);
 
     const content::Tuning t = content::MarketTuning();
@@ -635,6 +639,63 @@ TEST_F(MarketArtTest, WaitingCustomersTurnTheirFacesToThePlayer) {
     ASSERT_EQ(waiting.size(), 3u) << "three customers at their places";
     const Vec3 view = world->MainCamera()->node().Rotation() * Vec3(0, 0, 1);
     for (std::size_t i = 0; i < waiting.size(); ++i) ExpectFaceInSight(*waiting[i]->node().Child(0), view, "customer " + std::to_string(i));
+}
+
+// Faces read at the widest tier on a small phone (360 x 640, its canvas at twice that): each eye
+// at least 3 CSS px across and tall, the two apart, the smile under them a few px wide. And a
+// customer whose basket is full shows it, with a wider smile, to the checkout.
+TEST_F(MarketArtTest, FacesReadAtTheWidestTierAndAServedCustomerSmilesWider) {
+    const content::Tuning tuning = content::MarketTuning();
+    const int widest = testsupport::TierCount(tuning) - 1;
+    for (const auto& [key, value] : testsupport::SaveAtTier(tuning, widest, 1, 100))
+        store.SetInt(key, static_cast<int>(value.intValue));
+    Launch();
+    world->screenSize = {720.0f, 1280.0f};
+    constexpr float kCssPerPixel = 0.5f;
+    Wait(1.5);
+    std::vector<CustomerMove*> customers;
+    world->scene.FindComponents(customers);
+    ASSERT_EQ(customers.size(), 1u);
+    CustomerMove& customer = *customers.front();
+    ASSERT_EQ(customer.phase, CustomerPhase::Waiting);
+    // The box on screen, in CSS px, of the face's vertices of one colour on one side (or both).
+    const auto extent = [&](const char* faceName, const Color& color, int side) {
+        const Node* face = customer.model->Find(std::string("Body/Head/") + faceName);
+        EXPECT_NE(face, nullptr) << faceName;
+        engine::Rect box{Vec2(1e9f), Vec2(-1e9f)};
+        if (!face) return box;
+        const Mat4 m = face->WorldMatrix();
+        for (const auto& v : face->GetComponent<engine::MeshRenderer>()->mesh->vertices) {
+            if (!Near(v.color, color, 1e-3f) || (side < 0 && v.position.x >= 0.0f) || (side > 0 && v.position.x <= 0.0f)) continue;
+            const Vec2 p = Vec2(world->MainCamera()->WorldToScreenPoint(At(m, v.position))) * kCssPerPixel;
+            box.min = glm::min(box.min, p);
+            box.max = glm::max(box.max, p);
+        }
+        return box;
+    };
+    const engine::Rect left = extent("Face", content::kEyeColor, -1);
+    const engine::Rect right = extent("Face", content::kEyeColor, 1);
+    for (const engine::Rect& eye : {left, right}) {
+        EXPECT_GE(eye.Size().x, 3.0f) << "an eye's width";
+        EXPECT_GE(eye.Size().y, 3.0f) << "an eye's height";
+    }
+    EXPECT_GE(std::max(right.min.x - left.max.x, left.min.x - right.max.x), 2.0f) << "the eyes apart";
+    const engine::Rect smile = extent("Face", content::kMouthColor, 0);
+    EXPECT_GE(smile.Size().x, 4.0f) << "the smile's width";
+    EXPECT_LT(smile.max.y, std::min(left.min.y, right.min.y) + 1.0f) << "the smile under the eyes";
+
+    // Served: the waiting face gives way to the paying one, whose smile is wider by half at least.
+    for (int run = 0; run < 2; ++run) {
+        SetSlots(1, std::vector<FoodTypes>(8, FoodTypes::Apple));
+        TapPlatform(1);
+        Tap("place:0");
+        Wait(0.8);
+    }
+    ASSERT_EQ(customer.phase, CustomerPhase::Served);
+    EXPECT_FALSE(customer.model->Find("Body/Head/Face")->ActiveSelf());
+    EXPECT_TRUE(customer.model->Find("Body/Head/PayingFace")->ActiveSelf());
+    const engine::Rect wide = extent("PayingFace", content::kMouthColor, 0);
+    EXPECT_GE(wide.Size().x, smile.Size().x * 1.5f) << "a wider smile";
 }
 
 // The furniture leaves out what the camera cannot see where it stands in the market, as the scene

@@ -4,6 +4,7 @@
 // cashier are in view and clear of the controls, and the stalls at the market's top show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
 #include "support/MarketFixture.h"
+#include "support/TierSave.h"
 
 namespace {
 
@@ -37,33 +39,8 @@ const Screen kScreens[] = {{"Phone", {1080, 1920}},
                            {"Tablet", {1080, 1440}},
                            {"Window", {540, 960}}};
 
-// The shelves bought on reaching a tier (the shelves that end the tiers before it), and the
-// shelves in view there: those and the ones whose locks the tier shows.
-int BoughtAt(const content::Tuning& t, int tier) {
-    return tier == 0 ? 0 : t.opendPlatformIndex[static_cast<std::size_t>(tier) - 1];
-}
-int ShownAt(const content::Tuning& t, int tier) {
-    const auto& ends = t.opendPlatformIndex;
-    return tier < static_cast<int>(ends.size()) ? ends[static_cast<std::size_t>(tier)] : static_cast<int>(t.platforms.size());
-}
-
-// The save of a player who has reached `tier`: the rows of the earlier tiers bought, the next row
-// offered, some money, and `places` customer places owned.
-std::map<std::string, engine::StoreValue> SaveAtTier(const content::Tuning& t, int tier, int places) {
-    std::map<std::string, engine::StoreValue> save;
-    const auto put = [&save](const std::string& key, int value) { save[key] = engine::StoreValue::Int(value); };
-    for (const content::PlatformTuning& p : t.platforms) {
-        put("isLocked" + std::to_string(p.id), !p.isLocked || p.id <= BoughtAt(t, tier) ? 0 : 1);
-        put("isOpened" + std::to_string(p.id), p.id <= ShownAt(t, tier) ? 1 : 0);
-    }
-    put("cameraTier", tier);
-    put("money", 10);
-    put("customerSpawnCount", places);
-    const int firstPlaces = t.PlaceCount() - static_cast<int>(t.customerPlaces.size());
-    for (std::size_t j = 0; j < t.customerPlaces.size(); ++j)
-        put("customerOpened" + std::to_string(t.customerPlaces[j].lockId), static_cast<int>(j) + firstPlaces < places ? 1 : 0);
-    return save;
-}
+using testsupport::SaveAtTier;
+using testsupport::ShownAt;
 
 class LayoutTest : public testsupport::MarketFixture, public ::testing::WithParamInterface<std::tuple<int, Screen>> {
 protected:
@@ -170,13 +147,57 @@ TEST_P(LayoutTest, TheCustomersTheirPlacesTheCheckoutAndTheStallsAreInView) {
     const Vec3 feet = cashier->Position() - Vec3(0.0f, t.female.y, 0.0f);
     ExpectClear(feet + Vec3(0.0f, 0.9f, 0.0f), "the cashier");
     ExpectClear(feet + Vec3(0.0f, 1.8f + 5.0f - t.female.y, 0.0f), "the cashier's head at the top of her hop");
-    for (const float side : {-0.25f, 0.25f})
-        EXPECT_TRUE(OnScreen(Project(feet + Vec3(side, 1.2f, 0.0f)))) << "the cashier's side " << side;
+    // All of her, her arms and her ponytail, not only her middle.
+    for (const float side : {-0.45f, 0.45f})
+        for (const float up : {0.9f, 1.6f})
+            EXPECT_TRUE(OnScreen(Project(feet + Vec3(side, up, 0.0f)))) << "the cashier's side " << side << " at " << up;
     // The boardwalk under the customers and the fronts of the stalls behind them.
     const float wait = t.enterPoints[2].z;
     EXPECT_TRUE(OnScreen(Project({0.0f, 0.0f, wait + 1.85f}))) << "the boardwalk's far edge";
     EXPECT_TRUE(OnScreen(Project({0.0f, t.stallAwningFront.y, wait + t.stallAwningFront.x}))) << "the stalls' awnings";
     EXPECT_TRUE(OnScreen(Project({0.0f, 0.85f, wait + 2.7f}))) << "the stalls' counters";
+}
+
+// Customers on their way in and out pass under no part of the interface: a walking figure's head,
+// all along the way from where it comes in to its place and from the checkout out, is off the
+// screen or clear of the top row's parts.
+TEST_P(LayoutTest, CustomersWalkingInAndOutPassUnderNoPartOfTheInterface) {
+    LaunchAtTier();
+    const content::Tuning& t = tuning;
+    std::vector<std::vector<Vec3>> ways;
+    for (std::size_t place = 2; place < t.enterPoints.size(); ++place)
+        ways.push_back({t.enterPoints[0], t.enterPoints[1], t.enterPoints[place]});
+    std::vector<Vec3> out{t.purchasingPoint};
+    out.insert(out.end(), t.exitPoints.begin(), t.exitPoints.end());
+    ways.push_back(out);
+    std::vector<engine::Rect> hud;
+    for (const char* name : {"MoneyCounter", "LevelBacking", "RestartButton", "SettingsButton"}) {
+        engine::Node* node = world->scene.FindNode(name);
+        ASSERT_NE(node, nullptr) << name;
+        hud.push_back(world->ui.ScreenRect(*node->GetComponent<engine::RectTransform>()));
+    }
+    for (const auto& way : ways)
+        for (std::size_t leg = 0; leg + 1 < way.size(); ++leg)
+            for (float along = 0.0f; along <= 1.0f; along += 0.05f) {
+                const Vec3 at = glm::mix(way[leg], way[leg + 1], along);
+                for (const float height : {1.0f, 1.9f}) {  // the middle and the top of the head
+                    const Vec2 p = Project(at + Vec3(0.0f, height, 0.0f));
+                    for (const engine::Rect& part : hud)
+                        EXPECT_FALSE(part.Contains(p)) << "a customer at " << at.x << "," << at.z << " under the top row";
+                }
+            }
+}
+
+// The stalls at the sides are cut by no edge of the screen: beyond its side, or wholly in view.
+TEST_P(LayoutTest, TheSideStallsAreWhollyInViewOrOutOfIt) {
+    LaunchAtTier();
+    const content::Tuning& t = tuning;
+    for (const float side : {-1.0f, 1.0f}) {
+        const Vec2 inner = Project({side * (t.sideStallX - t.sideStallReach.x), 2.05f, 0.0f});
+        const Vec2 outer = Project({side * (t.sideStallX + t.sideStallReach.y), 2.05f, 0.0f});
+        EXPECT_EQ(OnScreen({inner.x, ScreenSize().y * 0.5f}), OnScreen({outer.x, ScreenSize().y * 0.5f}))
+            << "the stalls on the " << (side < 0 ? "left" : "right") << " reach from " << inner.x << " to " << outer.x;
+    }
 }
 
 TEST_P(LayoutTest, TheCameraTellsTheSizeItShows) {
@@ -194,7 +215,7 @@ TEST_P(LayoutTest, TheCameraTellsTheSizeItShows) {
         EXPECT_EQ(camera.orthographicSize, tierSize);
 }
 
-const int kTiers = static_cast<int>(content::MarketTuning().opendPlatformIndex.size()) + 1;
+const int kTiers = testsupport::TierCount(content::MarketTuning());
 
 // A phone turned or a window resized while foods fly: the camera frames the new screen at once,
 // and the foods, the run in flight and the customers go on from where they are in the market, as in
@@ -331,6 +352,26 @@ protected:
     }
 };
 
+// Where a control shows, in CSS px, through the runner's `where`; nothing while it is not shown.
+std::optional<engine::Rect> ControlRect(automation::Automation& runner, const std::string& name) {
+    std::string error;
+    const auto reply = automation::ParseJson(runner.Execute("where button:" + name), error);
+    const JsonValue* rect = reply ? reply->Member("rect") : nullptr;
+    if (!rect || rect->items.size() != 4) return std::nullopt;
+    const Vec2 at(static_cast<float>(rect->items[0].number), static_cast<float>(rect->items[1].number));
+    const Vec2 size(static_cast<float>(rect->items[2].number), static_cast<float>(rect->items[3].number));
+    return engine::Rect{at * kCssPerPixel, (at + size) * kCssPerPixel};
+}
+
+// A part of the interface by its node's name, in CSS px.
+std::optional<engine::Rect> PartRect(engine::World& world, const std::string& name) {
+    engine::Node* node = world.scene.FindNode(name);
+    auto* rect = node && node->ActiveInHierarchy() ? node->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return std::nullopt;
+    const engine::Rect r = world.ui.ScreenRect(*rect);
+    return engine::Rect{r.min * kCssPerPixel, r.max * kCssPerPixel};
+}
+
 bool Overlap(const engine::Rect& a, const engine::Rect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
@@ -377,24 +418,86 @@ TEST_P(SmallPhoneLayout, TargetsAreBigApartClearOfTheInterfaceAndPricesReadable)
         // The interface over the market: its controls and the money counter and the bars.
         engine::World& world = session.world();
         std::vector<std::pair<std::string, engine::Rect>> interface;
-        for (const automation::Control& control : automation::Controls()) {
-            std::string error;
-            const auto reply = automation::ParseJson(runner.Execute(std::string("where button:") + control.name), error);
-            const JsonValue* rect = reply ? reply->Member("rect") : nullptr;
-            if (!rect || rect->items.size() != 4) continue;  // not shown now
-            const Vec2 at(static_cast<float>(rect->items[0].number), static_cast<float>(rect->items[1].number));
-            const Vec2 size(static_cast<float>(rect->items[2].number), static_cast<float>(rect->items[3].number));
-            interface.emplace_back(control.name, engine::Rect{at * kCssPerPixel, (at + size) * kCssPerPixel});
-        }
-        for (const char* name : {"MoneyCounter", "Footer"}) {
-            engine::Node* node = world.scene.FindNode(name);
-            auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr;
-            ASSERT_NE(rect, nullptr) << name;
-            const engine::Rect r = world.ui.ScreenRect(*rect);
-            interface.emplace_back(name, engine::Rect{r.min * kCssPerPixel, r.max * kCssPerPixel});
+        for (const automation::Control& control : automation::Controls())
+            if (const auto rect = ControlRect(runner, control.name)) interface.emplace_back(control.name, *rect);
+        for (const char* name : {"MoneyCounter", "LevelBacking", "Footer"}) {
+            const auto rect = PartRect(world, name);
+            ASSERT_TRUE(rect) << name;
+            interface.emplace_back(name, *rect);
         }
         for (const Shown& t : targets)
             for (const auto& [name, rect] : interface) EXPECT_FALSE(Overlap(t.rect, rect)) << Describe(t) << " under " << name;
+    }
+}
+
+// The HUD on the same phones and tiers: every control a thumb presses at least 44 CSS px each
+// way and 8 CSS px from every other (a slip from the gear lands on neither restart nor a toggle),
+// with the settings closed and open; the bands' parts inside the screen, the foot bar with its
+// round ends; and the open settings over nothing of the market that a player taps.
+TEST_P(SmallPhoneLayout, HudButtonsAreBigApartInsideTheScreenAndTheOpenSettingsCoverNoTarget) {
+    constexpr float kButtonSide = 44.0f;  // CSS px
+    constexpr float kButtonGap = 8.0f;    // CSS px, edge to edge
+    automation::MarketGame game;
+    automation::SessionOptions options;
+    options.echoLog = false;
+    options.screen = Shape().canvas;
+    const auto save = SaveAtTier(tuning, Tier(), tuning.PlaceCount());
+    options.openStore = [save](engine::Log&) { return std::make_unique<engine::MemoryStore>(save); };
+    automation::Session session(options, game);
+    automation::Automation runner(session);
+    runner.Execute("wait 1.5");
+    engine::World& world = session.world();
+    const engine::Rect screen{Vec2(0.0f), Shape().canvas * kCssPerPixel};
+    const auto inside = [&](const engine::Rect& r) {
+        return r.min.x >= screen.min.x && r.min.y >= screen.min.y && r.max.x <= screen.max.x && r.max.y <= screen.max.y;
+    };
+    const auto gap = [](const engine::Rect& a, const engine::Rect& b) {
+        return std::max({b.min.x - a.max.x, a.min.x - b.max.x, b.min.y - a.max.y, a.min.y - b.max.y});
+    };
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "settings open" : "settings closed");
+        if (open) {
+            runner.Execute("tap button:settings");
+            runner.Execute("wait 0.5");
+        }
+        std::vector<std::pair<std::string, engine::Rect>> controls;
+        for (const automation::Control& control : automation::Controls())
+            if (const auto rect = ControlRect(runner, control.name)) controls.emplace_back(control.name, *rect);
+        EXPECT_EQ(controls.size(), open ? 5u : 3u) << "deal, restart and the gear, and the two toggles when open";
+        for (const auto& [name, rect] : controls) {
+            EXPECT_GE(std::min(rect.Size().x, rect.Size().y), kButtonSide) << name << " " << rect.Size().x << "x" << rect.Size().y;
+            EXPECT_TRUE(inside(rect)) << name;
+        }
+        for (std::size_t a = 0; a < controls.size(); ++a)
+            for (std::size_t b = a + 1; b < controls.size(); ++b)
+                EXPECT_GE(gap(controls[a].second, controls[b].second), kButtonGap) << controls[a].first << " and " << controls[b].first;
+        for (const char* name : {"MoneyCounter", "LevelBacking", "Footer", "NextFood", "FoodSlider", "CustomerSlider",
+                                 "CustomerIcon", "DealButton"}) {
+            const auto rect = PartRect(world, name);
+            ASSERT_TRUE(rect) << name;
+            EXPECT_TRUE(inside(*rect)) << name << " at " << rect->min.x << ".." << rect->max.x;
+        }
+        // The round badge and icon at the foot bar's ends lie within its round ends.
+        const engine::Rect footer = *PartRect(world, "Footer");
+        const float round = footer.Size().y * 0.5f;
+        const auto onFooter = [&](Vec2 p) {
+            const Vec2 spine(std::clamp(p.x, footer.min.x + round, footer.max.x - round), footer.Center().y);
+            return glm::distance(p, spine) <= round + 0.01f;
+        };
+        for (const char* name : {"NextFood", "CustomerIcon"}) {
+            const engine::Rect r = *PartRect(world, name);
+            const Vec2 c = r.Center();
+            for (const Vec2 edge : {Vec2(r.min.x, c.y), Vec2(r.max.x, c.y), Vec2(c.x, r.min.y), Vec2(c.x, r.max.y)})
+                EXPECT_TRUE(onFooter(edge)) << name << " reaches past the foot bar at " << edge.x << "," << edge.y;
+        }
+        if (!open) continue;
+        const auto card = PartRect(world, "SettingsCard");
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(inside(*card));
+        std::vector<std::pair<std::string, engine::Rect>> settings{{"the settings card", *card}};
+        for (const auto& control : controls) settings.push_back(control);
+        for (const Shown& t : Targets(runner))
+            for (const auto& [name, rect] : settings) EXPECT_FALSE(Overlap(t.rect, rect)) << Describe(t) << " under " << name;
     }
 }
 

@@ -5,6 +5,8 @@
 // end panel, the settings and the sideways card is drawn where its rectangle is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "RenderFixture.h"
 #include "content/InterfaceArt.h"
 #include "support/InterfaceFixture.h"
+#include "support/TierSave.h"
 #include "support/TempDir.h"
 #include "ui/UprightCard.h"
 
@@ -178,7 +181,7 @@ protected:
         for (Node* n : canvases) n->SetActive(true);
         for (const Node* w : widgets) EXPECT_GT(Changed(with, without, ScreenRect(*w)), 0.08f) << w->name << " is drawn";
     }
-    // A node by its path from a root: "Canvas/GamePanel/Level".
+    // A node by its path from a root: "Canvas/GamePanel/LevelBacking/Level".
     const Node& Named(const std::string& path) {
         const auto slash = path.find('/');
         Node* root = world->scene.FindNode(path.substr(0, slash));
@@ -194,7 +197,7 @@ protected:
 TEST_F(MarketInterfaceRender, AFirstStartDrawsTheHudTheBarsAndTheFirstInstruction) {
     StartDrawn(0);
     ExpectDrawn({&Named("Canvas/GamePanel/MoneyCounter/Coin"), &Named("Canvas/GamePanel/MoneyCounter/Amount/Text"),
-                 &Named("Canvas/GamePanel/Level"), &Named("Canvas/GamePanel/RestartButton"),
+                 &Named("Canvas/GamePanel/LevelBacking/Level"), &Named("Canvas/GamePanel/RestartButton"),
                  &Named("Canvas/Settings/SettingsButton"), &Named("Canvas/GamePanel/FoodSlider"),
                  &Named("Canvas/GamePanel/NextFood"), &Named("Canvas/GamePanel/CustomerIcon"), Tutorial().Text(1),
                  &Named("Tutorial/Hand 1/Picture")});
@@ -206,7 +209,8 @@ TEST_F(MarketInterfaceRender, TheRevealTheEndPanelAndTheOpenSettingsAreDrawn) {
     ExpectDrawn({Ui().dealButton.Get()});
     Tap("button:settings");
     Wait(0.4);
-    ExpectDrawn({&Settings().soundButton->node(), &Settings().vibrationButton->node()});
+    ExpectDrawn({&Settings().soundButton->node(), &Settings().vibrationButton->node(), &Named("Canvas/SettingsCard"),
+                 &Named("Canvas/Settings/SoundButton/Label"), &Named("Canvas/Settings/VibrationButton/Label")});
     Tap("button:settings");
     ServeOne();
     Wait(1.8);
@@ -218,6 +222,55 @@ TEST_F(MarketInterfaceRender, TheRevealTheEndPanelAndTheOpenSettingsAreDrawn) {
     Wait(0.8);
     const auto& fail = Ui().endPanel->fail;
     ExpectDrawn({&fail.self->node(), &fail.mainEmoji->node(), &fail.title->node(), &fail.continueButton->node()});
+}
+
+// The relative luminance of a colour as shown (its sRGB pixels), for contrast.
+float Luminance(const Color& c) {
+    const auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+
+// The level reads on its own wherever it stands, at every tier: the game panel's "Level N" and the
+// main panel's "LEVEL N" each at least 4.5 : 1 against the lightest of what is behind their letters
+// (the picture under their rectangle without them).
+TEST_F(MarketInterfaceRender, TheLevelReadsAgainstWhatIsBehindIt) {
+    const content::Tuning tuning = content::MarketTuning();
+    for (int tier = 0; tier < testsupport::TierCount(tuning); ++tier) {
+        SCOPED_TRACE("tier " + std::to_string(tier));
+        for (const auto& [key, value] : testsupport::SaveAtTier(tuning, tier, tuning.PlaceCount()))
+            store.SetInt(key, static_cast<int>(value.intValue));
+        Launch();
+        world->screenSize = RenderTest::window->FramebufferSize();
+        Frame();  // the main panel, before its fade has begun to show
+        KestoTemplate::MainPanel& main = *Ui().mainPanel;
+        KestoTemplate::GamePanel& game = *Ui().gamePanel;
+        struct Case {
+            const char* name;
+            engine::Text* text;
+            double after;  // seconds on from here
+        };
+        for (const Case c : {Case{"LEVEL N", main.levelText.Get(), 0.0}, Case{"Level N", game.levelText.Get(), 1.2}}) {
+            SCOPED_TRACE(c.name);
+            ASSERT_NE(c.text, nullptr);
+            Wait(c.after);
+            const Picture with = Grab();
+            c.text->node().SetActive(false);
+            const Picture without = Grab();
+            c.text->node().SetActive(true);
+            const Rect r = ScreenRect(c.text->node());
+            float lightest = 0.0f;
+            int letters = 0;
+            for (int y = std::max(0, static_cast<int>(r.min.y)); y < std::min(with.height, static_cast<int>(r.max.y)); ++y)
+                for (int x = std::max(0, static_cast<int>(r.min.x)); x < std::min(with.width, static_cast<int>(r.max.x)); ++x) {
+                    if (glm::distance(Vec3(with.At(x, y)), Vec3(without.At(x, y))) < 0.1f) continue;
+                    ++letters;  // a pixel of the letters or their outline: what is behind it counts
+                    lightest = std::max(lightest, Luminance(without.At(x, y)));
+                }
+            ASSERT_GT(letters, 100) << "the caption draws";
+            const float contrast = (Luminance(c.text->color) + 0.05f) / (lightest + 0.05f);
+            EXPECT_GE(contrast, 4.5f) << c.name << " against a luminance of " << lightest;
+        }
+    }
 }
 
 TEST_F(MarketInterfaceRender, ASidewaysPhoneSeesOnlyTheCard) {

@@ -247,16 +247,26 @@ TEST_F(InterfaceRender, AnOutlineFadesWithItsText) {
     EXPECT_EQ(yellowLeft, 0);
 }
 
+// Inside its letters an outlined text shows its own colour, and, while it fades, only its own
+// colour over what is behind: its outline never darkens it from under the letters (a yellow fading
+// over its dark outline would turn olive).
 TEST_F(InterfaceRender, OutlinedLettersKeepTheirColourInside) {
-    const Color white(1.0f);
+    const Color yellow(1.0f, 1.0f, 0.0f, 1.0f);
     const Color outline(0.0f, 0.0f, 0.0f, 1.0f);
-    for (const float size : {72.0f, 160.0f}) {
+    struct Case {
+        float size;
+        float alpha;
+    };
+    for (const Case c : {Case{72.0f, 1.0f}, Case{160.0f, 1.0f}, Case{160.0f, 0.5f}, Case{160.0f, 0.2f}}) {
     Node& node = AddWidget({0, 0}, {900, 300});
     auto& text = node.AddComponent<engine::Text>();
     text.text = "IIII";  // close letters: each one's outline reaches its neighbours
-    text.fontSize = size;
-    text.color = white;
+    text.fontSize = c.size;
+    text.color = yellow;
+    text.color.a = c.alpha;
     text.outlineColor = outline;
+    const Color inside = Opaque(glm::mix(Vec3(kBackground), Vec3(yellow), c.alpha));
+    const float size = c.size;
     Frame();
     const Rect r = ScreenRectOf(node);
     const float pixelSize = text.fontSize * world->ui.ScaleFactor();
@@ -267,8 +277,8 @@ TEST_F(InterfaceRender, OutlinedLettersKeepTheirColourInside) {
     for (const auto& glyph : layout.quads) {
         const Vec2 middle = origin + (glyph.min + glyph.max) * 0.5f;
         const Color pixel = PixelAtScreen(middle);
-        EXPECT_TRUE(Near(pixel, white, 0.1f)) << "size " << size << ", inside a letter at " << middle.x << ": "
-                                              << Describe(pixel);
+        EXPECT_TRUE(Near(pixel, inside, 0.05f)) << "size " << size << " at alpha " << c.alpha << ", inside a letter at "
+                                                << middle.x << ": " << Describe(pixel) << " for " << Describe(inside);
     }
     world->Destroy(&node);
     Frame();

@@ -148,6 +148,27 @@ TEST_F(MarketRenderTest, TheFirstStartShowsTheBoardAsTheSceneHasIt) {
     EXPECT_GT(Distance(shelf, Lit(kind)), 0.1f);
 }
 
+// A shelf for sale stands as a covered stall: its canvas cover shows over most of where the shelf
+// will stand (the price sign, its padlock and the ropes over the rest), clearly another thing
+// than the open shelves' wood beside it.
+TEST_F(MarketRenderTest, AShelfForSaleStandsCoveredWhereTheShelfWillBe) {
+    LaunchDrawn();
+    PlatformController& forSale = Platform(4);
+    ASSERT_TRUE(forSale.isLocked);
+    ASSERT_TRUE(forSale.lockModel->ActiveInHierarchy());
+    const Vec3 nearEnd = forSale.node().Position();
+    const auto canvas = [](const Color& c) { return c.b > c.r + 0.12f && c.b > c.g; };
+    int covered = 0, points = 0, woodCovered = 0;
+    for (float x = -0.35f; x <= 0.351f; x += 0.175f)
+        for (float z = 0.3f; z <= 4.45f; z += 0.25f) {
+            ++points;
+            if (canvas(Pixel(Screen(nearEnd + Vec3(x, 0.62f, z))))) ++covered;
+            if (canvas(Pixel(Screen(Platform(3).node().Position() + Vec3(x, 0.55f, z))))) ++woodCovered;
+        }
+    EXPECT_GT(covered, points * 6 / 10) << covered << " of " << points << " points show the cover";
+    EXPECT_EQ(woodCovered, 0) << "the open shelf beside it shows none";
+}
+
 TEST_F(MarketRenderTest, ASelectedRunGlowsAndOthersDoNot) {
     LaunchDrawn();
     // Just past the right edge of a food's outline on screen: the rim of the highlight lies there.

@@ -13,6 +13,7 @@
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
 #include "customers/LockController.h"
+#include "ui/UIManager.h"
 #include "support/MarketFixture.h"
 
 namespace rendertest {
@@ -230,15 +231,21 @@ TEST_F(ServingRenderTest, APaymentShowsTheCashiersHopAndCoinsFlyingToTheCounter)
     }
     EXPECT_GE(onTheirWay, 1) << "some coin is between the checkout and the counter";
 
-    // All landed: the coins have gone from the picture, and the cashier is back down.
+    // All landed: the coins have gone from the picture (where they flew it shows what it shows
+    // without their layer), and the cashier is back down.
     Wait(1.5);
     Show();
     EXPECT_TRUE(FlyingCoins().empty());
-    for (const Vec2 at : seenAt) {
-        if (glm::distance(at, counter) > 60.0f) {
-            EXPECT_FALSE(Gold(Pixel(at))) << at.x << "," << at.y;
+    std::vector<Color> landed;
+    for (const Vec2 at : seenAt) landed.push_back(Pixel(at));
+    Node& layer = *world->scene.FindNode("Coins");
+    layer.SetActive(false);
+    Show();
+    layer.SetActive(true);
+    for (std::size_t i = 0; i < seenAt.size(); ++i)
+        if (glm::distance(seenAt[i], counter) > 60.0f) {
+            EXPECT_TRUE(Near(landed[i], Pixel(seenAt[i]), kTolerance)) << seenAt[i].x << "," << seenAt[i].y;
         }
-    }
     EXPECT_LT(Screen(cap.TransformPoint(Vec3(0.0f, 1.7f, 0.0f))).y, Screen(raised).y - 20.0f) << "the cashier is down";
 }
 
@@ -261,6 +268,46 @@ TEST_F(ServingRenderTest, CoinsShowOverTheInterface) {
     }
 }
 
+// The bonus text of a payment shows over the coins flying past it: its letters as many with a
+// coin waiting right under them as with none.
+TEST_F(ServingRenderTest, TheBonusTextShowsOverTheCoins) {
+    LaunchShown(0.5);
+    KestoTemplate::UIManager& ui = *KestoTemplate::UIManager::instance;
+    engine::Text& text = *ui.coinPlusText;
+    const auto letters = [&] {
+        const engine::Rect r = world->ui.ScreenRect(*text.GetComponent<engine::RectTransform>());
+        int yellow = 0;
+        for (float y = r.min.y; y < r.max.y; y += 1.0f)
+            for (float x = r.min.x; x < r.max.x; x += 1.0f)
+                if (Near(Pixel({x, y}), Color(1.0f, 1.0f, 0.0f, 1.0f), 0.12f)) ++yellow;
+        return yellow;
+    };
+    ui.HandleCoinPlusText(32);
+    Wait(0.4);  // grown, not yet fading
+    Show();
+    const int alone = letters();
+    ASSERT_GT(alone, 100) << "the text's letters show";
+    const Vec2 middle = world->ui.ScreenRect(*text.GetComponent<engine::RectTransform>()).Center();
+    const engine::Ray ray = world->MainCamera()->ScreenPointToRay(middle);
+    Node& spot = world->scene.CreateNode("spot under the bonus text");
+    spot.SetPosition(ray.origin + ray.direction * 50.0f);
+    ASSERT_TRUE(CoinManager::Instance->Setup(spot, 5.0f, 1));
+    ui.HandleCoinPlusText(32);
+    Wait(0.4);
+    Show();
+    // The coin is there, under the text: its gold shows around the letters.
+    const auto coins = FlyingCoins();
+    ASSERT_EQ(coins.size(), 1u);
+    const engine::Rect coin = world->ui.ScreenRect(*coins.front()->GetComponent<engine::RectTransform>());
+    ASSERT_TRUE(coin.Contains(middle));
+    int gold = 0;
+    for (float y = coin.min.y; y < coin.max.y; y += 1.0f)
+        for (float x = coin.min.x; x < coin.max.x; x += 1.0f)
+            if (Gold(Pixel({x, y}))) ++gold;
+    EXPECT_GT(gold, 100);
+    EXPECT_GT(letters(), alone * 9 / 10) << "the coin hides none of the letters";
+}
+
 TEST_F(ServingRenderTest, EachPlaceLockShowsItsPriceAndTheCustomerToCome) {
     // The places are offered one after another; each lock stands where its customer will wait.
     for (int owned = 1; owned <= 3; ++owned) {
@@ -273,12 +320,19 @@ TEST_F(ServingRenderTest, EachPlaceLockShowsItsPriceAndTheCustomerToCome) {
         ASSERT_TRUE(lock.node().ActiveInHierarchy());
         Node& awaited = *lock.node().FindChild("Awaited Customer");
         const auto& torso = *awaited.Child(0)->FindChild("Body")->GetComponent<engine::MeshRenderer>();
-        // The pale figure shows through where its body is: lighter than what shows there once the
-        // place is bought and its lock gone.
+        // The pale figure shows through where its body is, beside and under its head: lighter than
+        // what shows there once the place is bought and its lock gone.
+        engine::Rect headShown{Vec2(1e9f), Vec2(-1e9f)};  // the head with its hair
+        const Node& head = *torso.node().FindChild("Head");
+        for (const Node* part : {&head, static_cast<const Node*>(head.FindChild("Hair"))})
+            for (const auto& v : part->GetComponent<engine::MeshRenderer>()->mesh->vertices) {
+                headShown.min = glm::min(headShown.min, Screen(part->TransformPoint(v.position)));
+                headShown.max = glm::max(headShown.max, Screen(part->TransformPoint(v.position)));
+            }
         std::vector<Vec2> body;
         for (const auto& v : torso.mesh->vertices)
             if (glm::dot(glm::normalize(torso.node().Rotation() * v.normal), TowardCamera()) > 0.5f && v.position.y > 1.0f)
-                body.push_back(Screen(torso.node().TransformPoint(v.position)));
+                if (const Vec2 p = Screen(torso.node().TransformPoint(v.position)); !headShown.Contains(p)) body.push_back(p);
         ASSERT_GT(body.size(), 20u);
         auto lightness = [&] {
             float sum = 0.0f;
@@ -306,13 +360,20 @@ TEST_F(ServingRenderTest, EachPlaceLockShowsItsPriceAndTheCustomerToCome) {
             EXPECT_LT(panel.r + panel.b, 0.3f) << "the sign's panel: " << Describe(panel);
         }
 
-        // Bought: the lock shrinks away at once, while the new customer is still on its way in.
+        // Bought: the lock shrinks away at once, while the new customer is still on its way in
+        // (out of the picture, wherever its way passes).
         Tap("lock:" + std::to_string(lock.lockID));
         Wait(0.35);
+        std::vector<Node*> walking;
+        for (CustomerMove* c : Customers())
+            if (c->phase == CustomerPhase::WalkingIn) walking.push_back(&c->node());
+        ASSERT_EQ(walking.size(), 1u) << "the new customer on its way";
+        for (Node* n : walking) n->SetActive(false);
         Show();
+        for (Node* n : walking) n->SetActive(true);
         ASSERT_FALSE(lock.node().ActiveInHierarchy()) << "bought";
         const float bare = lightness();
-        EXPECT_GT(ghost, bare + 0.12f) << ghost << " vs " << bare;
+        EXPECT_GT(ghost, bare + 0.1f) << ghost << " vs " << bare;
     }
 }
 

@@ -41,7 +41,9 @@ TEST_F(SettingsTest, AFreshStartHasBothOnAndTheToggleClosedInsideTheGear) {
 
 TEST_F(SettingsTest, TheGearSlidesTheTogglesOutAndTucksThemAwayUnderItself) {
     StartWith(0);
-    const Vec2 soundOpen(0.0f, -132.0f);  // as the interface lays it out
+    // Its place as the interface lays it out, clear of the gear.
+    const Vec2 soundOpen = Settings().SoundOpenPosition();
+    EXPECT_GT(glm::distance(soundOpen, Settings().settingsButton->anchoredPosition), Settings().settingsButton->sizeDelta.x);
     Tap("button:settings");
     EXPECT_TRUE(Settings().IsOpen());
     Wait(0.15);
