@@ -32,44 +32,50 @@ namespace words {
 // The guide's five instructions, in order: what each step leads the player to do.
 const char* const kTutorial[5] = {
     // TRANSLATORS: the first game's first instruction, over the foot of the screen while a hand
-    // points at a shelf; ROOM_TUTORIAL
+    // points at a shelf; room: two lines of about 32 letters
     engine::N_("Tap a shelf to pick up fruit"),
-    // TRANSLATORS: the first game's second instruction, once a shelf's fruit is picked up; the
-    // hand points at another shelf; ROOM_TUTORIAL
+    // TRANSLATORS: the first game's second instruction, once a shelf's fruit is picked up; the hand
+    // points at another shelf; room: two lines of about 32 letters
     engine::N_("Tap another shelf to move it"),
-    // TRANSLATORS: the first game's third instruction, once the fruit has moved: pick up the
-    // same fruit again; ROOM_TUTORIAL
+    // TRANSLATORS: the first game's third instruction, once the fruit has moved: pick up the same
+    // fruit again; room: two lines of about 32 letters
     engine::N_("Now pick them up again"),
     // TRANSLATORS: the first game's fourth instruction; the hand points at the waiting customer,
-    // who takes the fruit picked up; ROOM_TUTORIAL
+    // who takes the fruit picked up; room: two lines of about 32 letters
     engine::N_("Tap the customer to sell them"),
     // TRANSLATORS: the first game's last instruction, under the deal button (its word "DEAL" as
-    // translated for the button); ROOM_TUTORIAL
+    // translated for the button); room: two lines of about 32 letters
     engine::N_("Tap DEAL for more fruit"),
 };
 // TRANSLATORS: the deal button's word, in capitals: it brings a fresh run of fruit onto every
-// shelf; ROOM_DEAL
+// shelf; room: one line of about 7 capitals, or 10 drawn smaller
 const char* const kDeal = engine::N_("DEAL");
-// TRANSLATORS: the name of the sound's toggle, beside its icon on the settings' card; ROOM_SOUND
+// TRANSLATORS: the name of the sound's toggle, beside its icon on the settings' card; room: one
+// line of about 6 letters, or 9 drawn smaller
 const char* const kSound = engine::N_("Sound");
-// TRANSLATORS: the name of the vibration's toggle (the phone's buzz as foods land and coins
-// come), beside its icon on the settings' card; ROOM_VIBRATION
+// TRANSLATORS: the name of the vibration's toggle (the phone's buzz as foods land and coins come),
+// beside its icon on the settings' card; room: one line of about 9 letters, or 13 drawn smaller
 const char* const kVibration = engine::N_("Vibration");
-// TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level won; ROOM_END_TITLE
+// TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level won; room: one line of
+// about 12 capitals, or 18 drawn smaller
 const char* const kWellDone = engine::N_("WELL DONE!");
-// TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level lost; ROOM_END_TITLE
+// TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level lost; room: one line
+// of about 12 capitals, or 18 drawn smaller
 const char* const kOhNo = engine::N_("OH NO!");
-// TRANSLATORS: the end panel's button after a level won, in capitals; ROOM_WORD_BUTTON
+// TRANSLATORS: the end panel's button after a level won, in capitals; room: one line of about 10
+// capitals, or 14 drawn smaller (the word grows and shrinks as it breathes)
 const char* const kNextLevel = engine::N_("NEXT LEVEL");
-// TRANSLATORS: the end panel's button after a level lost, in capitals; ROOM_WORD_BUTTON
+// TRANSLATORS: the end panel's button after a level lost, in capitals; room: one line of about 10
+// capitals, or 14 drawn smaller (the word grows and shrinks as it breathes)
 const char* const kTryAgain = engine::N_("TRY AGAIN");
-// TRANSLATORS: the title of the card that shows a fruit or vegetable the market has just begun
-// to sell, in big capitals; ROOM_NEW_FOOD
+// TRANSLATORS: the title of the card that shows a fruit or vegetable the market has just begun to
+// sell, in big capitals; room: one line of about 11 capitals, or 16 drawn smaller
 const char* const kNewFood = engine::N_("NEW FOOD!");
-// TRANSLATORS: the button that closes the new food's card, in capitals; ROOM_WORD_BUTTON
+// TRANSLATORS: the button that closes the new food's card, in capitals; room: one line of about 12
+// capitals, or 17 drawn smaller
 const char* const kContinue = engine::N_("CONTINUE");
-// TRANSLATORS: under a picture of a phone turning, on the card that covers the game while the
-// phone is held sideways; ROOM_UPRIGHT
+// TRANSLATORS: under a picture of a phone turning, on the card that covers the game while the phone
+// is held sideways; room: two lines of about 30 letters
 const char* const kTurnUpright = engine::N_("Turn your phone upright to play");
 }  // namespace words
 
@@ -124,11 +130,13 @@ engine::Image& Plate(Node& node, const Color& color, float radius) {
     return image;
 }
 
+// A text on one line; one that may take more says so (maxLines).
 engine::Text& Words(Node& node, const std::string& words, float size, const Color& color = kWhite,
                     const Color& outline = kInkOutline) {
     auto& text = node.AddComponent<engine::Text>();
     text.text = words;
     text.fontSize = size;
+    text.maxLines = 1;
     text.color = color;
     text.outlineColor = outline;
     return text;
@@ -389,7 +397,11 @@ KestoTemplate::EndPanelContainer EndContainer(World& world, Node& panel, KestoTe
     c.emojies.assign(std::begin(faces), std::end(faces));
     c.mainEmoji = &Picture(face, faces[0]);
     engine::Button& button = WordButton(world, "Button", card, {0.0f, -300.0f}, world.texts.Tr(success ? words::kNextLevel : words::kTryAgain));
-    button.node().FindChild("Label")->AddComponent<KestoTemplate::BlinkText>();  // the way on, breathing
+    // The way on, breathing: its word grows and shrinks, so it has the room it grows into.
+    Node& label = *button.node().FindChild("Label");
+    label.AddComponent<KestoTemplate::BlinkText>();
+    const Vec2 buttonSize = button.GetComponent<RectTransform>()->sizeDelta;
+    label.GetComponent<RectTransform>()->Place(kMiddle, {0.0f, 0.0f}, buttonSize / KestoTemplate::BlinkText::kGrownScale);
     c.self = card.GetComponent<RectTransform>();
     c.title = &ribbon;
     c.continueButton = button.GetComponent<RectTransform>();
@@ -443,7 +455,7 @@ void BuildUprightCard(World& world) {
     auto& upright = canvas.AddComponent<UprightCard>();
     Node& card = Shade(world, "Card", canvas, {0.17f, 0.36f, 0.22f, 1.0f});
     Picture(Widget(world, "Phone", card, kMiddle, {0.0f, 130.0f}, {420.0f, 420.0f}), InterfacePictures().turnPhone);
-    Words(Widget(world, "Words", card, kMiddle, {0.0f, -210.0f}, {1000.0f, 200.0f}), world.texts.Tr(words::kTurnUpright), 68.0f);
+    Words(Widget(world, "Words", card, kMiddle, {0.0f, -210.0f}, {1000.0f, 200.0f}), world.texts.Tr(words::kTurnUpright), 68.0f).maxLines = 2;
     card.SetActive(false);
     upright.card = &card;
 }
@@ -501,8 +513,9 @@ void BuildTutorial(World& world, const InterfaceParts& /*parts*/) {
     std::array<Handle<Node>, 5> texts;
     for (int k = 0; k < 5; ++k) {
         const float y = k < 4 ? 404.0f : 262.0f;
-        Node& text = Widget(world, "Text " + std::to_string(k + 1), canvas, kBottom, {0.0f, y}, {1000.0f, 110.0f});
-        Words(text, world.texts.Tr(words::kTutorial[k]), 48.0f);
+        // As wide as the narrowest phone holds at the top of its pulse: a longer one takes two lines.
+        Node& text = Widget(world, "Text " + std::to_string(k + 1), canvas, kBottom, {0.0f, y}, {750.0f, 110.0f});
+        Words(text, world.texts.Tr(words::kTutorial[k]), 48.0f).maxLines = 2;
         text.SetActive(false);
         texts[static_cast<std::size_t>(k)] = &text;
     }

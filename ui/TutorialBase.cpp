@@ -68,7 +68,7 @@ void TutorialSample::ShowTutorial() {
         handRect->node().SetEulerAngles({0.0f, 0.0f, 30.0f});
     }
     // TRANSLATORS: the sample tutorial's instruction, in capitals across the middle of the screen;
-    // ROOM_SAMPLE
+    // room: one line of about 21 capitals
     if (instructionText) instructionText->text = world().texts.Tr("TAP & HOLD TO CONTROL");
     engine::TweenManager& tweens = world().tweens;
     if (textRect) tweens.Scale(textRect->node(), Vec3(1.1f), 2.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
