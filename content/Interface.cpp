@@ -397,11 +397,11 @@ KestoTemplate::EndPanelContainer EndContainer(World& world, Node& panel, KestoTe
     c.emojies.assign(std::begin(faces), std::end(faces));
     c.mainEmoji = &Picture(face, faces[0]);
     engine::Button& button = WordButton(world, "Button", card, {0.0f, -300.0f}, world.texts.Tr(success ? words::kNextLevel : words::kTryAgain));
-    // The way on, breathing: its word grows and shrinks, so it has the room it grows into.
+    // The way on, breathing: its word grows and shrinks, and keeps the room it grows into.
     Node& label = *button.node().FindChild("Label");
     label.AddComponent<KestoTemplate::BlinkText>();
-    const Vec2 buttonSize = button.GetComponent<RectTransform>()->sizeDelta;
-    label.GetComponent<RectTransform>()->Place(kMiddle, {0.0f, 0.0f}, buttonSize / KestoTemplate::BlinkText::kGrownScale);
+    label.GetComponent<engine::Text>()->maxLineWidth =
+        button.GetComponent<RectTransform>()->sizeDelta.x / KestoTemplate::BlinkText::kGrownScale;
     c.self = card.GetComponent<RectTransform>();
     c.title = &ribbon;
     c.continueButton = button.GetComponent<RectTransform>();
@@ -513,9 +513,12 @@ void BuildTutorial(World& world, const InterfaceParts& /*parts*/) {
     std::array<Handle<Node>, 5> texts;
     for (int k = 0; k < 5; ++k) {
         const float y = k < 4 ? 404.0f : 262.0f;
-        // As wide as the narrowest phone holds at the top of its pulse: a longer one takes two lines.
-        Node& text = Widget(world, "Text " + std::to_string(k + 1), canvas, kBottom, {0.0f, y}, {750.0f, 110.0f});
-        Words(text, world.texts.Tr(words::kTutorial[k]), 48.0f).maxLines = 2;
+        Node& text = Widget(world, "Text " + std::to_string(k + 1), canvas, kBottom, {0.0f, y}, {1000.0f, 110.0f});
+        auto& instruction = Words(text, world.texts.Tr(words::kTutorial[k]), 48.0f);
+        // No line wider than the narrowest phone (980 units across) holds at the top of its pulse:
+        // a longer instruction takes two lines.
+        instruction.maxLines = 2;
+        instruction.maxLineWidth = 980.0f / TutorialManager::kPulseScale;
         text.SetActive(false);
         texts[static_cast<std::size_t>(k)] = &text;
     }

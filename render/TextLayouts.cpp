@@ -1,8 +1,6 @@
 // Kept text layouts, made again only when what they show changes.
 #include "render/TextLayouts.h"
 
-#include "render/TextFit.h"
-
 namespace render {
 
 const TextLayout& TextLayouts::Layout(engine::ObjectId owner, std::string_view text, float size, float maxWidth,
@@ -21,21 +19,24 @@ const TextLayout& TextLayouts::Layout(engine::ObjectId owner, std::string_view t
     return kept.layout;
 }
 
-float TextLayouts::FittedSize(engine::ObjectId owner, std::string_view text, float size, engine::Vec2 room, int lines) {
+TextFit TextLayouts::Fit(engine::ObjectId owner, std::string_view text, float size, engine::Vec2 room, int lines,
+                         float widest) {
     const std::uint64_t key = (static_cast<std::uint64_t>(owner.index) << 32) | owner.generation;
     Entry& kept = kept_.try_emplace(key).first->second;
     kept.used = true;
     // The room comes from a rectangle and its scale: rounded, so that a text being scaled by a
     // tween is not fitted again for the last bits of each frame's figures.
     room = glm::round(room * 64.0f) / 64.0f;
-    if (kept.fitted <= 0.0f || kept.fitText != text || kept.fitSize != size || kept.fitRoom != room || kept.fitLines != lines) {
+    if (kept.fit.size <= 0.0f || kept.fitText != text || kept.fitSize != size || kept.fitRoom != room ||
+        kept.fitLines != lines || kept.fitWidest != widest) {
         kept.fitText.assign(text);
         kept.fitSize = size;
         kept.fitRoom = room;
         kept.fitLines = lines;
-        kept.fitted = render::FittedSize(*font_, text, size, room, lines);
+        kept.fitWidest = widest;
+        kept.fit = FitText(*font_, text, size, room, lines, widest);
     }
-    return kept.fitted;
+    return kept.fit;
 }
 
 void TextLayouts::Forget() {

@@ -12,6 +12,7 @@
 
 #include "engine/Object.h"
 #include "render/Font.h"
+#include "render/TextFit.h"
 
 namespace render {
 
@@ -23,9 +24,8 @@ public:
     // call for the same owner or the next Forget.
     const TextLayout& Layout(engine::ObjectId owner, std::string_view text, float size, float maxWidth,
                              LineAlign align);
-    // The size `owner`'s text is drawn at to fit its room, as FittedSize (TextFit.h) finds it, kept
-    // like its layout.
-    float FittedSize(engine::ObjectId owner, std::string_view text, float size, engine::Vec2 room, int lines);
+    // How `owner`'s text fits its room, as FitText (TextFit.h) finds it, kept like its layout.
+    TextFit Fit(engine::ObjectId owner, std::string_view text, float size, engine::Vec2 room, int lines, float widest);
     // Gives back the layouts not asked for since the previous Forget.
     void Forget();
 
@@ -41,7 +41,8 @@ private:
         float fitSize = 0.0f;
         engine::Vec2 fitRoom{0.0f};
         int fitLines = 0;
-        float fitted = 0.0f;
+        float fitWidest = 0.0f;
+        TextFit fit;
         bool used = false;
     };
 

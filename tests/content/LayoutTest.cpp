@@ -565,10 +565,11 @@ protected:
             const Vec2 room = r.Size() / scale;
             TextPlace place;
             place.words = text->text;
-            const float size = render::FittedSize(*font, text->text, text->fontSize, room, text->maxLines);
-            place.fit = size / text->fontSize;
-            place.fits = render::Fits(*font, text->text, size, room, text->maxLines);
-            const render::TextLayout layout = font->Layout(text->text, size * scale, r.Size().x);
+            const render::TextFit fit = render::FitText(*font, text->text, text->fontSize, room, text->maxLines, text->maxLineWidth);
+            place.fit = fit.size / text->fontSize;
+            place.fits = fit.fits;
+            const float wrap = fit.narrower ? std::min(r.Size().x, text->maxLineWidth * scale) : r.Size().x;
+            const render::TextLayout layout = font->Layout(text->text, fit.size * scale, wrap);
             const float left = text->align == engine::TextAlign::Left    ? r.min.x
                                : text->align == engine::TextAlign::Right ? r.max.x - layout.width
                                                                           : r.Center().x - layout.width * 0.5f;
