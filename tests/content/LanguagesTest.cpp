@@ -45,6 +45,14 @@ TEST(Languages, EnglishAndEveryTranslatorsFileAreBuiltIn) {
     EXPECT_EQ(content::TextsIn("xx").Tr("DEAL"), "DEAL");
 }
 
+// The guide's last instruction names the deal button by the word the button shows.
+TEST(Languages, TheGuideNamesTheDealButtonByItsWord) {
+    for (const std::string& code : content::LanguageCodes()) {
+        const engine::Texts texts = content::TextsIn(code);
+        EXPECT_NE(texts.Tr("Tap DEAL for more fruit").find(texts.Tr("DEAL")), std::string::npos) << code;
+    }
+}
+
 TEST(Languages, APlayersFirstLanguageTheGameHasIsChosenByLanguageThenRegion) {
     struct Case {
         std::vector<std::string> wanted;
