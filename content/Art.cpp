@@ -56,14 +56,31 @@ Art BuildArt() {
 
 namespace art {
 
+std::vector<std::weak_ptr<const engine::Texture>>& Painted() {
+    static std::vector<std::weak_ptr<const engine::Texture>> pictures;
+    return pictures;
+}
+
 engine::TextureRef Later(const std::string& name, int width, int height, std::function<engine::TextureRef()> paint) {
     auto texture = std::make_shared<engine::Texture>();
     texture->name = name;
     texture->width = width;
     texture->height = height;
     texture->painter = [paint = std::move(paint)](std::vector<std::uint8_t>& rgba) { rgba = paint()->Pixels(); };
+    Painted().push_back(texture);
     return texture;
 }
+
+}  // namespace art
+
+std::vector<engine::TextureRef> PaintedPictures() {
+    std::vector<engine::TextureRef> pictures;
+    for (const auto& picture : art::Painted())
+        if (engine::TextureRef alive = picture.lock()) pictures.push_back(std::move(alive));
+    return pictures;
+}
+
+namespace art {
 
 }  // namespace art
 

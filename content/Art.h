@@ -2,6 +2,8 @@
 // The look of the market, made in code: meshes for the food kinds, the shelves, the locks and the
 // market around them, and the pictures the interface shows. Built once and shared.
 
+#include <vector>
+
 #include "board/FoodTypes.h"
 #include "engine/Graphics.h"
 
@@ -32,6 +34,10 @@ struct Art {
 };
 
 const Art& MarketArt();
+// Every picture of the market's and the interface's art made so far, each painted when first
+// drawn (or handed its pixels before: the web game paints them in a worker); by name and size,
+// another copy of the game's art has the same.
+std::vector<engine::TextureRef> PaintedPictures();
 const engine::Color& FoodColor(FoodTypes kind);
 
 // The game's icon for a phone's home screen, `size` pixels square: a banana on the market's stone

@@ -343,6 +343,10 @@ engine::MeshRef LevelMesh(int level) {
 
 std::string LevelLayoutPath(int level) { return "levels/level-" + std::to_string(level); }
 
+void PrepareLevelLayout(int level) {
+    if (level >= 1 && level <= kLevelLayoutCount) LevelMesh(level);
+}
+
 const std::vector<ClearArea>& LevelClearAreas() {
     static const std::vector<ClearArea> areas = [] {
         const Tuning t = MarketTuning();

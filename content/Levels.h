@@ -16,6 +16,8 @@ inline constexpr int kLevelLayoutCount = 10;
 
 std::string LevelLayoutPath(int level);  // "levels/level-<level>"
 void RegisterLevels(engine::World& world);
+// Makes the decoration of a layout ahead of its first copy (a start that spreads its work).
+void PrepareLevelLayout(int level);
 
 // The ground kept clear of decoration, in world x and z: the shelves and their locks with a margin,
 // the customers' lane and the checkout.

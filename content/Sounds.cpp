@@ -132,7 +132,7 @@ public:
     std::vector<float> Take() { return std::move(samples_); }
 
 private:
-    static constexpr int kPiece = 4096;  // samples of a voice between looks at the clock
+    static constexpr int kPiece = 1024;  // samples of a voice between looks at the clock
 
     struct Job {
         enum class Kind { Voice, Noise } kind = Kind::Voice;
@@ -189,7 +189,7 @@ private:
     // The finish, a piece at a time: a loop's tail folded onto its start (or the fades at both
     // ends), then the loudest sample found, then every sample scaled; true once it is done.
     bool FinishPiece() {
-        const std::size_t piece = 16 * kPiece;
+        const std::size_t piece = 32 * kPiece;
         const std::size_t end = std::min(samples_.size(), finishAt_ + piece);
         switch (finishStage_) {
             case 0:
@@ -434,6 +434,32 @@ std::shared_ptr<const engine::AudioClip> EffectClip(const std::string& name) {
 }
 
 std::shared_ptr<const engine::AudioClip> NewClip(const std::string& name) { return Make(name); }
+
+std::vector<std::string> SoundsNotMade() {
+    std::vector<std::string> names;
+    for (const std::shared_ptr<Making>& making : Pending()) {
+        const std::shared_ptr<engine::AudioClip> clip = making->clip.lock();
+        if (!clip || clip->Made()) continue;
+        if (std::find(names.begin(), names.end(), clip->name) == names.end()) names.push_back(clip->name);
+    }
+    return names;
+}
+
+int TakeMadeSound(const std::string& name, const std::vector<float>& samples) {
+    int took = 0;
+    auto& pending = Pending();
+    for (auto it = pending.begin(); it != pending.end();) {
+        const std::shared_ptr<engine::AudioClip> clip = (*it)->clip.lock();
+        if (clip && !clip->Made() && clip->name == name && (*it)->synth.FinalSize() == samples.size()) {
+            clip->samples = samples;
+            clip->synth = nullptr;
+            ++took;
+        }
+        if (!clip || clip->Made()) it = pending.erase(it);
+        else ++it;
+    }
+    return took;
+}
 
 bool MakeSoundsAhead(double seconds) {
     const Clock::time_point until =

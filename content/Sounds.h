@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Audio.h"
 
@@ -23,7 +24,13 @@ std::shared_ptr<const engine::AudioClip> MusicClip();
 std::shared_ptr<const engine::AudioClip> NewClip(const std::string& name);
 
 // Makes the samples of clips not made yet, in the order they were handed out, for about `seconds`
-// (the clock is looked at every few thousand samples); true once every clip is made.
+// (the clock is looked at every thousand samples or so); true once every clip is made.
 bool MakeSoundsAhead(double seconds);
+
+// The names of the clips handed out and not made yet, in the order they were handed out, each once.
+std::vector<std::string> SoundsNotMade();
+// Samples made elsewhere (another copy of the game, in a worker, from NewClip(name)) for every
+// clip of that name not made yet; the clips of that length take them. How many took them.
+int TakeMadeSound(const std::string& name, const std::vector<float>& samples);
 
 }  // namespace content

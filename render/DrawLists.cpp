@@ -151,7 +151,7 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
         instance.normal2 = normal[2];
         instance.color = material.color;
         instance.params = Vec4(HueShiftOf(material), material.shading == engine::Shading::Lit ? 1.0f : 0.0f, 0.0f, 0.0f);
-        const GLuint texture = material.texture ? gpu.TextureFor(material.texture) : 0;
+        const GLuint texture = material.texture ? gpu.TextureName(material.texture) : 0;
         const BatchKey key{mesh, texture};
         ++stats.meshInstances;
         stats.triangles += mesh->indexCount / 3;
@@ -159,7 +159,7 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
         // Opaque meshes come from the pool; the rest are drawn instanced from their own buffers.
         const bool seeThrough = material.transparent || material.color.a < 0.999f;
         const bool fromPool = !seeThrough && !mesh->morphed && MeshPool::Takes(instance.model);
-        if (!fromPool) gpu.NeedBuffers(*mesh);
+        if (!fromPool) gpu.WantBuffers(*mesh);
         if (seeThrough) {
             const float depth = (view * Vec4(Vec3(instance.model[3]), 1.0f)).z;
             seeThrough_.push_back({depth, key, instance});
@@ -170,7 +170,7 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
         }
 
         if (const engine::HighlightEffect* effect = HighlightOf(renderer)) {
-            gpu.NeedBuffers(*mesh);
+            gpu.WantBuffers(*mesh);
             Instance rim = instance;
             rim.color = effect->color;
             rim.params = Vec4(effect->width, 0.0f, 0.0f, 0.0f);

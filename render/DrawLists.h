@@ -77,7 +77,8 @@ struct FrameStats;
 
 class DrawLists {
 public:
-    // The scene as `camera` sees it; uploads what has not been drawn before.
+    // The scene as `camera` sees it. Sends nothing: what has not been drawn before is only named
+    // to `gpu`, whose Send sends it before anything is drawn.
     void Gather(const engine::World& world, const engine::Camera& camera, GpuResources& gpu, std::int64_t frame,
                 FrameStats& stats);
     // Drops the batches of meshes not drawn since `frame`.

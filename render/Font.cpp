@@ -3,6 +3,7 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -144,20 +145,71 @@ bool Font::Bake(std::string* error, Fill fill) {
 
 void Font::FillGlyph(const Glyph& g) const {
     if (g.filled) return;
-    g.filled = true;
-    --unfilled_;
     int w = 0, h = 0, xoff = 0, yoff = 0;
     unsigned char* pixels = stbtt_GetGlyphSDF(&metrics_->info, metrics_->scale, g.index, kPadding, kOnEdge,
                                               kDistanceScale, &w, &h, &xoff, &yoff);
-    if (!pixels) return;
+    if (!pixels) {
+        g.filled = true;
+        --unfilled_;
+        return;
+    }
     // The atlas keeps the bottom row first; stb's bitmap has its top row first.
     for (int row = 0; row < h && row < static_cast<int>(g.size.y); ++row) {
         const int atlasRow = g.atlasY + (h - 1 - row);
         std::copy_n(pixels + row * w, std::min(w, static_cast<int>(g.size.x)), atlas_.begin() + atlasRow * atlasWidth_ + g.atlasX);
     }
     stbtt_FreeSDF(pixels, nullptr);
+    MarkFilled(g);
+}
+
+void Font::MarkFilled(const Glyph& g) const {
+    g.filled = true;
+    --unfilled_;
     ++atlasVersion_;
-    changedRows_.emplace_back(g.atlasY, g.atlasY + h);
+    changedRows_.emplace_back(g.atlasY, g.atlasY + static_cast<int>(g.size.y));
+}
+
+std::vector<char32_t> Font::MissingLetters() const {
+    std::vector<char32_t> missing;
+    for (const Glyph& g : glyphs_)
+        if (!g.filled) missing.push_back(g.codepoint);
+    return missing;
+}
+
+std::vector<std::uint8_t> Font::LetterPixels(char32_t codepoint) const {
+    const Glyph* g = Find(codepoint);
+    if (!g || g->size.x <= 0) return {};
+    FillGlyph(*g);
+    const int w = static_cast<int>(g->size.x);
+    const int h = static_cast<int>(g->size.y);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
+    for (int row = 0; row < h; ++row)
+        std::copy_n(atlas_.begin() + (g->atlasY + row) * atlasWidth_ + g->atlasX, w, pixels.begin() + row * w);
+    return pixels;
+}
+
+bool Font::PutLetter(char32_t codepoint, std::span<const std::uint8_t> pixels) const {
+    const Glyph* g = Find(codepoint);
+    if (!g || g->filled) return false;
+    const int w = static_cast<int>(g->size.x);
+    const int h = static_cast<int>(g->size.y);
+    if (pixels.size() != static_cast<std::size_t>(w) * h) return false;
+    for (int row = 0; row < h; ++row)
+        std::copy_n(pixels.begin() + row * w, w, atlas_.begin() + (g->atlasY + row) * atlasWidth_ + g->atlasX);
+    MarkFilled(*g);
+    return true;
+}
+
+bool Font::FillFor(double seconds) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                             std::chrono::duration<double>(seconds));
+    for (const Glyph& g : glyphs_) {
+        if (unfilled_ == 0) break;
+        if (g.filled) continue;
+        FillGlyph(g);
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+    return unfilled_ > 0;
 }
 
 bool Font::FillSome(int letters) const {

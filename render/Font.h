@@ -71,6 +71,17 @@ public:
     std::pair<int, int> AtlasRowsChangedSince(std::uint64_t since) const;
     // Makes the pixels of up to `letters` letters still missing; false once none are missing.
     bool FillSome(int letters) const;
+    // Makes missing letters for about `seconds` (at least one a call); false once none are missing.
+    bool FillFor(double seconds) const;
+    // The letters whose pixels are still missing, in the atlas' order.
+    std::vector<char32_t> MissingLetters() const;
+    // A letter's pixels as its place in the atlas holds them (its bottom row first), made if they
+    // are missing; empty for a letter without pixels or not in the font. Another copy of the same
+    // font takes them with PutLetter: a font made elsewhere (a worker) hands its letters over so.
+    std::vector<std::uint8_t> LetterPixels(char32_t codepoint) const;
+    // Puts a missing letter's pixels in its place, as LetterPixels gave them; false (and nothing
+    // changed) when the letter is there already, or the pixels are not of its size.
+    bool PutLetter(char32_t codepoint, std::span<const std::uint8_t> pixels) const;
     // How far, in units of the distance stored in the atlas (0..1), the distance changes across one
     // em of text: the interface uses it to turn an outline width into a distance threshold.
     float DistancePerEm() const { return distancePerEm_; }
@@ -107,6 +118,7 @@ private:
     Font() = default;
     bool Bake(std::string* error, Fill fill);
     void FillGlyph(const Glyph& glyph) const;
+    void MarkFilled(const Glyph& glyph) const;
     const Glyph* Find(char32_t codepoint) const;
     float Kerning(const Glyph& left, const Glyph& right) const;
     float LineWidth(const std::u32string& line) const;  // at bake size

@@ -1,4 +1,5 @@
-// Uploading meshes, morphs and pictures, and giving them back once nothing in the scene holds them.
+// Looking over meshes, making morphs, sending them and the pictures, and giving them back once
+// nothing in the scene holds them.
 #include "render/GpuResources.h"
 
 #include <algorithm>
@@ -25,7 +26,42 @@ GpuResources::~GpuResources() {
     for (auto& [key, texture] : textures_) glDeleteTextures(1, &texture.id);
 }
 
-GpuMesh* GpuResources::Upload(const engine::Mesh& mesh, GpuMesh& gpu, const std::vector<float>* weights) {
+void GpuResources::Morph(const engine::Mesh& mesh, GpuMesh& gpu, const std::vector<float>& weights) {
+    // A morph of the base shape: every shape moves the vertices by its deltas times weight / 100.
+    gpu.morph = mesh.vertices;
+    for (std::size_t s = 0; s < mesh.blendShapes.size() && s < weights.size(); ++s) {
+        const float w = weights[s] / 100.0f;
+        const auto& deltas = mesh.blendShapes[s].positionDeltas;
+        if (w == 0.0f || deltas.size() != gpu.morph.size()) continue;
+        for (std::size_t v = 0; v < gpu.morph.size(); ++v) gpu.morph[v].position += deltas[v] * w;
+    }
+    gpu.weights = weights;
+    gpu.boundsMin = Vec3(std::numeric_limits<float>::max());
+    gpu.boundsMax = Vec3(-std::numeric_limits<float>::max());
+    for (const auto& v : gpu.morph) {
+        gpu.boundsMin = glm::min(gpu.boundsMin, v.position);
+        gpu.boundsMax = glm::max(gpu.boundsMax, v.position);
+    }
+    const bool valid = std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                                   [&](std::uint32_t i) { return i < mesh.vertices.size(); });
+    gpu.indexCount = valid ? static_cast<GLsizei>(mesh.indices.size() / 3 * 3) : 0;
+    gpu.version = mesh.version;
+    gpu.morphed = true;
+    gpu.sent = false;
+}
+
+void GpuResources::Queue(GpuMesh& gpu) {
+    if (gpu.queued) return;
+    gpu.queued = true;
+    meshesToSend_.push_back(&gpu);
+}
+
+void GpuResources::SendMesh(GpuMesh& gpu) {
+    gpu.queued = false;
+    if (gpu.sent) return;
+    const std::shared_ptr<const engine::Mesh> source = gpu.source.lock();
+    if (!source) return;
+    const engine::Mesh& mesh = *source;
     const bool fresh = gpu.vao == 0;
     if (fresh) {
         glGenVertexArrays(1, &gpu.vao);
@@ -34,45 +70,18 @@ GpuMesh* GpuResources::Upload(const engine::Mesh& mesh, GpuMesh& gpu, const std:
     }
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-
-    std::vector<engine::Vertex>& morphed = morphScratch_;
-    const std::vector<engine::Vertex>* vertices = &mesh.vertices;
-    if (weights) {
-        // A morph of the base shape: every shape moves the vertices by its deltas times weight / 100.
-        morphed = mesh.vertices;
-        for (std::size_t s = 0; s < mesh.blendShapes.size() && s < weights->size(); ++s) {
-            const float w = (*weights)[s] / 100.0f;
-            const auto& deltas = mesh.blendShapes[s].positionDeltas;
-            if (w == 0.0f || deltas.size() != morphed.size()) continue;
-            for (std::size_t v = 0; v < morphed.size(); ++v) morphed[v].position += deltas[v] * w;
-        }
-        vertices = &morphed;
-        gpu.weights = *weights;
-    }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices->size() * sizeof(engine::Vertex)), vertices->data(),
-                 weights ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    if (counter_) counter_->Uploaded(vertices->size() * sizeof(engine::Vertex));
-    gpu.morphed = weights != nullptr;
-
-    gpu.boundsMin = Vec3(std::numeric_limits<float>::max());
-    gpu.boundsMax = Vec3(-std::numeric_limits<float>::max());
-    for (const auto& v : *vertices) {
-        gpu.boundsMin = glm::min(gpu.boundsMin, v.position);
-        gpu.boundsMax = glm::max(gpu.boundsMax, v.position);
-    }
-
-    if (fresh || gpu.version != mesh.version || !weights) {
-        // An index past the vertices would read outside the buffer: such a mesh is not drawn.
-        const bool valid = std::all_of(mesh.indices.begin(), mesh.indices.end(),
-                                       [&](std::uint32_t i) { return i < mesh.vertices.size(); });
+    const std::vector<engine::Vertex>& vertices = gpu.morphed ? gpu.morph : mesh.vertices;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(engine::Vertex)), vertices.data(),
+                 gpu.morphed ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    if (counter_) counter_->Uploaded(vertices.size() * sizeof(engine::Vertex));
+    // A morph of the same mesh keeps the indices it has.
+    if (fresh || gpu.indicesSent != mesh.version + 1 || !gpu.morphed) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                      mesh.indices.data(), GL_STATIC_DRAW);
         if (counter_) counter_->Uploaded(mesh.indices.size() * sizeof(std::uint32_t));
-        gpu.indexCount = valid ? static_cast<GLsizei>(mesh.indices.size() / 3 * 3) : 0;
+        gpu.indicesSent = mesh.version + 1;
     }
-    gpu.version = mesh.version;
-
     if (fresh) {
         const auto stride = static_cast<GLsizei>(sizeof(engine::Vertex));
         const auto attribute = [&](GLuint location, GLint size, std::size_t offset) {
@@ -90,7 +99,6 @@ GpuMesh* GpuResources::Upload(const engine::Mesh& mesh, GpuMesh& gpu, const std:
     }
     glBindVertexArray(0);
     gpu.sent = true;
-    return &gpu;
 }
 
 void GpuResources::Describe(const engine::Mesh& mesh, GpuMesh& gpu) {
@@ -108,9 +116,8 @@ void GpuResources::Describe(const engine::Mesh& mesh, GpuMesh& gpu) {
     gpu.sent = false;
 }
 
-void GpuResources::NeedBuffers(GpuMesh& gpu) {
-    if (gpu.sent) return;
-    if (const std::shared_ptr<const engine::Mesh> mesh = gpu.source.lock()) Upload(*mesh, gpu, nullptr);
+void GpuResources::WantBuffers(GpuMesh& gpu) {
+    if (!gpu.sent) Queue(gpu);
 }
 
 GpuMesh* GpuResources::MeshFor(const engine::MeshRenderer& renderer, std::int64_t frame) {
@@ -124,9 +131,10 @@ GpuMesh* GpuResources::MeshFor(const engine::MeshRenderer& renderer, std::int64_
             const engine::ObjectId id = renderer.Id();
             GpuMesh& gpu = morphed_[(static_cast<std::uint64_t>(id.index) << 32) | id.generation];
             if (gpu.vao == 0 || gpu.source.lock() != mesh || gpu.version != mesh->version || gpu.weights != weights) {
-                if (gpu.source.lock() != mesh) gpu.version = mesh->version + 1;  // indices again too
-                Upload(*mesh, gpu, &weights);
+                if (gpu.source.lock() != mesh) gpu.indicesSent = 0;  // indices again too
+                Morph(*mesh, gpu, weights);
                 gpu.source = mesh;
+                Queue(gpu);
             }
             gpu.lastUsed = frame;
             return &gpu;
@@ -142,7 +150,7 @@ GpuMesh* GpuResources::MeshFor(const engine::MeshRenderer& renderer, std::int64_
     return &gpu;
 }
 
-GLuint GpuResources::TextureFor(const engine::TextureRef& texture) {
+GLuint GpuResources::TextureName(const engine::TextureRef& texture) {
     if (!texture || texture->width <= 0 || texture->height <= 0 ||
         texture->Pixels().size() < static_cast<std::size_t>(texture->width) * texture->height * 4)
         return 0;
@@ -150,19 +158,44 @@ GLuint GpuResources::TextureFor(const engine::TextureRef& texture) {
     if (gpu.id && gpu.source.lock() == texture) return gpu.id;
     if (!gpu.id) glGenTextures(1, &gpu.id);
     gpu.source = texture;
+    gpu.sent = false;
+    texturesToSend_.push_back(texture);
+    return gpu.id;
+}
+
+GLuint GpuResources::TextureFor(const engine::TextureRef& texture) {
+    const GLuint id = TextureName(texture);
+    if (id) Send();
+    return id;
+}
+
+void GpuResources::Send() {
+    for (GpuMesh* gpu : meshesToSend_) SendMesh(*gpu);
+    meshesToSend_.clear();
+    for (const engine::TextureRef& texture : texturesToSend_) {
+        GpuTexture& gpu = textures_[texture.get()];
+        if (gpu.sent || gpu.source.lock() != texture) continue;
+        SendTexture(*texture, gpu.id);
+        gpu.sent = true;
+    }
+    texturesToSend_.clear();
+}
+
+void GpuResources::SendTexture(const engine::Texture& texture, GLuint id) {
     // GL wants the bottom row first.
-    const std::size_t row = static_cast<std::size_t>(texture->width) * 4;
-    std::vector<std::uint8_t> flipped(row * texture->height);
-    for (int y = 0; y < texture->height; ++y)
-        std::copy_n(texture->Pixels().begin() + static_cast<std::ptrdiff_t>(row * y), row,
-                    flipped.begin() + static_cast<std::ptrdiff_t>(row * (texture->height - 1 - y)));
-    // A picture is uploaded while a batch of quads may wait on the picture bound before it: that
+    const std::size_t row = static_cast<std::size_t>(texture.width) * 4;
+    std::vector<std::uint8_t>& flipped = flipScratch_;
+    flipped.resize(row * texture.height);
+    for (int y = 0; y < texture.height; ++y)
+        std::copy_n(texture.Pixels().begin() + static_cast<std::ptrdiff_t>(row * y), row,
+                    flipped.begin() + static_cast<std::ptrdiff_t>(row * (texture.height - 1 - y)));
+    // A picture is sent while a batch of quads may wait on the picture bound before it: that
     // binding is put back afterwards.
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, gpu.id);
+    glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  flipped.data());
     if (counter_) counter_->Uploaded(flipped.size());
     glGenerateMipmap(GL_TEXTURE_2D);
@@ -171,7 +204,6 @@ GLuint GpuResources::TextureFor(const engine::TextureRef& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    return gpu.id;
 }
 
 void GpuResources::ReleaseUnused(std::int64_t frame) {

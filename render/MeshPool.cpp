@@ -38,7 +38,8 @@ MeshPool::~MeshPool() {
         glDeleteBuffers(1, &group.vbo);
         glDeleteBuffers(1, &group.ibo);
     }
-    if (table_) glDeleteTextures(1, &table_);
+    for (Table& table : tables_)
+        if (table.id) glDeleteTextures(1, &table.id);
 }
 
 bool MeshPool::Takes(const engine::Mat4& model) {
@@ -132,7 +133,7 @@ void MeshPool::Prepare(const std::vector<PooledMesh>& meshes, std::int64_t frame
 
 void MeshPool::Draw(Program& program, DrawCounter& counter) const {
     glActiveTexture(GL_TEXTURE0 + shaders::kPoolTableUnit);
-    glBindTexture(GL_TEXTURE_2D, table_);
+    glBindTexture(GL_TEXTURE_2D, tables_[table_].id);
     glActiveTexture(GL_TEXTURE0 + shaders::kMeshTextureUnit);
     for (const Group& group : groups_) {
         if (group.used == 0) continue;
@@ -181,11 +182,23 @@ std::size_t MeshPool::GroupFor(GLuint texture) {
 
 void MeshPool::EmitCopies(const engine::Mesh& mesh, GLsizei indexCount, std::size_t firstVertex,
                           std::uint32_t firstSlot, std::uint32_t copies) {
+    // Written in place rather than pushed one by one: a pool packed anew writes every vertex of
+    // the market, and the web game's frame is short.
     const std::size_t vertexCount = mesh.vertices.size();
+    const auto indices = static_cast<std::size_t>(indexCount);
+    const std::size_t vertexAt = vertexScratch_.size();
+    const std::size_t indexAt = indexScratch_.size();
+    vertexScratch_.resize(vertexAt + copies * vertexCount);
+    indexScratch_.resize(indexAt + copies * indices);
+    Vertex* vertex = vertexScratch_.data() + vertexAt;
+    std::uint32_t* index = indexScratch_.data() + indexAt;
+    const engine::Vertex* from = mesh.vertices.data();
+    const std::uint32_t* fromIndex = mesh.indices.data();
     for (std::uint32_t copy = 0; copy < copies; ++copy) {
-        for (const engine::Vertex& v : mesh.vertices) vertexScratch_.push_back({v, firstSlot + copy});
+        const std::uint32_t slot = firstSlot + copy;
+        for (std::size_t v = 0; v < vertexCount; ++v) *vertex++ = {from[v], slot};
         const auto base = static_cast<std::uint32_t>(firstVertex + copy * vertexCount);
-        for (GLsizei i = 0; i < indexCount; ++i) indexScratch_.push_back(base + mesh.indices[static_cast<std::size_t>(i)]);
+        for (std::size_t i = 0; i < indices; ++i) *index++ = base + fromIndex[i];
     }
 }
 
@@ -285,7 +298,7 @@ void MeshPool::Pack(std::int64_t frame, DrawCounter& counter) {
     for (const Kept* kept : packing) slots += kept->copies;
     ReserveTable(RoomFor<std::uint32_t>(slots, shaders::kPoolSlotsPerRow));
     std::fill(slots_.begin(), slots_.end(), Vec4(0.0f));
-    tableFresh_ = true;
+    for (Table& table : tables_) table.fresh = true;
     nextSlot_ = 0;
 
     for (std::size_t g = 0; g < groups_.size(); ++g) {
@@ -322,19 +335,22 @@ void MeshPool::ReserveTable(std::uint32_t slots) {
     const std::uint32_t capacity = (slots + perRow - 1) / perRow * perRow;
     if (capacity <= slotCapacity_) return;
     slotCapacity_ = capacity;
-    if (!table_) glGenTextures(1, &table_);
     glActiveTexture(GL_TEXTURE0 + shaders::kPoolTableUnit);
-    glBindTexture(GL_TEXTURE_2D, table_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, static_cast<GLsizei>(kRowTexels), static_cast<GLsizei>(capacity / perRow),
-                 0, GL_RGBA, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    for (Table& table : tables_) {
+        if (!table.id) glGenTextures(1, &table.id);
+        glBindTexture(GL_TEXTURE_2D, table.id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, static_cast<GLsizei>(kRowTexels),
+                     static_cast<GLsizei>(capacity / perRow), 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        table.sent.assign(static_cast<std::size_t>(capacity) * shaders::kPoolTexels, Vec4(0.0f));
+        table.fresh = true;
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     slots_.assign(static_cast<std::size_t>(capacity) * shaders::kPoolTexels, Vec4(0.0f));
-    sent_.assign(slots_.size(), Vec4(0.0f));
 }
 
 void MeshPool::WriteSlot(std::uint32_t slot, const Instance& instance) {
@@ -354,26 +370,34 @@ void MeshPool::HideSlot(std::uint32_t slot) { slots_[static_cast<std::size_t>(sl
 void MeshPool::SendTable(DrawCounter& counter) {
     const std::size_t used = static_cast<std::size_t>(nextSlot_) * shaders::kPoolTexels;
     if (used == 0) return;
+    table_ = (table_ + 1) % kTables;
+    Table& table = tables_[table_];
+    std::vector<Vec4>& sent = table.sent;
     glActiveTexture(GL_TEXTURE0 + shaders::kPoolTableUnit);
-    glBindTexture(GL_TEXTURE_2D, table_);
+    glBindTexture(GL_TEXTURE_2D, table.id);
     const auto send = [&](std::size_t begin, std::size_t end) {
         const std::size_t row = begin / kRowTexels;
         glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(begin - row * kRowTexels), static_cast<GLint>(row),
                         static_cast<GLsizei>(end - begin), 1, GL_RGBA, GL_FLOAT, &slots_[begin]);
         counter.Uploaded((end - begin) * sizeof(Vec4));
         std::copy(slots_.begin() + static_cast<std::ptrdiff_t>(begin), slots_.begin() + static_cast<std::ptrdiff_t>(end),
-                  sent_.begin() + static_cast<std::ptrdiff_t>(begin));
+                  sent.begin() + static_cast<std::ptrdiff_t>(begin));
     };
-    if (tableFresh_) {
-        tableFresh_ = false;
+    if (table.fresh) {
+        // Packed anew: both tables get all of it now, so that the next frame sends only what moves.
         const std::size_t rows = (used + kRowTexels - 1) / kRowTexels;
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(kRowTexels), static_cast<GLsizei>(rows), GL_RGBA,
-                        GL_FLOAT, slots_.data());
-        counter.Uploaded(rows * kRowTexels * sizeof(Vec4));
-        sent_ = slots_;
+        for (Table& each : tables_) {
+            if (!each.fresh) continue;
+            each.fresh = false;
+            glBindTexture(GL_TEXTURE_2D, each.id);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(kRowTexels), static_cast<GLsizei>(rows),
+                            GL_RGBA, GL_FLOAT, slots_.data());
+            counter.Uploaded(rows * kRowTexels * sizeof(Vec4));
+            each.sent = slots_;
+        }
     } else {
         const auto differs = [&](std::size_t texel) {
-            return std::memcmp(&slots_[texel], &sent_[texel], sizeof(Vec4)) != 0;
+            return std::memcmp(&slots_[texel], &sent[texel], sizeof(Vec4)) != 0;
         };
         for (std::size_t rowBegin = 0; rowBegin < used; rowBegin += kRowTexels) {
             const std::size_t rowEnd = std::min(used, rowBegin + kRowTexels);

@@ -8,7 +8,9 @@
 // carries the copy's slot in the pool's table, a float texture with each slot's placement, normal
 // matrix, colour, hue turn and lit flag, read by the vertex shader; a slot nobody fills this frame
 // hides its copy. So a frame sends only the table's slots that changed: a mesh that does not move
-// keeps its instance on the GPU, and its vertices went up once. The copies are drawn in the order
+// keeps its instance on the GPU, and its vertices went up once. (There are two tables, used a
+// frame each in turn, so a frame sends what changed since the table's last frame, and never
+// writes into a table that the frame before may still be drawing from.) The copies are drawn in the order
 // the meshes first came, each mesh's copies in the order its renderers come in the scene, as the
 // batches of instanced draws had them.
 //
@@ -121,12 +123,20 @@ private:
     std::size_t deadVertices_ = 0;
     bool packWanted_ = true;
 
-    GLuint table_ = 0;
+    // Two tables, a frame each in turn: a frame never writes into the table the frame before it
+    // reads (a driver that draws behind the program, as Mesa's software one does, would wait for
+    // that frame to be drawn first).
+    static constexpr int kTables = 2;
+    struct Table {
+        GLuint id = 0;
+        std::vector<engine::Vec4> sent;  // what it holds
+        bool fresh = false;              // `sent` means nothing: send it all
+    };
+    Table tables_[kTables];
+    int table_ = 0;  // this frame's
     std::uint32_t slotCapacity_ = 0;
     std::uint32_t nextSlot_ = 0;
-    std::vector<engine::Vec4> slots_;  // what the table should hold
-    std::vector<engine::Vec4> sent_;   // what it holds
-    bool tableFresh_ = false;          // sent_ means nothing: send it all
+    std::vector<engine::Vec4> slots_;  // what the tables should hold
 
     std::vector<Vertex> vertexScratch_;
     std::vector<std::uint32_t> indexScratch_;

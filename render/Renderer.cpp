@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 #include "engine/World.h"
 
@@ -168,6 +169,16 @@ Color Renderer::ReadPixel(int x, int y) const {
 }
 
 bool Renderer::Screenshot(const std::string& path) const {
+    std::vector<std::uint8_t> png;
+    if (!Screenshot(png)) return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool Renderer::Screenshot(std::vector<std::uint8_t>& png) const {
+    png.clear();
     if (width_ <= 0 || height_ <= 0) return false;
     const std::size_t row = static_cast<std::size_t>(width_) * 4;
     std::vector<std::uint8_t> pixels(row * height_);
@@ -179,7 +190,12 @@ bool Renderer::Screenshot(const std::string& path) const {
                     flipped.begin() + static_cast<std::ptrdiff_t>(row * (height_ - 1 - y)));
     // Opaque, whatever the blending left in the alpha channel.
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    return stbi_write_png(path.c_str(), width_, height_, 4, flipped.data(), static_cast<int>(row)) != 0;
+    const auto append = [](void* context, void* data, int size) {
+        auto& out = *static_cast<std::vector<std::uint8_t>*>(context);
+        out.insert(out.end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    };
+    return stbi_write_png_to_func(append, &png, width_, height_, 4, flipped.data(), static_cast<int>(row)) != 0 &&
+           !png.empty();
 }
 
 }  // namespace render

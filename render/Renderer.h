@@ -81,8 +81,10 @@ public:
     const FrameStats& LastFrame() const { return stats_; }
     // A pixel of what was drawn last, origin bottom-left, channels in 0..1.
     engine::Color ReadPixel(int x, int y) const;
-    // The last frame as a PNG, top row first; false when it cannot be written.
+    // The last frame as a PNG, top row first, in a file or in memory; false when it cannot be
+    // written.
     bool Screenshot(const std::string& path) const;
+    bool Screenshot(std::vector<std::uint8_t>& png) const;
 
     Lighting lighting;
     float groundY = 0.0f;         // where shadows fall when no drawn mesh lies under the object

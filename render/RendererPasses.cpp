@@ -43,7 +43,10 @@ void Renderer::DrawScene(const engine::World& world, const engine::Camera& camer
     const Mat4 view = camera.ViewMatrix();
     const Mat4 projection = camera.ProjectionMatrix();
     const Mat4 viewProjection = projection * view;
+    // Gathering, then sending: the meshes, morphs and pictures the frame wants, the pool's copies
+    // and its table, the instances of the other batches; then the passes draw.
     lists_.Gather(world, camera, gpu_, frame_, stats_);
+    gpu_.Send();
     pool_.Prepare(lists_.pooled, frame_, counter_);
     UploadInstances();
     stats_.meshBatches = pool_.Draws() + static_cast<int>(lists_.opaque.size() + lists_.transparent.size());

@@ -1,4 +1,4 @@
-// A small static server for the web game's folder, on 127.0.0.1 only. It serves files under the
+// A small static server for the web game's folder, on 127.0.0.1 unless told another address. It serves files under the
 // folder and nothing outside it, with the types browsers want (WebAssembly as application/wasm, so
 // it compiles while it downloads). A file with a compressed copy beside it (FILE.br, FILE.gz, as
 // the web build writes them) goes out as that copy to a browser that takes its coding, brotli
@@ -6,12 +6,16 @@
 // is to be checked again before it is used from a cache (Cache-Control: no-cache), and carries an
 // ETag, so that checking a file that has not changed costs a 304 without a body.
 //
-//   node scripts/serve-web.mjs FOLDER [PORT]     (PORT 0 or none: any free port)
+//   node scripts/serve-web.mjs FOLDER [PORT] [--host ADDRESS]   (PORT 0 or none: any free port)
 //
+// --host 0.0.0.0 listens on every network the machine is on, so that a phone on the same network
+// can open the game at one of the addresses it prints (over plain HTTP from another machine a
+// browser plays it without offline play and as a single tab: both need HTTPS or localhost).
 // The browser test imports serveFolder() to serve the built site on a port of its own.
 
 import { createReadStream, promises as fs } from "node:fs";
 import { createServer } from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
@@ -59,9 +63,11 @@ async function FileStat(file) {
   }
 }
 
-// Serves `folder` on 127.0.0.1; resolves to {server, url} once it listens.
-export function serveFolder(folder, port = 0) {
+// Serves `folder` on `host` (127.0.0.1 by default); resolves to {server, url} once it listens.
+// `types` overrides the type sent for a file's ending (a host that names WebAssembly otherwise).
+export function serveFolder(folder, port = 0, { host = "127.0.0.1", types: overrides = {} } = {}) {
   const root = path.resolve(folder);
+  const typeOf = { ...types, ...overrides };
   const server = createServer(async (request, response) => {
     const fail = (status, text) => {
       response.writeHead(status, { "Content-Type": "text/plain; charset=utf-8" });
@@ -79,7 +85,7 @@ export function serveFolder(folder, port = 0) {
     if (file !== root && !file.startsWith(root + path.sep)) return fail(403, "outside the site");
     const stat = await FileStat(file);
     if (!stat) return fail(404, "no such file");
-    const type = types[path.extname(file).toLowerCase()] ?? "application/octet-stream";
+    const type = typeOf[path.extname(file).toLowerCase()] ?? "application/octet-stream";
     // The best copy the browser takes; the file as it is when it takes none.
     let sent = { file, stat, coding: null };
     for (const coding of codings) {
@@ -112,17 +118,22 @@ export function serveFolder(folder, port = 0) {
   });
   return new Promise((resolve, reject) => {
     server.once("error", reject);
-    server.listen(port, "127.0.0.1", () => {
-      resolve({ server, url: `http://127.0.0.1:${server.address().port}/` });
+    server.listen(port, host, () => {
+      const shown = host === "0.0.0.0" || host === "::" ? "127.0.0.1" : host.includes(":") ? `[${host}]` : host;
+      resolve({ server, url: `http://${shown}:${server.address().port}/` });
     });
   });
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) {
-  const [folder, portText = "0"] = process.argv.slice(2);
+  const args = process.argv.slice(2);
+  let host = "127.0.0.1";
+  const at = args.indexOf("--host");
+  if (at >= 0) [, host] = args.splice(at, 2);
+  const [folder, portText = "0", ...rest] = args;
   const port = Number(portText);
-  if (!folder || !Number.isInteger(port) || port < 0 || port > 65535) {
-    console.error("usage: node scripts/serve-web.mjs FOLDER [PORT]");
+  if (!folder || !host || rest.length || !Number.isInteger(port) || port < 0 || port > 65535) {
+    console.error("usage: node scripts/serve-web.mjs FOLDER [PORT] [--host ADDRESS]");
     process.exit(2);
   }
   try {
@@ -131,9 +142,15 @@ if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) {
     console.error(`${folder} has no index.html: build the web preset first (cmake --build --preset web)`);
     process.exit(1);
   }
-  const { url } = await serveFolder(folder, port).catch((error) => {
-    console.error(`cannot serve on 127.0.0.1:${port}: ${error.message}`);
+  const { server, url } = await serveFolder(folder, port, { host }).catch((error) => {
+    console.error(`cannot serve on ${host}:${port}: ${error.message}`);
     process.exit(1);
   });
   console.log(`The web game is served at ${url} (Ctrl+C stops it)`);
+  if (host === "0.0.0.0" || host === "::") {
+    const others = Object.values(os.networkInterfaces()).flat()
+      .filter((a) => a && !a.internal && (a.family === "IPv4" || a.family === 4))
+      .map((a) => `http://${a.address}:${server.address().port}/`);
+    if (others.length) console.log(`  and on this machine's networks at ${others.join(", ")}`);
+  }
 }

@@ -11,7 +11,7 @@
 //   Module.greengrocerTargetPoint(target)    where a target is, as {x, y} in CSS pixels of the
 //                                            page's viewport (for real taps), or {error};
 //   Module.greengrocerFile(path)             a file the game wrote, as a data: URL, or null.
-// `screenshot PATH` writes a PNG of the current picture at PATH in the page's memory file system,
+// `screenshot PATH` keeps a PNG of the current picture under the name PATH in the page's memory,
 // where Module.greengrocerFile(PATH) gives it back. With ?automation in the address the game's
 // clock moves only through commands, so two pages given the same commands are in the same state;
 // ?seed=N chooses the seed (1 by default).
@@ -26,34 +26,54 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/automation/Automation.h"
 #include "apps/automation/GameAdapter.h"
 #include "apps/automation/MarketGame.h"
 #include "apps/automation/Session.h"
 #include "apps/web/PaintedPictures.h"
+#include "content/Art.h"
 #include "content/InterfaceArt.h"
 #include "content/Languages.h"
+#include "content/Levels.h"
+#include "content/Tuning.h"
 #include "content/Sounds.h"
+#include "platform/desktop/OpenAlAudio.h"
 #include "platform/web/WebDevices.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebPointer.h"
 #include "platform/web/WebStore.h"
 #include "render/Renderer.h"
+#include "state/LevelManager.h"
+#include "state/StoreKeys.h"
 
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-// How long a frame may spend making sounds not made yet (a 60 Hz frame lasts 16.7 ms).
-constexpr double kSoundMakingSeconds = 0.004;
-// Letters of the font made in a frame's spare time once the sounds are made (about a millisecond
-// and a half each).
-constexpr int kLettersAFrame = 3;
+// Where the page has no worker to make them in: how long a frame may spend making sounds and then
+// letters not made yet (a 60 Hz frame lasts 16.7 ms).
+constexpr double kMakingSeconds = 0.003;
+
+// The steps of the start after main() (GameStartStep).
+enum class Step { Renderer = 1, Art, Pictures, Shaders, Level, Scene };
+
+// Runs GameStartStep(step) in a task of its own, as soon as the browser has done what waits.
+EM_JS(void, PageLater, (int step), {
+    if (!Module["steps"]) {
+        Module["steps"] = new MessageChannel();
+        Module["steps"].port1.onmessage = function(event) { ccall("GameStartStep", null, ["number"], [event.data]); };
+    }
+    Module["steps"].port2.postMessage(step);
+});
 
 EM_JS(void, PageFailed, (const char* message), {
     var text = UTF8ToString(message);
@@ -92,12 +112,10 @@ EM_JS(void, PageInstallHooks, (), {
         return {x: box.left + x * box.width / canvas.width, y: box.top + (canvas.height - y) * box.height / canvas.height};
     };
     Module["greengrocerFile"] = function(path) {
-        var bytes;
-        try {
-            bytes = FS.readFile(String(path));
-        } catch (e) {
-            return null;
-        }
+        var size = ccall("GameFileSize", "number", ["string"], [String(path)]);
+        if (size < 0) return null;
+        var at = ccall("GameFileBytes", "number", [], []);
+        var bytes = HEAPU8.subarray(at, at + size);
         var binary = "";
         for (var i = 0; i < bytes.length; i += 0x8000)
             binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
@@ -105,6 +123,60 @@ EM_JS(void, PageInstallHooks, (), {
         return "data:" + type + ";base64," + btoa(binary);
     };
     Module["greengrocerSound"] = function() { return ccall("GameSoundState", "string", [], []); };
+    Module["greengrocerMade"] = function() { return JSON.parse(ccall("GameMadeDigest", "string", [], [])); };
+});
+
+// The maker: a worker running this same program (greengrocer.js, its head maker.js), given the
+// page's compiled WebAssembly, that makes letters, sounds and pictures and sends each back; the
+// page hands them to the game between its frames (GameMade). False where there is none (no
+// workers, or no compiled WebAssembly to give it).
+EM_JS(int, PageStartMaker, (), {
+    var module = Module["wasmModule"];
+    if (typeof Worker === "undefined" || !module || !Module["script"]) return 0;
+    var maker;
+    try {
+        maker = new Worker(Module["script"]);
+    } catch (e) {
+        return 0;
+    }
+    var kinds = {letter: 0, sound: 1, picture: 2};
+    Module["madeSounds"] = {};
+    maker.onmessage = function(event) {
+        var made = event.data || {};
+        if (!(made.kind in kinds) || !made.bytes) return;
+        if (made.kind === "sound") Module["madeSounds"][made.name] = made.heard;
+        var at = ccall("GameMadeSpace", "number", ["number"], [made.bytes.length]);
+        HEAPU8.set(made.bytes, at);
+        ccall("GameMade", null, ["number", "string", "number"], [kinds[made.kind], made.name || "", made.code || 0]);
+    };
+    maker.onerror = function(event) {
+        event.preventDefault();
+        console.info("greengrocer: the maker stopped (" + (event.message || "an error") + "); the game makes the rest itself");
+        ccall("GameMakerStopped", null, [], []);
+    };
+    maker.postMessage({module: module});
+    Module["maker"] = maker;
+    return 1;
+});
+
+EM_JS(void, PageAskMaker, (const char* jobs), {
+    if (Module["maker"]) Module["maker"].postMessage({jobs: JSON.parse(UTF8ToString(jobs))});
+});
+
+// Fills an OpenAL buffer with a sound the maker made, as OpenAL would fill it from the 16-bit
+// samples; false when the maker has not made this one.
+EM_JS(int, PageFillSoundBuffer, (const char* name, int count, int rate, int buffer), {
+    var heard = Module["madeSounds"] && Module["madeSounds"][UTF8ToString(name)];
+    var kept = AL.buffers[buffer];
+    if (!heard || heard.length !== count || !kept || !AL.currentCtx || count === 0) return 0;
+    var audio = AL.currentCtx.audioCtx.createBuffer(1, count, rate);
+    audio.copyToChannel(heard, 0);
+    kept.audioBuf = audio;
+    kept.frequency = rate;
+    kept.bytesPerSample = 2;
+    kept.channels = 1;
+    kept.length = count;
+    return 1;
 });
 
 // Asks for the store; GameStoreClaimed runs once this tab may play (see the top of the file).
@@ -115,7 +187,7 @@ EM_JS(void, PageClaimStore, (const char* key), {
         claimed();
         return;
     }
-    var tabs = {holding: false, release: null, waiting: false, handoff: null, expectHandoff: false};
+    var tabs = {holding: false, release: null, waiting: false, handoff: null, expectHandoff: false, leaving: false};
     var channel = typeof BroadcastChannel !== "undefined" ? new BroadcastChannel(name) : null;
     var play = function() {
         tabs.holding = true;
@@ -160,19 +232,30 @@ EM_JS(void, PageClaimStore, (const char* key), {
         tabs.release = null;
         if (release) release();
     };
+    // Another tab plays only if it says so: a load that is going (this page's own, reloaded) holds
+    // the lock a moment longer but answers nothing.
+    var elsewhere = function() {
+        if (!tabs.holding && !tabs.leaving && Module["onStoreElsewhere"]) Module["onStoreElsewhere"]();
+    };
     if (channel) {
         channel.onmessage = function(event) {
             var message = event.data || {};
+            if (tabs.leaving) return;
             if (message.type === "take" && tabs.holding) {
                 letGo();
                 if (Module["onStoreMoved"]) Module["onStoreMoved"]();
             } else if (message.type === "released" && !tabs.holding && typeof message.text === "string") {
                 tabs.handoff = message.text;
+            } else if (message.type === "who" && tabs.holding) {
+                channel.postMessage({type: "here"});
+            } else if (message.type === "here") {
+                elsewhere();
             }
         };
     }
-    // A closing tab tells the next one what it saved last.
+    // A closing tab tells the next one what it saved last, and answers no more.
     window.addEventListener("pagehide", function() {
+        tabs.leaving = true;
         if (!tabs.holding || !channel) return;
         var text = null;
         try {
@@ -181,6 +264,7 @@ EM_JS(void, PageClaimStore, (const char* key), {
         }
         if (text !== null) channel.postMessage({type: "released", text: text});
     });
+    window.addEventListener("pageshow", function() { tabs.leaving = false; });
     Module["greengrocerPlayHere"] = function() {
         if (tabs.holding) return;
         tabs.expectHandoff = true;
@@ -189,11 +273,15 @@ EM_JS(void, PageClaimStore, (const char* key), {
         queue();
     };
     Module["greengrocerPlaysHere"] = function() { return tabs.holding; };
-    // A reload releases the lock as the old page goes: a moment later this one has it.
+    // A reload releases the lock as the old page goes: a moment later this one has it. Whether
+    // another tab plays meanwhile, that tab says (without a channel to ask on, a wait that long
+    // says so).
     queue();
     setTimeout(function() {
-        if (!tabs.holding && Module["onStoreElsewhere"]) Module["onStoreElsewhere"]();
-    }, 500);
+        if (tabs.holding) return;
+        if (channel) channel.postMessage({type: "who"});
+        else elsewhere();
+    }, channel ? 0 : 500);
 });
 
 // Everything the page plays with; it lives as long as the page.
@@ -215,9 +303,15 @@ struct WebGame {
     bool drawnFirst = false;
     bool soundsMade = false;
     int framesShown = 0;  // animation frames since the first frame was drawn
-    // The font's letters, made as texts first show them; the rest in spare time after the sounds.
+    // The font's letters, made as texts first show them, the rest by the maker (or, without one,
+    // in spare time after the sounds).
     std::shared_ptr<const render::Font> font;
     bool lettersMade = false;
+    bool maker = false;        // a worker makes the letters, sounds and pictures
+    bool makerAsked = false;   // for the sounds and the pictures
+    std::vector<std::uint8_t> made;  // what the maker sent, as the page copies it in
+    std::map<std::string, std::vector<std::uint8_t>> files;  // the screenshots, by the path asked for
+    const std::uint8_t* fileBytes = nullptr;
     double lastStep = 0.0;  // ms on the page's clock
     double nextDue = 0.0;
     std::string reply;
@@ -253,14 +347,17 @@ struct WebGame {
             lastStep = nextDue = now;
             return;
         }
-        // The sounds are made once the first frame is on screen (two animation frames after it was
-        // drawn), a piece in each frame's spare time; a loop asked for before (the tune) starts
-        // once it is made.
-        if (!soundsMade && ++framesShown > 2) {
-            soundsMade = content::MakeSoundsAhead(kSoundMakingSeconds);
+        // The sounds are asked of the maker once the first frame is drawn. Without a maker the sounds are made once the first frame is on
+        // screen (two animation frames after it was drawn), then the letters, a few milliseconds
+        // of each frame; pictures are painted when first drawn. A loop asked for before (the
+        // tune) starts once it is made.
+        if (maker) {
+            if (!makerAsked) AskMaker(Ask::Sounds);
+        } else if (!soundsMade && ++framesShown > 2) {
+            soundsMade = content::MakeSoundsAhead(kMakingSeconds);
             sound->StartWaitingLoops();
         } else if (soundsMade && !lettersMade) {
-            lettersMade = !font || !font->FillSome(kLettersAFrame);
+            lettersMade = !font || !font->FillFor(kMakingSeconds);
         }
         if (automationOnly) return;
         // The game's frame cap (60 a second): on faster screens some animation frames draw
@@ -278,19 +375,76 @@ struct WebGame {
         Frame(seconds);
     }
 
-    // The automation protocol on this page's session: frames drawn, screenshots into the page's
-    // memory file system.
+    // The maker's jobs, as each kind comes to be wanted: the letters as the font is made, the
+    // pictures as the art is, the sounds (the effects first) once the scene has handed them out.
+    enum class Ask { Letters, Pictures, Sounds };
+    void AskMaker(Ask what) {
+        if (!maker) return;
+        std::string jobs;
+        const auto add = [&jobs](const std::string& job) { jobs += (jobs.empty() ? "[" : ",") + job; };
+        if (what == Ask::Letters && font) {
+            for (char32_t letter : font->MissingLetters())
+                add("{\"kind\":\"letter\",\"code\":" + std::to_string(static_cast<std::uint32_t>(letter)) + "}");
+        } else if (what == Ask::Pictures) {
+            for (const engine::TextureRef& picture : content::PaintedPictures())
+                if (!picture->Made())
+                    add("{\"kind\":\"picture\",\"name\":\"" + picture->name + "\",\"width\":" +
+                        std::to_string(picture->width) + ",\"height\":" + std::to_string(picture->height) + "}");
+        } else if (what == Ask::Sounds) {
+            makerAsked = true;
+            std::vector<std::string> sounds = content::SoundsNotMade();
+            std::stable_partition(sounds.begin(), sounds.end(), [](const std::string& name) { return name != "music"; });
+            for (const std::string& name : sounds) add("{\"kind\":\"sound\",\"name\":\"" + name + "\"}");
+        }
+        if (!jobs.empty()) PageAskMaker((jobs + "]").c_str());
+    }
+
+    // What the maker sent, in `made`: a letter into the atlas, a sound into the clips waiting for
+    // it, a picture into the picture of its name and size (each only where it is still missing).
+    void TakeMade(int kind, const std::string& name, int code) {
+        if (kind == 0 && font) {
+            font->PutLetter(static_cast<char32_t>(code), made);
+        } else if (kind == 1) {
+            std::vector<float> samples(made.size() / sizeof(float));
+            std::memcpy(samples.data(), made.data(), samples.size() * sizeof(float));
+            content::TakeMadeSound(name, samples);
+            sound->StartWaitingLoops();
+        } else if (kind == 2) {
+            for (const engine::TextureRef& picture : content::PaintedPictures()) {
+                if (picture->Made() || picture->name != name ||
+                    made.size() != static_cast<std::size_t>(picture->width) * picture->height * 4)
+                    continue;
+                picture->rgba = made;
+                picture->painter = nullptr;
+            }
+        }
+    }
+
+    // The decoration of the level the save is at, made before the market is laid out, so that the
+    // first frame does not make it.
+    void PrepareLevel() {
+        std::map<std::string, engine::StoreValue> values;
+        std::string problem;
+        int level = 1;
+        if (const auto text = storage.Read(web::WebStore::kKey); text && web::DecodeStore(*text, values, problem)) {
+            const auto it = values.find(keys::kLevel);
+            if (it != values.end() && it->second.type == engine::StoreValue::Type::Int)
+                level = static_cast<int>(std::clamp<std::int64_t>(it->second.intValue, 1, INT_MAX));
+        }
+        const content::Tuning tuning = content::MarketTuning();
+        content::PrepareLevelLayout(KestoTemplate::LevelManager::LayoutFor(level, tuning.levelCount, tuning.levelLoopFrom));
+    }
+
+    // The automation protocol on this page's session: frames drawn, screenshots kept in memory.
     void StartRunner() {
         runner = std::make_unique<automation::Automation>(*session);
         runner->runFrame = [this] { Frame(engine::Clock::kFixedStep); };
         runner->screenshot = [this](const std::string& path, std::string& problem) {
-            std::error_code ec;
-            const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-            if (!parent.empty()) std::filesystem::create_directories(parent, ec);
             // The browser clears the picture once it is shown, so it is drawn again to be read.
             if (session->Running()) renderer->Draw(session->world());
-            if (renderer->Screenshot(path)) return true;
-            problem = "cannot write the screenshot " + path;
+            if (renderer->Screenshot(files[path])) return true;
+            files.erase(path);
+            problem = "cannot take the screenshot " + path;
             return false;
         };
     }
@@ -341,9 +495,57 @@ EMSCRIPTEN_KEEPALIVE void GameStoreClaimed() {
     }
     g.playsHere = true;
     PageMark("store");
-    g.session->Launch();  // reads the store as it is now
-    PageMark("scene");
-    g.lastStep = g.nextDue = web::Now();
+    PageLater(static_cast<int>(Step::Level));
+}
+
+// The start, a step a task, so that the browser draws and answers in between; each step asks for
+// the next. main() makes the page's context, the sound, the session and the font and asks for the
+// store; then the renderer sets its shaders compiling, the market's art is made, the pictures of
+// the first frame are put in, the shaders are done with; once this tab has the store, the level's
+// decoration is made and then the market is laid out (Launch), and the frames begin.
+EMSCRIPTEN_KEEPALIVE void GameStartStep(int step) {
+    if (!theGame) return;
+    WebGame& g = *theGame;
+    std::string error;
+    switch (static_cast<Step>(step)) {
+        case Step::Renderer:
+            g.renderer = render::Renderer::Start(g.font);
+            PageLater(static_cast<int>(Step::Art));
+            break;
+        case Step::Art:
+            content::MarketArt();
+            PageLater(static_cast<int>(Step::Pictures));
+            break;
+        case Step::Pictures:
+            content::InterfacePictures();
+            UsePaintedPictures();
+            g.AskMaker(WebGame::Ask::Pictures);
+            PageMark("art");
+            PageLater(static_cast<int>(Step::Shaders));
+            break;
+        case Step::Shaders:
+            if (!g.renderer->Finish(&error)) {
+                Fail("the renderer cannot start: " + error);
+                theGame = nullptr;  // nothing starts
+                return;
+            }
+            PageMark("renderer");
+            g.ready = true;
+            emscripten_set_main_loop([] { theGame->Tick(); }, 0, false);
+            PageMark("main done");
+            if (g.claimed) GameStoreClaimed();
+            break;
+        case Step::Level:
+            g.PrepareLevel();
+            PageLater(static_cast<int>(Step::Scene));
+            break;
+        case Step::Scene:
+            if (!g.playsHere || g.session->Running()) return;
+            g.session->Launch();  // reads the store as it is now
+            PageMark("scene");
+            g.lastStep = g.nextDue = web::Now();
+            break;
+    }
 }
 
 // Saves and ends the game in this tab; the text saved, for the tab that plays next.
@@ -416,6 +618,63 @@ EMSCRIPTEN_KEEPALIVE double GameTargetAxis(int axis) { return theGame ? (axis ==
 
 EMSCRIPTEN_KEEPALIVE const char* GameLastError() { return theGame ? theGame->lastError.c_str() : ""; }
 
+// A file the game wrote (a screenshot): its size, or -1 when there is none; GameFileBytes then
+// points at its bytes until the next call.
+EMSCRIPTEN_KEEPALIVE int GameFileSize(const char* path) {
+    if (!theGame) return -1;
+    const auto it = theGame->files.find(path ? path : "");
+    if (it == theGame->files.end()) return -1;
+    theGame->fileBytes = it->second.data();
+    return static_cast<int>(it->second.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* GameFileBytes() { return theGame ? theGame->fileBytes : nullptr; }
+
+EMSCRIPTEN_KEEPALIVE std::uint8_t* GameMadeSpace(int bytes) {
+    if (!theGame) return nullptr;
+    theGame->made.resize(static_cast<std::size_t>(std::max(bytes, 0)));
+    return theGame->made.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void GameMade(int kind, const char* name, int code) {
+    if (theGame) theGame->TakeMade(kind, name ? name : "", code);
+}
+
+// The maker is gone: the game makes what is left itself, in its frames' spare time.
+EMSCRIPTEN_KEEPALIVE void GameMakerStopped() {
+    if (theGame) theGame->maker = false;
+}
+
+// What the game has made so far and what it still waits for, each sound, picture and the atlas by
+// a hash of its bytes: for seeing that what a worker made is what the page makes itself.
+EMSCRIPTEN_KEEPALIVE const char* GameMadeDigest() {
+    static std::string digest;
+    if (!theGame) return "";
+    const auto hash = [](const void* data, std::size_t size) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (std::size_t i = 0; i < size; ++i) h = (h ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211ull;
+        char text[20];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+        return std::string(text);
+    };
+    const WebGame& g = *theGame;
+    digest = "{\"letters\":" + std::to_string(g.font ? g.font->MissingLetters().size() : 0) +
+             ",\"sounds\":" + std::to_string(content::SoundsNotMade().size());
+    if (g.font) digest += ",\"atlas\":\"" + hash(g.font->AtlasPixels().data(), g.font->AtlasPixels().size()) + "\"";
+    int waiting = 0;
+    std::string pictures;
+    for (const engine::TextureRef& picture : content::PaintedPictures()) {
+        if (!picture->Made()) {
+            ++waiting;
+            continue;
+        }
+        pictures += (pictures.empty() ? "" : ",") + std::string("\"") + picture->name + "\":\"" +
+                    hash(picture->rgba.data(), picture->rgba.size()) + "\"";
+    }
+    digest += ",\"pictures\":" + std::to_string(waiting) + ",\"made\":{" + pictures + "}}";
+    return digest.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* GameSoundState() {
     static std::string state;
     state = web::WebSound::ContextState();
@@ -481,23 +740,16 @@ int main() {
     PageClaimStore(web::WebStore::kKey);
 
     // The game's font is built into the program; its letters are made as the texts show them.
-    auto font = render::Font::Shipped(&error, render::Font::Fill::WhenLaidOut);
-    g.font = font;
-    if (!font) PageLog(1, ("no font, so no text: " + error).c_str());
+    g.font = render::Font::Shipped(&error, render::Font::Fill::WhenLaidOut);
+    if (!g.font) PageLog(1, ("no font, so no text: " + error).c_str());
     PageMark("font");
-    g.renderer = render::Renderer::Create(font, &error);
-    if (!g.renderer) {
-        theGame = nullptr;  // nothing starts
-        Fail("the renderer cannot start: " + error);
-        return 1;
-    }
-    PageMark("renderer");
-    UsePaintedPictures();
-    PageMark("art");
-
-    g.ready = true;
-    if (g.claimed) GameStoreClaimed();
-    emscripten_set_main_loop([] { theGame->Tick(); }, 0, false);
-    PageMark("main done");
+    // The maker starts on the letters at once: by the first frame most are there.
+    g.maker = PageStartMaker() != 0;
+    g.AskMaker(WebGame::Ask::Letters);
+    desktop::OpenAlAudio::fillBuffer = [](const engine::AudioClip& clip, unsigned buffer) {
+        return PageFillSoundBuffer(clip.name.c_str(), static_cast<int>(clip.Samples().size()), clip.sampleRate,
+                                   static_cast<int>(buffer)) != 0;
+    };
+    PageLater(static_cast<int>(Step::Renderer));
     return 0;
 }

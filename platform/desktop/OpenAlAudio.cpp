@@ -77,13 +77,13 @@ ALuint OpenAlAudio::State::BufferFor(const engine::AudioClip& clip) {
         buffer.id = 0;
     }
     const std::vector<float>& samples = clip.Samples();
-    std::vector<std::int16_t> pcm(samples.size());
-    std::transform(samples.begin(), samples.end(), pcm.begin(), [](float s) {
-        return static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
-    });
     alGenBuffers(1, &buffer.id);
-    alBufferData(buffer.id, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
-                 clip.sampleRate);
+    if (!fillBuffer || !fillBuffer(clip, buffer.id)) {
+        std::vector<std::int16_t> pcm(samples.size());
+        std::transform(samples.begin(), samples.end(), pcm.begin(), Pcm);
+        alBufferData(buffer.id, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
+                     clip.sampleRate);
+    }
     buffer.samples = samples.size();
     buffer.sampleRate = clip.sampleRate;
     buffer.name = clip.name;
@@ -108,6 +108,9 @@ namespace {
 class QuietErrors {
 public:
     QuietErrors() {
+#ifdef __EMSCRIPTEN__
+        return;  // the web game's OpenAL writes nothing there, and its page has no files to move
+#endif
         if (std::getenv("ALSOFT_LOGLEVEL")) return;
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);

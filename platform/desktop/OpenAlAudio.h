@@ -4,6 +4,9 @@
 // pitch and looping. When every voice is busy, a new sound takes the voice of the oldest one-shot.
 // Without a sound device Open fails with one line saying so, and the game plays silently.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,6 +36,15 @@ public:
 
     std::string DeviceName() const;
     int ClipsUploaded() const;
+
+    // A sample as the sound card gets it: 16 bits, rounded, within -1..1.
+    static std::int16_t Pcm(float sample) {
+        return static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+    }
+    // Where a platform has a clip's 16-bit samples at hand already, where its OpenAL keeps them, it
+    // fills the clip's buffer itself and says so (the web game, whose sounds are made in a worker);
+    // otherwise the clip goes up as usual.
+    static inline bool (*fillBuffer)(const engine::AudioClip& clip, unsigned buffer) = nullptr;
 
 private:
     struct State;

@@ -204,3 +204,30 @@ TEST(SoundMakingTest, PiecesMakeTheSameSamplesAsOneGo) {
     }
     EXPECT_TRUE(content::MakeSoundsAhead(0.0)) << "nothing left to make";
 }
+
+// The web game makes its sounds in a worker, from clips of its own, and hands the samples over:
+// every clip of that name not made yet takes them, and plays as if it had made them itself; a
+// sound of another length (another recipe) is not taken, and a clip made already keeps its own.
+TEST(SoundMakingTest, SamplesMadeElsewhereAreTakenByTheClipsNotMadeYet) {
+    const auto waiting = content::NewClip("coin");
+    const auto another = content::NewClip("coin");
+    const auto made = content::NewClip("select");
+    made->Samples();
+    const std::vector<std::string> names = content::SoundsNotMade();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "coin"), 1) << "each name once";
+    EXPECT_EQ(std::count(names.begin(), names.end(), "select"), 0) << "made already";
+
+    const std::vector<float> elsewhere = content::NewClip("coin")->Samples();
+    std::vector<float> shorter = elsewhere;
+    shorter.pop_back();
+    EXPECT_EQ(content::TakeMadeSound("coin", shorter), 0);
+    EXPECT_FALSE(waiting->Made());
+    EXPECT_EQ(content::TakeMadeSound("coin", elsewhere), 2);
+    ASSERT_TRUE(waiting->Made() && another->Made());
+    EXPECT_EQ(waiting->samples, elsewhere);
+    EXPECT_EQ(content::TakeMadeSound("select", content::NewClip("select")->Samples()), 0) << "nothing waits for it";
+    const auto names2 = content::SoundsNotMade();
+    EXPECT_EQ(std::count(names2.begin(), names2.end(), "coin"), 0);
+    while (!content::MakeSoundsAhead(1.0)) {
+    }
+}

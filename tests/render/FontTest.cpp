@@ -206,6 +206,46 @@ TEST_F(FontLayout, LettersMadeWhenFirstLaidOutAreTheLettersMadeAtOnce) {
     EXPECT_FALSE(lazy->FillSome(4));
 }
 
+// The web game makes its letters in a worker, with a copy of the same font, and hands each over:
+// the page's atlas ends as the atlas made at once, letter for letter; a letter there already, one
+// of another size or one the font does not have is refused and changes nothing.
+TEST_F(FontLayout, LettersMadeByAnotherCopyOfTheFontLandAsTheLettersMadeAtOnce) {
+    std::string error;
+    const auto maker = Font::Shipped(&error, Font::Fill::WhenLaidOut);
+    const auto page = Font::Shipped(&error, Font::Fill::WhenLaidOut);
+    ASSERT_TRUE(maker && page) << error;
+    page->Layout("Level 1", 40);  // a few made on the page itself first
+    const std::vector<char32_t> missing = page->MissingLetters();
+    ASSERT_FALSE(missing.empty());
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), U'L'), 0) << "made as it was laid out";
+    const std::uint64_t before = page->AtlasVersion();
+    EXPECT_FALSE(page->PutLetter(U'L', maker->LetterPixels(U'L'))) << "there already";
+    std::vector<std::uint8_t> cut = maker->LetterPixels(U'W');
+    cut.pop_back();
+    EXPECT_FALSE(page->PutLetter(U'W', cut)) << "not of its size";
+    EXPECT_FALSE(page->PutLetter(U'\u00e9', cut)) << "not in the font";
+    EXPECT_EQ(page->AtlasVersion(), before);
+    for (char32_t c : missing) EXPECT_TRUE(page->PutLetter(c, maker->LetterPixels(c))) << static_cast<int>(c);
+    EXPECT_TRUE(page->MissingLetters().empty());
+    EXPECT_FALSE(page->FillSome(1));
+    EXPECT_EQ(page->AtlasPixels(), font->AtlasPixels());
+    const auto [first, end] = page->AtlasRowsChangedSince(before);
+    EXPECT_LT(first, end) << "the rows of the letters handed over go up";
+}
+
+// Letters made in a frame's spare time go by the clock, not by a count: a call with no time makes
+// one, and calls go on until none is missing.
+TEST_F(FontLayout, SpareTimeMakesLettersByTheClock) {
+    std::string error;
+    const auto lazy = Font::Shipped(&error, Font::Fill::WhenLaidOut);
+    ASSERT_TRUE(lazy) << error;
+    const std::size_t all = lazy->MissingLetters().size();
+    EXPECT_TRUE(lazy->FillFor(0.0));
+    EXPECT_EQ(lazy->MissingLetters().size(), all - 1) << "one letter for no time at all";
+    EXPECT_FALSE(lazy->FillFor(60.0)) << "a minute makes the rest";
+    EXPECT_EQ(lazy->AtlasPixels(), font->AtlasPixels());
+}
+
 TEST_F(FontLayout, LinesBreakAtNewlinesAndWrapBeforeWordsThatDoNotFit) {
     const float size = 30;
     const float word = font->Width("melon", size);

@@ -1,6 +1,6 @@
 // The renderer's GL layer: programs started together, each failure said with its program, its
-// shader and the driver's own words; and a kept buffer that holds exactly what it was last given
-// while sending only what changed.
+// shader and the driver's own words; a kept buffer that holds exactly what it was last given
+// while sending only what changed; and a frame gathered without sending anything, then sent.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "RenderFixture.h"
+#include "render/DrawLists.h"
 #include "render/Gl.h"
+#include "render/GpuResources.h"
+#include "render/Renderer.h"
 
 namespace rendertest {
 namespace {
@@ -125,6 +128,40 @@ TEST_F(GlLayer, AKeptBufferHoldsWhatItWasGivenAndSendsOnlyWhatChanged) {
         const std::vector<std::uint8_t> held = Held(buffer, c.size);
         EXPECT_TRUE(std::equal(held.begin(), held.end(), longest.begin())) << "the GPU holds what was given last";
     }
+}
+
+// Gathering a frame only names what it wants (the pictures, the buffers of a see-through mesh
+// drawn instanced, a new mesh): nothing reaches the GPU until the send step, which sends it all
+// before anything is drawn; a second frame of the same scene wants nothing new.
+TEST_F(GlLayer, GatheringAFrameSendsNothingAndTheSendStepSendsWhatItWanted) {
+    AddCamera();
+    engine::MeshRenderer& pictured = AddCube({-1.5f, 0.0f, 4.0f}, {1, 1, 1, 1});
+    auto picture = std::make_shared<engine::Texture>();
+    picture->width = picture->height = 4;
+    picture->rgba.assign(4 * 4 * 4, 200);
+    pictured.material.texture = picture;
+    engine::MeshRenderer& glass = AddCube({1.5f, 0.0f, 4.0f}, {0.2f, 0.6f, 1.0f, 0.5f});
+    glass.material.transparent = true;
+
+    render::GpuResources gpu;
+    render::DrawCounter counter;
+    gpu.CountInto(&counter);
+    render::DrawLists lists;
+    render::FrameStats stats;
+    const engine::Camera& camera = *world->MainCamera();
+    lists.Gather(*world, camera, gpu, 1, stats);
+    EXPECT_EQ(counter.Uploads(), 0) << "gathering sends nothing";
+    ASSERT_EQ(lists.transparent.size(), 1u);
+    ASSERT_EQ(lists.pooled.size(), 1u);
+    EXPECT_NE(lists.pooled[0].texture, 0u) << "the picture is named while gathering";
+    EXPECT_EQ(lists.transparent[0]->key.mesh->sent, false);
+    gpu.Send();
+    EXPECT_EQ(lists.transparent[0]->key.mesh->sent, true) << "the see-through cube's own buffers";
+    EXPECT_GE(counter.UploadBytes(), static_cast<long long>(picture->rgba.size() + cube->vertices.size() * sizeof(engine::Vertex)));
+    counter.Reset();
+    lists.Gather(*world, camera, gpu, 2, stats);
+    gpu.Send();
+    EXPECT_EQ(counter.Uploads(), 0) << "nothing new the second time";
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 // a new build), and at the end what the site weighs on the wire and how long its first frame
 // takes against a blank WebGL 2 page.
 //
-//   node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures] [--against FOLDER]
+//   node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures | --frames RATE [--seconds S] [--profile FILE]] [--against FOLDER]
 //
 // FOLDER defaults to build/web/site, FILE to docs/web-first-moves.png (the first moves as the
 // game drew them). With --only, just the checks whose names match PATTERN run, and no measures.
-// With --measures, only the measures run. With --against, the measures also take another build of the site (an older one, say), in the
+// With --measures, only the measures run. With --frames RATE, only the measure of the game's frame
+// with the processor slowed RATE times: S seconds (60 by default) of busy play by real taps from a
+// fresh start, against a blank page that clears a canvas each frame, in three rounds (or N); --profile
+// writes the CPU profile of the game's first round to FILE and prints what held its slow frames.
+// With --against, the measures also take another build of the site (an older one, say), in the
 // same rounds, to set the figures side by side.
 // The browser is $GG_CHROMIUM, or chromium (or chromium-browser) on the PATH.
 
@@ -43,8 +47,14 @@ function Options() {
     else if (args[i] === "--only" && args[i + 1]) options.only = new RegExp(args[++i]);
     else if (args[i] === "--against" && args[i + 1]) options.against = path.resolve(args[++i]);
     else if (args[i] === "--measures") options.measuresOnly = true;
+    else if (args[i] === "--frames" && Number(args[i + 1]) >= 1) options.frames = Number(args[++i]);
+    else if (args[i] === "--seconds" && Number(args[i + 1]) > 0) options.seconds = Number(args[++i]);
+    else if (args[i] === "--rounds" && Number(args[i + 1]) >= 1) options.rounds = Number(args[++i]);
+    else if (args[i] === "--profile" && args[i + 1]) options.profile = path.resolve(args[++i]);
+    else if (args[i] === "--lighthouse") options.lighthouse = true;
     else {
-      console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures] [--against FOLDER]");
+      console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures | --frames RATE " +
+                    "[--seconds S] [--rounds N] [--profile FILE] | --lighthouse [--rounds N]] [--against FOLDER]");
       process.exit(2);
     }
   }
@@ -419,13 +429,15 @@ Check("in two tabs one plays; the other takes over with the shelf bought and the
 
 Check("while another page holds the store, the game writes nothing to it; then it plays on what it holds", async ({ browser, url }) => {
   const context = await browser.newContext(phone);
-  // A page of the site without the game holds the store, as a tab that plays would, over a save
-  // with progress in it.
+  // A page of the site without the game holds the store, as a tab that plays would (and says so
+  // when a tab asks), over a save with progress in it.
   const holder = await context.newPage();
   await holder.goto(url + "no-game-here");
   const progress = '{"version":1,"ints":{"isLocked4":0,"money":345},"floats":{"succeedAmountFood":0.5}}';
   await holder.evaluate((text) => {
     localStorage.setItem("greengrocer.store", text);
+    const channel = new BroadcastChannel("greengrocer.store");
+    channel.onmessage = (event) => event.data?.type === "who" && channel.postMessage({ type: "here" });
     return new Promise((held) =>
       navigator.locks.request("greengrocer.store", () => {
         held();
@@ -448,6 +460,84 @@ Check("while another page holds the store, the game writes nothing to it; then i
   assert.equal(Platform(state, 4).locked, false, "with the shelf bought");
   assert.deepEqual(page.errors, []);
   await context.close();
+});
+
+// The sound card's copy of every sound the page has played, each by a hash of its samples.
+const HeardSounds = (page) =>
+  page.evaluate(() =>
+    Object.values(AL.buffers).filter((b) => b && b.audioBuf).map((b) => {
+      const bytes = new Uint8Array(b.audioBuf.getChannelData(0).buffer);
+      let h = 2166136261;
+      for (let i = 0; i < bytes.length; ++i) h = Math.imul(h ^ bytes[i], 16777619) >>> 0;
+      return `${b.audioBuf.length}@${b.frequency}:${h.toString(16)}`;
+    }).sort());
+
+Check("the letters, sounds and pictures made in a worker are those the page makes without one", async ({ browser, url }) => {
+  // The same start and the same tap on two pages: one with its maker, one in a browser without
+  // workers, where the page makes everything itself.
+  const made = {};
+  for (const how of ["worker", "no worker"]) {
+    const context = await browser.newContext(phone);
+    if (how === "no worker") await context.addInitScript(() => delete window.Worker);
+    const page = await OpenGame(context, url);
+    await WaitForState(page, "the deal to fill the open shelves", BoardFilled);
+    const one = await TargetPoint(page, "platform:1");
+    await page.touchscreen.tap(one.x, one.y);
+    await WaitForState(page, "platform 1 selected", (s) => s.selected?.platform === 1);
+    await page.waitForFunction((worker) => {
+      const m = Module.greengrocerMade();
+      return m.letters === 0 && m.sounds === 0 && (!worker || m.pictures === 0);
+    }, how === "worker", { timeout: 30000 }).catch(async () =>
+      assert.fail(`${how}: still waiting for ${JSON.stringify(await page.evaluate(() => Module.greengrocerMade()))}`));
+    await page.waitForFunction(() => Object.values(AL.currentCtx.sources).some((s) => s.looping && s.state === 0x1012), null,
+                               { timeout: 10000 }).catch(() => assert.fail(`${how}: the tune does not play`));
+    made[how] = { ...(await page.evaluate(() => Module.greengrocerMade())), heard: await HeardSounds(page) };
+    made[how].worker = await page.evaluate(() => !!Module.maker);
+    assert.deepEqual(page.errors, [], how);
+    await context.close();
+  }
+  const [a, b] = [made["worker"], made["no worker"]];
+  assert.equal(a.worker, true, "the page has its maker");
+  assert.equal(b.worker, false);
+  assert.equal(a.atlas, b.atlas, "the atlas, letter for letter");
+  assert.ok(a.heard.length >= 2, `the tune and the select were heard: ${a.heard}`);
+  assert.deepEqual(a.heard, b.heard, "what the sound card plays, sample for sample");
+  const both = Object.keys(b.made).filter((name) => name in a.made);
+  assert.ok(both.length >= 5, `pictures painted on both pages: ${both}`);
+  for (const name of both) assert.equal(a.made[name], b.made[name], name);
+});
+
+Check("with the WebAssembly served under another type the page downloads it once, and a reload never takes itself for another tab", async ({ browser, site }) => {
+  // Some static hosts send .wasm as application/octet-stream: the browser will not compile it as
+  // it downloads, and the page compiles the whole download instead of fetching it again.
+  const served = await serveFolder(site, 0, { types: { ".wasm": "application/octet-stream" } });
+  let downloads = 0;
+  served.server.on("request", (request) => (downloads += request.url === "/greengrocer.wasm"));
+  const context = await browser.newContext({ ...phone, serviceWorkers: "block" });
+  await context.addInitScript(() => {
+    // Whether the cover that says the game is in another tab ever shows on this load.
+    document.addEventListener("DOMContentLoaded", () => {
+      const cover = document.getElementById("tabs");
+      new MutationObserver(() => !cover.hidden && (window.sawElsewhere = true)).observe(cover, { attributes: true });
+    });
+  });
+  try {
+    const page = await OpenGame(context, served.url);
+    assert.equal(downloads, 1, "one download of the WebAssembly");
+    await WaitForState(page, "the deal", BoardFilled);
+    for (let i = 0; i < 3; ++i) {
+      await page.reload();
+      await WaitForFirstFrame(page);
+      await page.waitForTimeout(2500);  // as long again as a slow start's lock may take to come
+      assert.equal(await page.evaluate(() => window.sawElsewhere ?? false), false, `reload ${i + 1}: never "open in another tab"`);
+      assert.ok(BoardFilled(await State(page)), `reload ${i + 1} plays`);
+    }
+    assert.equal(downloads, 4, "one request for it a load");
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+    served.server.close();
+  }
 });
 
 Check("a customer is served with real taps and pays in coins", async ({ browser, url }) => {
@@ -599,6 +689,46 @@ Check("the page and the game speak the first of the browser's languages the game
     assert.deepEqual(page.errors, [], said);
     await context.close();
   }
+});
+
+Check("a pinch on the canvas zooms nothing and moves nothing", async ({ browser, url }) => {
+  const context = await browser.newContext(phone);
+  const page = await OpenGame(context, url);
+  await Run(page, "pref int money 10");  // past the guided first game
+  await Run(page, "relaunch");
+  const before = await WaitForState(page, "the deal to fill the open shelves", BoardFilled);
+  // Whether the page keeps each two-finger move from the browser (headless Chromium zooms no page,
+  // so what keeps a phone's browser from zooming is looked at: the page's handling and the
+  // canvas' touch-action).
+  await page.evaluate(() => {
+    window.pinchMoves = [];
+    window.addEventListener("touchmove", (event) => event.touches.length === 2 && window.pinchMoves.push(event.defaultPrevented));
+  });
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: points.map(([x, y], id) => ({ x, y, id, radiusX: 5, radiusY: 5, force: 1 })) });
+  // Two fingers that start close together on the market and spread apart, as a zoom would.
+  const [cx, cy] = [195, 460];
+  await touch("touchStart", [[cx - 20, cy - 20], [cx + 20, cy + 20]]);
+  for (let step = 1; step <= 10; ++step) {
+    const d = 20 + step * 12;
+    await touch("touchMove", [[cx - d, cy - d], [cx + d, cy + d]]);
+  }
+  await touch("touchEnd", []);
+  await page.waitForTimeout(800);
+  const seen = await page.evaluate(() => ({
+    kept: window.pinchMoves,
+    touchAction: getComputedStyle(document.getElementById("canvas")).touchAction,
+    scale: visualViewport.scale,
+  }));
+  assert.ok(seen.kept.length > 0 && seen.kept.every(Boolean), `every two-finger move kept from the browser: ${seen.kept}`);
+  assert.equal(seen.touchAction, "none", "the canvas lets the browser pan and zoom nothing");
+  assert.equal(seen.scale, 1);
+  const after = await State(page);
+  assert.deepEqual(after.platforms.map((p) => p.slots), before.platforms.map((p) => p.slots), "no food moved");
+  assert.equal(after.money, before.money);
+  assert.deepEqual(page.errors, []);
+  await context.close();
 });
 
 Check("without WebGL 2 the page says so plainly", async ({ browser, url }) => {
@@ -1100,8 +1230,18 @@ requestAnimationFrame(function () {
     const ms = await tab.evaluate(() => window.presentedMs);
     const marks = game ? await tab.evaluate(() =>
       performance.getEntriesByType("mark").filter((m) => m.name.startsWith("greengrocer ")).map((m) => [m.name.slice(12), m.startTime])) : [];
+    // The page's first contentful and largest contentful paint, as the browser reports them.
+    await tab.waitForTimeout(300);
+    const paints = game ? await tab.evaluate(() => new Promise((resolve) => {
+      const fcp = performance.getEntriesByName("first-contentful-paint")[0]?.startTime;
+      let lcp;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) lcp = entry.startTime;
+      }).observe({ type: "largest-contentful-paint", buffered: true });
+      setTimeout(() => resolve({ fcp, lcp }), 50);
+    })) : {};
     await context.close();
-    return { ms, marks };
+    return { ms, marks, paints };
   };
   const sides = [
     { name: "the game", url, game: true },
@@ -1117,7 +1257,11 @@ requestAnimationFrame(function () {
         const side = sides[(i + k) % sides.length];
         const got = await FirstFrame(side.url, side.game);
         round[side.name] = got.ms;
-        if (side.name === "the game") for (const [name, at] of got.marks) (marks[name] ??= []).push(at);
+        if (side.name === "the game") {
+          for (const [name, at] of got.marks) (marks[name] ??= []).push(at);
+          round.fcp = got.paints.fcp === undefined ? Infinity : got.paints.fcp - got.ms;
+          round.lcp = got.paints.lcp === undefined ? Infinity : got.paints.lcp - got.ms;
+        }
       }
       rounds.push(round);
     }
@@ -1127,13 +1271,388 @@ requestAnimationFrame(function () {
   }
   const blankName = sides[1].name;
   const ms = (name) => `${Median(rounds.map((r) => r[name])).toFixed(0)} ms`;
-  const ratio = (name) => Median(rounds.map((r) => r[name] / r[blankName])).toFixed(2);
+  const ratio = (name) => Median(rounds.map((r) => r[name] / r[blankName]));
   console.log(`first frame on screen after navigation, ${rounds.length} rounds (medians): the game ${ms("the game")}, ` +
               `${blankName} ${ms(blankName)}${against ? `, ${against.name} ${ms(against.name)}` : ""}; ` +
-              `the median ratio to the blank page ${ratio("the game")} (goal: at most 4)` +
-              (against ? `, ${against.name} ${ratio(against.name)}` : ""));
+              `the median ratio to the blank page ${ratio("the game").toFixed(2)} (goal: at most 4)` +
+              (ratio("the game") <= 4 ? "" : " (not met)") + (against ? `, ${against.name} ${ratio(against.name).toFixed(2)}` : ""));
+  const after = (key) => {
+    const value = Median(rounds.map((r) => r[key]));
+    const shown = Number.isFinite(value) ? `${value >= 0 ? "+" : ""}${value.toFixed(0)} ms` : "none reported";
+    return `${shown} (goal: within 100 ms)${Number.isFinite(value) && Math.abs(value) <= 100 ? "" : " (not met)"}`;
+  };
+  console.log(`  the page's paints as the browser reports them, from the first frame on screen (medians): ` +
+              `first contentful ${after("fcp")}, largest contentful ${after("lcp")}`);
   const parts = Object.entries(marks).map(([name, at]) => `${name} ${Median(at).toFixed(0)}`);
   if (parts.length) console.log(`  the game's start, ms after navigation (medians): ${parts.join(", ")}`);
+}
+
+// ---- A minute of play on a slowed processor ----------------------------------------------------
+
+// Before the page's scripts: every animation-frame callback is timed (its start and how long it
+// ran), and the page's long tasks are written down.
+function ProbeFrames() {
+  const real = window.requestAnimationFrame.bind(window);
+  window.ggFrames = [];
+  window.requestAnimationFrame = function (callback) {
+    return real(function ggFrameProbe(stamp) {
+      const start = performance.now();
+      try {
+        return callback(stamp);
+      } finally {
+        window.ggFrames.push([start, performance.now() - start]);
+      }
+    });
+  };
+  window.ggLongTasks = [];
+  try {
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.ggLongTasks.push([entry.startTime, entry.duration]);
+    }).observe({ type: "longtask", buffered: true });
+  } catch {}
+}
+
+// A page that makes a WebGL 2 context as the game's page does and clears it in every animation
+// frame; `firstMs` is the time of its first frame.
+const kClearingPage = `<!doctype html><html><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1"></head>
+<body style="margin:0"><canvas id="canvas" style="display:block;width:100vw;height:100vh"></canvas><script>
+var canvas = document.getElementById("canvas");
+canvas.width = Math.min(devicePixelRatio, 2) * innerWidth;
+canvas.height = Math.min(devicePixelRatio, 2) * innerHeight;
+var gl = canvas.getContext("webgl2", {alpha: false, antialias: true, depth: true, stencil: true});
+requestAnimationFrame(function clear() {
+  if (!window.firstMs) window.firstMs = performance.now();
+  gl.clearColor(0.18, 0.36, 0.23, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT | gl.STENCIL_BUFFER_BIT);
+  requestAnimationFrame(clear);
+});
+</script></body></html>`;
+
+// A target's point, or null where it is not on screen.
+const PointOf = (page, target) =>
+  page.evaluate((t) => Module.greengrocerTargetPoint(t), target).then((p) => (p && p.error === undefined ? p : null));
+
+// Polls the state until `test` holds or `ms` pass; the last state either way.
+async function Await(page, test, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const state = await State(page);
+    if (test(state) || Date.now() > end) return state;
+    await page.waitForTimeout(120);
+  }
+}
+
+// The run of one kind on top of a shelf, and the room above it.
+function TopRun(platform) {
+  const foods = Foods(platform);
+  if (!foods.length) return { kind: null, count: 0, room: platform.slots.length };
+  const kind = foods[foods.length - 1];
+  let count = 0;
+  for (let i = foods.length - 1; i >= 0 && foods[i] === kind; --i) ++count;
+  return { kind, count, room: platform.slots.length - foods.length };
+}
+
+// One move of a busy player, by real taps: closes the new food's pop-up or the end panel, buys the
+// cheapest lock the money covers, hands a waiting customer the biggest run its basket takes,
+// gathers runs of a kind, or deals. What it did, for the tally; null when it found nothing.
+async function PlayAMove(page, state) {
+  const tap = async (target) => {
+    const point = await PointOf(page, target);
+    if (point) await page.touchscreen.tap(point.x, point.y);
+    return point !== null;
+  };
+  if (state.ui?.reveal) return (await tap("button:continue")) ? "reveal" : null;
+  if (state.ui?.panels?.end) return (await tap("button:end-restart")) ? "end" : null;
+  if (state.selected) return (await tap(`platform:${state.selected.platform}`)) ? "let go" : null;
+  const affordable = state.locks.filter((l) => l.active && l.cost <= state.money).sort((a, b) => a.cost - b.cost);
+  for (const lock of affordable) {
+    if (!(await tap(`lock:${lock.id}`))) continue;
+    await Await(page, (s) => s.money < state.money, 1500);
+    return "bought";
+  }
+  const open = state.platforms.filter((p) => !p.locked).map((p) => ({ id: p.id, ...TopRun(p) }));
+  const Select = async (id) => (await tap(`platform:${id}`)) && (await Await(page, (s) => s.selected?.platform === id, 1500)).selected;
+  for (const customer of state.customers.filter((c) => c.phase === "waiting" && c.tappable)) {
+    const inBasket = customer.basket.filter(Boolean);
+    const wants = inBasket.length ? inBasket[inBasket.length - 1] : null;
+    const runs = open.filter((p) => p.count > 0 && (wants === null || p.kind === wants)).sort((a, b) => b.count - a.count);
+    if (!runs.length) continue;
+    if (!(await Select(runs[0].id))) return null;
+    await tap(`customer:${customer.id}`);
+    await Await(page, (s) => s.selected === null, 1500);
+    return "served";
+  }
+  let best = null;
+  for (const from of open)
+    for (const to of open)
+      if (from !== to && from.count > 0 && (to.kind === from.kind || to.kind === null) && to.room >= from.count &&
+          (!best || from.count > best.from.count))
+        best = { from, to };
+  if (best) {
+    if (!(await Select(best.from.id))) return null;
+    await tap(`platform:${best.to.id}`);
+    await Await(page, (s) => s.selected === null, 1500);
+    return "gathered";
+  }
+  if (state.ui?.dealButton && (await tap("button:deal"))) {
+    await page.waitForTimeout(500);
+    return "dealt";
+  }
+  return null;
+}
+
+// Nearest-rank percentile of `values`.
+const Percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))] : NaN;
+};
+
+// One side's minute: a fresh context with the processor slowed `rate` times from the navigation
+// on; the game is played by taps, a blank page only runs. Its frames after the first, its long
+// tasks before and after its first frame, and what the play did.
+async function PlayAMinute(browser, side, rate, seconds, profile) {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(ProbeFrames);
+  const page = await context.newPage();
+  if (side.game) {
+    // A save with money to spend from the first tap, so that the minute buys shelves and places
+    // and the market grows through its tiers.
+    await page.goto(side.url + "no-game-here");
+    await page.evaluate(() => localStorage.setItem("greengrocer.store", '{"version":1,"ints":{"money":2000}}'));
+  }
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+  if (profile) {
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 250 });
+    await cdp.send("Profiler.start");
+  }
+  await page.goto(side.url);
+  const firstMs = side.game
+    ? (await WaitForFirstFrame(page), await page.evaluate(() => Module.firstFrameMs))
+    : (await page.waitForFunction(() => window.firstMs > 0, null, { timeout: 60000 }), await page.evaluate(() => window.firstMs));
+  const tally = {};
+  let begin = null;
+  const end = Date.now() + seconds * 1000;
+  if (side.game) {
+    begin = await State(page);
+    while (Date.now() < end) {
+      const did = await PlayAMove(page, await State(page));
+      if (did) tally[did] = (tally[did] ?? 0) + 1;
+      else await page.waitForTimeout(200);
+    }
+  } else {
+    await page.waitForTimeout(seconds * 1000);
+  }
+  const last = side.game ? await State(page) : null;
+  const { frames, longTasks } = await page.evaluate(() => ({ frames: window.ggFrames, longTasks: window.ggLongTasks }));
+  let saved = null;
+  if (profile) saved = (await cdp.send("Profiler.stop")).profile;
+  await context.close();
+  // The frames from the one that drew the first on; that one itself is dropped.
+  const drawn = frames.filter(([start, ms]) => start + ms >= firstMs - 0.5);
+  const played = drawn.slice(1).map(([, ms]) => ms);
+  return {
+    frames: played,
+    startTasks: longTasks.filter(([start]) => start < firstMs),
+    playTasks: longTasks.filter(([start]) => start >= firstMs),
+    firstMs,
+    play: side.game ? { tally, tiers: [begin.cameraTier, last.cameraTier], money: last.money } : null,
+    profile: saved,
+  };
+}
+
+// What held the frames, from a CPU profile: the samples inside the animation-frame callbacks are
+// grouped into frames; over the frames longer than `slow` ms, the time under each function (all
+// of the callbacks below it), and the same for the tasks outside frames longer than 50 ms.
+function ProfileSummary(profile, slow) {
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const parent = new Map();
+  for (const node of profile.nodes) for (const child of node.children ?? []) parent.set(child, node.id);
+  const Name = (node) => {
+    const { functionName, url, lineNumber } = node.callFrame;
+    const where = url ? url.slice(url.lastIndexOf("/") + 1) : "";
+    return `${functionName || "(anonymous)"}${where ? ` ${where}${lineNumber >= 0 ? ":" + (lineNumber + 1) : ""}` : ""}`;
+  };
+  // Each sample's stack, from the leaf up, and how long it lasted (until the next sample).
+  const samples = profile.samples.map((id, i) => {
+    const names = [];
+    for (let n = id; n !== undefined; n = parent.get(n)) names.push(Name(byId.get(n)));
+    return { names, ms: (profile.timeDeltas[i + 1] ?? 0) / 1000 };
+  });
+  const idle = (s) => /^\((idle|program|garbage collector|root)\)/.test(s.names[0]);
+  const groups = { frames: [], tasks: [] };
+  let run = null;
+  for (const sample of samples) {
+    const inFrame = sample.names.some((n) => n.startsWith("ggFrameProbe"));
+    const kind = inFrame ? "frames" : idle(sample) ? null : "tasks";
+    if (!run || run.kind !== kind) {
+      if (run?.kind) groups[run.kind].push(run);
+      run = { kind, ms: 0, samples: [] };
+    }
+    run.ms += sample.ms;
+    run.samples.push(sample);
+  }
+  if (run?.kind) groups[run.kind].push(run);
+  const Heavy = (runs, label) => {
+    const total = runs.reduce((t, r) => t + r.ms, 0);
+    const under = new Map();
+    for (const r of runs)
+      for (const s of r.samples) for (const name of new Set(s.names)) under.set(name, (under.get(name) ?? 0) + s.ms);
+    const lines = [...under.entries()]
+      .filter(([name]) => !/^(\(root\)|ggFrameProbe|\(program\))/.test(name))
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 18)
+      .map(([name, ms]) => `      ${((100 * ms) / total).toFixed(0).padStart(3)} %  ${ms.toFixed(0).padStart(6)} ms  ${name}`);
+    console.log(`    ${label}: ${runs.length}, ${total.toFixed(0)} ms in all; the time under each function:`);
+    for (const line of lines) console.log(line);
+  };
+  Heavy(groups.frames.filter((r) => r.ms > slow), `frames over ${slow} ms`);
+  Heavy(groups.tasks.filter((r) => r.ms > 50), "tasks outside frames over 50 ms");
+}
+
+// The game's frame at a slowed processor: for each side (this build, the other build with
+// --against, and the blank page), a minute of busy play by real taps from a fresh start, in turns
+// over three rounds; the medians of the rounds' figures. "Worst" leaves out the first frame and as
+// many of the longest frames as the blank page's minute in that round had stalls (frames over
+// 16.7 ms): a stall the browser makes on a page that does nothing is not the game's.
+async function ReportFrames(browser, url, against, rate, seconds, profileFile, roundCount = 3) {
+  const blank = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-clearing-"));
+  await fsp.writeFile(path.join(blank, "index.html"), kClearingPage);
+  const served = await serveFolder(blank);
+  const sides = [{ name: "the game", url, game: true }];
+  if (against) sides.push({ name: against.name, url: against.url, game: true });
+  sides.push({ name: "a blank page clearing a canvas", url: served.url, game: false });
+  const rounds = [];
+  try {
+    for (let i = 0; i < roundCount; ++i) {
+      const round = {};
+      for (let k = 0; k < sides.length; ++k) {
+        const side = sides[(i + k) % sides.length];
+        const profile = profileFile && i === 0 && side.name === "the game";
+        round[side.name] = await PlayAMinute(browser, side, rate, seconds, profile);
+        const got = round[side.name];
+        const play = got.play ? `, tier ${got.play.tiers.join(" → ")}, ` +
+                                Object.entries(got.play.tally).map(([k, n]) => `${n} ${k}`).join(", ") : "";
+        console.log(`  round ${i + 1}, ${side.name}: ${got.frames.length} frames${play}`);
+      }
+      rounds.push(round);
+    }
+  } finally {
+    served.server.close();
+    await fsp.rm(blank, { recursive: true, force: true });
+  }
+  const blankName = sides[sides.length - 1].name;
+  const Figures = (got, stalls) => {
+    const sorted = [...got.frames].sort((a, b) => b - a);
+    const max = (tasks) => tasks.reduce((m, [, d]) => Math.max(m, d), 0);
+    return {
+      p50: Percentile(got.frames, 50),
+      p95: Percentile(got.frames, 95),
+      p99: Percentile(got.frames, 99),
+      worst: sorted[Math.min(stalls, sorted.length - 1)] ?? NaN,
+      raw: sorted[0] ?? NaN,
+      playTasks: got.playTasks.length,
+      playLongest: max(got.playTasks),
+      startTasks: got.startTasks.length,
+      startLongest: max(got.startTasks),
+      startBlocking: got.startTasks.reduce((t, [, d]) => t + Math.max(0, d - 50), 0),
+    };
+  };
+  console.log(`the game's frame with the processor slowed ${rate}x, ${seconds} s of play by taps from a fresh start, ` +
+              `${rounds.length} rounds in turns (medians; ms inside the animation-frame callback):`);
+  for (const side of sides) {
+    const figures = rounds.map((round) => Figures(round[side.name],
+      side.game ? round[blankName].frames.filter((ms) => ms > 16.7).length : 0));
+    const m = (key) => Median(figures.map((f) => f[key]));
+    const goals = side.game;
+    const Goal = (value, limit, strict) => (!goals ? "" : (strict ? value < limit : value <= limit) ? "" : " (not met)");
+    const p95Goal = rate <= 4 ? 8 : 16.7;
+    console.log(`  ${side.name}: p50 ${m("p50").toFixed(1)}, p95 ${m("p95").toFixed(1)}` +
+                (goals ? ` (goal: ${rate <= 4 ? "at most" : "under"} ${p95Goal})${Goal(m("p95"), p95Goal, rate > 4)}` : "") +
+                `, p99 ${m("p99").toFixed(1)}, worst ${m("worst").toFixed(1)}` +
+                (goals && rate <= 4 ? ` (goal: under 16.7)${Goal(m("worst"), 16.7, true)}` : "") +
+                ` (the longest of all ${m("raw").toFixed(1)}); ` +
+                `after the first frame ${m("playTasks")} tasks over 50 ms, the longest ${m("playLongest").toFixed(0)} ms` +
+                (goals ? ` (goal: none)${m("playTasks") > 0 ? " (not met)" : ""}` : "") +
+                (side.game ? `; before it ${m("startTasks")}, the longest ${m("startLongest").toFixed(0)} ms, blocking ` +
+                             `${m("startBlocking").toFixed(0)} ms (goal: none over 50 ms)${m("startTasks") > 0 ? " (not met)" : ""}` : ""));
+  }
+  if (profileFile) {
+    const profile = rounds[0]["the game"].profile;
+    await fsp.writeFile(profileFile, JSON.stringify(profile));
+    console.log(`  the CPU profile of the game's first round is in ${profileFile}`);
+    ProfileSummary(profile, 16.7);
+  }
+}
+
+// ---- The web audit -------------------------------------------------------------------------
+
+// Lighthouse (pinned with the other tools of this test) on the built site with its mobile defaults
+// (a mid-range phone: the processor slowed 4 times, a slow 4G network, both simulated), in Debian's
+// chromium started for it: the four scores, the page's timings and every audit that fails, the
+// medians of `rounds` runs.
+async function ReportAudit(url, chromePath, rounds) {
+  const { default: lighthouse } = await import("lighthouse");
+  const { launch } = await import("chrome-launcher");
+  const runs = [];
+  for (let i = 0; i < rounds; ++i) {
+    const profile = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-audit-"));
+    const chrome = await launch({
+      chromePath,
+      userDataDir: profile,
+      chromeFlags: [...(process.getuid?.() === 0 ? ["--no-sandbox"] : []), "--headless=new", "--use-angle=swiftshader",
+                    "--enable-unsafe-swiftshader", "--no-first-run", "--disable-background-networking",
+                    "--disable-component-update", "--disable-sync"],
+    });
+    try {
+      const result = await lighthouse(url, { port: chrome.port, output: "json", logLevel: "error" });
+      runs.push(result.lhr);
+    } finally {
+      await chrome.kill();
+      await fsp.rm(profile, { recursive: true, force: true });
+    }
+  }
+  const median = (values) => Median(values.filter((v) => typeof v === "number"));
+  const first = runs[0];
+  if (first.runtimeError) console.log(`  the audit could not measure the page: ${first.runtimeError.code}: ${first.runtimeError.message}`);
+  const goals = { performance: 90, accessibility: 100, "best-practices": 100, seo: 100 };
+  console.log(`the web audit (Lighthouse ${first.lighthouseVersion}, mobile defaults, ${runs.length} run${runs.length > 1 ? "s, medians" : ""}):`);
+  const scores = Object.entries(goals).map(([id, goal]) => {
+    const score = median(runs.map((r) => r.categories[id]?.score)) * 100;
+    return `${first.categories[id]?.title ?? id} ${Number.isFinite(score) ? score.toFixed(0) : "none"} (goal: at least ${goal})` +
+           (score >= goal ? "" : " (not met)");
+  });
+  console.log(`  ${scores.join(", ")}`);
+  const timing = (id, unit) => {
+    const value = median(runs.map((r) => r.audits[id]?.numericValue));
+    return Number.isFinite(value) ? (unit === "ms" ? `${value.toFixed(0)} ms` : value.toFixed(3)) : "none";
+  };
+  console.log(`  first contentful paint ${timing("first-contentful-paint", "ms")}, largest contentful paint ` +
+              `${timing("largest-contentful-paint", "ms")}, total blocking time ${timing("total-blocking-time", "ms")} ` +
+              `(goal: at most 200 ms), speed index ${timing("speed-index", "ms")}, cumulative layout shift ` +
+              `${timing("cumulative-layout-shift")}`);
+  const failing = new Map();
+  for (const run of runs)
+    for (const category of Object.values(run.categories))
+      for (const ref of category.auditRefs) {
+        const audit = run.audits[ref.id];
+        if (!audit || audit.score === null || audit.score >= 1 || ["informative", "manual", "notApplicable"].includes(audit.scoreDisplayMode))
+          continue;
+        if (audit.score >= 0.9 || (ref.weight === 0 && category.id !== "performance")) continue;
+        const shown = failing.get(audit.id) ?? { audit, category: category.title, runs: 0 };
+        ++shown.runs;
+        failing.set(audit.id, shown);
+      }
+  const tasks = first.audits["long-tasks"]?.details?.items ?? [];
+  if (tasks.length)
+    console.log(`  the long tasks of the first run (ms after navigation, as simulated): ` +
+                tasks.map((t) => `${(t.startTime ?? 0).toFixed(0)} for ${t.duration.toFixed(0)} (${path.basename(String(t.url))})`).join(", "));
+  if (!failing.size) console.log("  no audit fails");
+  for (const { audit, category, runs: count } of failing.values())
+    console.log(`  fails (${category}${runs.length > 1 ? `, ${count} of ${runs.length} runs` : ""}): ${audit.id}: ${audit.title}` +
+                `${audit.displayValue ? ` (${audit.displayValue})` : ""}`);
 }
 
 // ---- Running them ----------------------------------------------------------------------------
@@ -1168,7 +1687,7 @@ const { server, url } = await serveFolder(options.site);
 const env = { browser, url, site: options.site, screenshot: options.screenshot, firstFrameMs: undefined };
 console.log(`browser test: ${executablePath} (${browser.version()}) on ${url}`);
 let failed = 0;
-const chosen = options.measuresOnly ? [] : checks.filter(({ name }) => !options.only || options.only.test(name));
+const chosen = options.measuresOnly || options.frames || options.lighthouse ? [] : checks.filter(({ name }) => !options.only || options.only.test(name));
 for (const { name, body } of chosen) {
   try {
     await body(env);
@@ -1183,8 +1702,14 @@ try {
   if (!options.only) {
     const against = options.against ? { ...(await serveFolder(options.against)), site: options.against, name: "the other build" } : null;
     try {
-      await ReportWire(browser, url, options.site, against);
-      await ReportFirstFrame(browser, url, against);
+      if (options.lighthouse) {
+        await ReportAudit(url, executablePath, options.rounds ?? 1);
+      } else if (options.frames) {
+        await ReportFrames(browser, url, against, options.frames, options.seconds ?? 60, options.profile, options.rounds);
+      } else {
+        await ReportWire(browser, url, options.site, against);
+        await ReportFirstFrame(browser, url, against);
+      }
     } finally {
       against?.server.close();
     }
