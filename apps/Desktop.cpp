@@ -22,6 +22,7 @@
 #include "content/Art.h"
 #include "content/Languages.h"
 #include "content/Sounds.h"
+#include "engine/World.h"
 #include "platform/desktop/OpenAlAudio.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/desktop/Window.h"

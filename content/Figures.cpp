@@ -7,6 +7,8 @@
 #include "content/Art.h"
 #include "content/MeshBuilder.h"
 #include "customers/CustomerMove.h"
+#include "engine/Scene.h"
+#include "engine/World.h"
 
 namespace content {
 

@@ -14,7 +14,12 @@
 
 #include <cstdint>
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Graphics.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
 
 namespace content {
 

@@ -5,6 +5,7 @@
 #include "content/Figures.h"
 #include "content/Templates.h"
 #include "content/Tuning.h"
+#include "engine/World.h"
 
 namespace content {
 

@@ -7,6 +7,7 @@
 #include "content/InterfaceArt.h"
 #include "customers/CoinManager.h"
 #include "customers/LockController.h"
+#include "engine/World.h"
 #include "ui/Panel.h"
 #include "ui/PointingHand.h"
 #include "ui/SettingsCard.h"

@@ -9,6 +9,8 @@
 #include "content/ArtStall.h"
 #include "content/MeshBuilder.h"
 #include "content/Tuning.h"
+#include "engine/Node.h"
+#include "engine/World.h"
 
 namespace content {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/World.h"
 #include "state/GameManager.h"
 #include "state/LevelManager.h"
 #include "ui/WidgetTweens.h"

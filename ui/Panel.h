@@ -12,7 +12,11 @@
 #include <functional>
 #include <vector>
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Graphics.h"
+#include "engine/Object.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
 
 namespace KestoTemplate {
 

@@ -1,5 +1,7 @@
 #include "ui/TutorialBase.h"
 
+#include "engine/Store.h"
+#include "engine/World.h"
 #include "ui/UIManager.h"
 #include "ui/WidgetTweens.h"
 

@@ -1,5 +1,6 @@
 #include "ui/TutorialManager.h"
 
+#include "engine/World.h"
 #include "state/GameManager.h"
 #include "ui/UIManager.h"
 

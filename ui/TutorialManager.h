@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "board/Tutorial.h"
-#include "engine/World.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
 #include "state/Singleton.h"
 
 class TutorialManager : public SingletonDestroyMono<TutorialManager>, public Tutorial {

@@ -12,6 +12,7 @@
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
 #include "customers/LockController.h"
+#include "engine/World.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 #include "ui/Panel.h"

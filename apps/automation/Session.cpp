@@ -2,6 +2,7 @@
 
 #include "apps/automation/GameAdapter.h"
 #include "content/Languages.h"
+#include "engine/World.h"
 
 namespace automation {
 

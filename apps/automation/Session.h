@@ -7,8 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/World.h"
+#include "engine/Backends.h"
+#include "engine/Log.h"
+#include "engine/Math.h"
+#include "engine/Store.h"
 #include "platform/headless/Recording.h"
+
+namespace engine {
+class World;
+}  // namespace engine
 
 namespace automation {
 

@@ -47,6 +47,7 @@
 #include "content/Levels.h"
 #include "content/Tuning.h"
 #include "content/Sounds.h"
+#include "engine/World.h"
 #include "platform/desktop/OpenAlAudio.h"
 #include "platform/web/WebDevices.h"
 #include "platform/web/WebPage.h"

@@ -17,6 +17,8 @@
 #include "apps/automation/DemoGame.h"
 #include "apps/automation/Json.h"
 #include "apps/automation/MarketGame.h"
+#include "engine/Camera.h"
+#include "engine/World.h"
 #include "platform/desktop/SqliteStore.h"
 #include "support/PipedChild.h"
 #include "support/Strings.h"

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "content/Tuning.h"
+#include "engine/Store.h"
 #include "support/MarketFixture.h"
 
 using engine::Vec3;

@@ -18,6 +18,7 @@
 #include "RenderFixture.h"
 #include "apps/automation/MarketGame.h"
 #include "content/Languages.h"
+#include "engine/Store.h"
 #include "engine/Ui.h"
 #include "platform/headless/Recording.h"
 #include "render/Font.h"
