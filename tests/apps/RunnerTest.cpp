@@ -328,7 +328,7 @@ TEST_F(MarketRunnerTest, ExpectComparesOneFieldOfTheState) {
         {"expect level \"1\"", "expect level: wanted \"1\", got 1"},
         {"expect selected false", "expect selected: wanted false, got null"},
         {"expect screen [1080]", "expect screen: wanted [1080], got [1080,1920]"},
-        {"expect platforms# 11", "expect platforms#: wanted 11, got 12"},
+        {"expect platforms# 0", "expect platforms#: wanted 0, got " + std::to_string(content::MarketTuning().platforms.size())},
         {"expect money# 0", "expect money#: wanted 0, got 0, not an array"},
         {"expect shoppers# 0", "expect shoppers#: wanted 0, got no such field"},
         {"expect platforms.12 null", "expect platforms.12: wanted null, got no such field"},
