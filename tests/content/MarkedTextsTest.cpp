@@ -13,6 +13,7 @@
 
 #include "apps/automation/GalleryGame.h"
 #include "apps/automation/MarketGame.h"
+#include "engine/Store.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "platform/headless/Recording.h"
