@@ -25,6 +25,7 @@
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/Texts.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
 
@@ -99,6 +100,9 @@ public:
     Vec2 ScreenPoints() const { return screenSize / (pixelsPerPoint > 0.0f ? pixelsPerPoint : 1.0f); }
     Vec2 ViewportPoints() const { return viewportPoints.x > 0.0f && viewportPoints.y > 0.0f ? viewportPoints : ScreenPoints(); }
     std::function<void()> renderHook;    // step 6 of the frame; empty when nothing draws
+    // The language of the game's texts: English unless the app gives the player's own before it
+    // installs the game.
+    Texts texts;
 
     // Services. Declared in dependency order: later ones may use earlier ones.
     Clock clock;
