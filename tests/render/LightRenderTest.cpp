@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawnMarket.h"
 #include "RenderFixture.h"
 #include "board/PlatformController.h"
 #include "content/MeshBuilder.h"
@@ -136,27 +137,20 @@ TEST_F(LightRender, AShadowThatMovesOrGrowsSendsOnlyThat) {
 }
 
 // The real market, drawn at its first start.
-class MarketLight : public testsupport::MarketFixture {
+class MarketLight : public DrawnMarket {
 protected:
-    static void SetUpTestSuite() { RenderTest::SetUpTestSuite(); }
     void SetUp() override {
-        if (!RenderTest::window) GTEST_SKIP() << RenderTest::skipReason;
+        DrawnMarket::SetUp();
+        if (IsSkipped()) return;
         LaunchAndFill();
         world->screenSize = RenderTest::window->FramebufferSize();
-        RenderTest::renderer->Attach(*world);
-        RenderTest::renderer->lighting = render::Lighting();
+        Attach();
         Wait(0.6);
         // The guide's hand and words would lie over the floor these tests read.
         if (engine::Node* tutorial = world->scene.FindNode("Tutorial")) tutorial->SetActive(false);
         Frame();
     }
-    void TearDown() override {
-        if (world && RenderTest::renderer) RenderTest::renderer->Detach(*world);
-    }
-    Color PixelAt(const Vec3& p) const {
-        const Vec3 s = world->MainCamera()->WorldToScreenPoint(p);
-        return RenderTest::renderer->ReadPixel(static_cast<int>(s.x), static_cast<int>(s.y));
-    }
+    Color PixelAt(const Vec3& p) const { return Pixel(Screen(p)); }
 };
 
 // Out from the left side of the leftmost shelf, over open floor: the floor darkest at the shelf's
