@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -19,7 +20,9 @@
 #include "apps/automation/Automation.h"
 #include "apps/automation/Session.h"
 #include "content/Art.h"
+#include "content/Languages.h"
 #include "content/Sounds.h"
+#include "engine/World.h"
 #include "platform/desktop/OpenAlAudio.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/desktop/Window.h"
@@ -47,6 +50,11 @@ int RunDesktop(const Options& options) {
         std::fprintf(stderr, "greengrocer: %s\n", error.c_str());
         return 1;
     }
+    // The player's language, as the desktop's programs take it from the locale's settings, unless
+    // the command line asks for one.
+    const std::string language = content::ChooseLanguage(
+        options.language.empty() ? content::LanguagesFromEnvironment(std::getenv) : std::vector<std::string>{options.language});
+    const engine::Texts texts = content::TextsIn(language);
     // Then the store: one that another copy of the game holds ends the start, with its line,
     // before the game begins. Its lines wait for the session's log, which reports them with
     // the game's own; on a start that fails before that they are printed here.
@@ -115,7 +123,7 @@ int RunDesktop(const Options& options) {
         std::signal(SIGINT, RequestEnd);
         if (font) {
             for (const platform::StoreNotice notice : notices) {
-                const CardEnd end = ShowNoticeCard(*window, *renderer, *font, std::string(StoreNoticeWords(notice)),
+                const CardEnd end = ShowNoticeCard(*window, *renderer, *font, texts, texts.Tr(StoreNoticeWords(notice)),
                                                    held ? CardClose::Quit : CardClose::PlayOn, endRequested);
                 if (end == CardEnd::Ended) break;
             }
@@ -130,6 +138,7 @@ int RunDesktop(const Options& options) {
     auto game = GameFor(options);
     automation::SessionOptions sessionOptions;
     sessionOptions.seed = options.seed;
+    sessionOptions.language = language;
     sessionOptions.screen = window->FramebufferSize();
     sessionOptions.audio = audio.get();
     // The first launch takes the store opened above; every later one opens the file anew.

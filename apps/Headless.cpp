@@ -12,6 +12,7 @@
 #include "apps/automation/Automation.h"
 #include "apps/automation/Bot.h"
 #include "apps/automation/Session.h"
+#include "content/Languages.h"
 #include "platform/desktop/SqliteStore.h"
 
 namespace app {
@@ -46,6 +47,8 @@ int RunHeadless(const Options& options) {
     auto game = GameFor(options);
     automation::SessionOptions sessionOptions;
     sessionOptions.seed = options.seed;
+    // English unless asked for another: the runner plays the same game wherever it runs.
+    sessionOptions.language = content::ChooseLanguage({options.language});
     sessionOptions.screen = {static_cast<float>(options.width > 0 ? options.width : 1080),
                              static_cast<float>(options.height > 0 ? options.height : 1920)};
     // The store is opened before the game starts, so that one another copy holds ends the run

@@ -83,40 +83,76 @@ struct Words {
 };
 constexpr Words kWords[] = {
     {StoreNotice::InUse,
-     "Greengrocer is already open on this computer, and your progress is there. Play on in that window."},
+     // TRANSLATORS: a card in the window before the game starts, when the store is held by another
+     // copy of the game: closing the card ends this one; a few lines on the card, the saved game
+     // being the player's "progress"
+     engine::N_("Greengrocer is already open on this computer, and your progress is there. Play on in that window.")},
     {StoreNotice::LockedByAnotherProgram,
-     "Another program is using the file that keeps your progress, so the game cannot open it. Your progress is "
-     "kept as it was. Close that program and start the game again."},
+     // TRANSLATORS: a card in the window before the game starts, when another program holds the
+     // save's file: closing the card ends the game; a few lines on the card, the saved game being
+     // the player's "progress"
+     engine::N_("Another program is using the file that keeps your progress, so the game cannot open it. Your progress is "
+                "kept as it was. Close that program and start the game again.")},
     {StoreNotice::NoPermission,
-     "Your progress cannot be read, because this user may not open its file. It is kept as it was, but nothing of "
-     "this game will be saved. Ask whoever looks after this computer to give you back that file."},
+     // TRANSLATORS: a card in the window before the game starts, when the save's file may not be
+     // read by this user; the game plays without saving; a few lines on the card, the saved game
+     // being the player's "progress"
+     engine::N_("Your progress cannot be read, because this user may not open its file. It is kept as it was, but nothing of "
+                "this game will be saved. Ask whoever looks after this computer to give you back that file.")},
     {StoreNotice::ReadOnly,
-     "Your progress can be read, but its file or folder cannot be written. You play on from it, but nothing of "
-     "this game will be saved. Make them writable to save again."},
+     // TRANSLATORS: a card in the window before the game starts, when the save can be read but not
+     // written; the game plays on from it without saving; a few lines on the card, the saved game
+     // being the player's "progress"
+     engine::N_("Your progress can be read, but its file or folder cannot be written. You play on from it, but nothing of "
+                "this game will be saved. Make them writable to save again.")},
     {StoreNotice::FolderNotWritable,
-     "Your progress cannot be saved, because the folder for it cannot be made or written by this user. You can "
-     "play, but nothing will be kept. Ask whoever looks after this computer to let you write in your home folder."},
+     // TRANSLATORS: a card in the window before the game starts, when the save's folder cannot be
+     // made or written; the game plays without saving; a few lines on the card, the saved game
+     // being the player's "progress"
+     engine::N_("Your progress cannot be saved, because the folder for it cannot be made or written by this user. You can "
+                "play, but nothing will be kept. Ask whoever looks after this computer to let you write in your home folder.")},
     {StoreNotice::NotAFile,
-     "Your progress cannot be saved, because there is a folder or a device where its file should be. You can play, "
-     "but nothing will be kept. Move that out of the way to save again."},
+     // TRANSLATORS: a card in the window before the game starts, when a folder or a device stands
+     // where the save's file should be; the game plays without saving; a few lines on the card, the
+     // saved game being the player's "progress"
+     engine::N_("Your progress cannot be saved, because there is a folder or a device where its file should be. You can play, "
+                "but nothing will be kept. Move that out of the way to save again.")},
     {StoreNotice::StartedAfresh,
-     "The file that kept your progress was damaged, so the game starts afresh. The old file is kept beside the new "
-     "one, in case it can be mended."},
+     // TRANSLATORS: a card in the window before the game starts, when the save's file was damaged
+     // and moved aside; the game starts afresh; a few lines on the card, the saved game being the
+     // player's "progress"
+     engine::N_("The file that kept your progress was damaged, so the game starts afresh. The old file is kept beside the new "
+                "one, in case it can be mended.")},
     {StoreNotice::NotReadNotSaved,
-     "The file that kept your progress could not be read, and no new one can be made in its place. It is left as "
-     "it was; you can play, but nothing will be kept."},
+     // TRANSLATORS: a card in the window before the game starts, when the save's file could not be
+     // read and none can be made; the game plays without saving; a few lines on the card, the saved
+     // game being the player's "progress"
+     engine::N_("The file that kept your progress could not be read, and no new one can be made in its place. It is left as "
+                "it was; you can play, but nothing will be kept.")},
     {StoreNotice::NoRoom,
-     "The disk is full, so your progress cannot be saved for now. It is kept, and the game saves again as soon as "
-     "there is room: free some space on the disk."},
+     // TRANSLATORS: a card in the window before the game starts, when the disk is full; the game
+     // plays on and saves once there is room; a few lines on the card, the saved game being the
+     // player's "progress"
+     engine::N_("The disk is full, so your progress cannot be saved for now. It is kept, and the game saves again as soon as "
+                "there is room: free some space on the disk.")},
     {StoreNotice::SideFileMovedAside,
-     "A file that was in the way of your progress has been moved aside. Your progress is kept, and the game saves "
-     "as usual: there is nothing to do."},
+     // TRANSLATORS: a card in the window before the game starts, when a file beside the save that
+     // was in its way has been moved aside; nothing is lost; a few lines on the card, the saved
+     // game being the player's "progress"
+     engine::N_("A file that was in the way of your progress has been moved aside. Your progress is kept, and the game saves "
+                "as usual: there is nothing to do.")},
     {StoreNotice::SomeValuesDeleted,
-     "A few things in your progress could not be read, and they start afresh. The rest of your progress is kept, "
-     "and the game saves as usual."},
+     // TRANSLATORS: a card in the window before the game starts, when a few stored values could not
+     // be read and start afresh; the rest is kept; a few lines on the card, the saved game being
+     // the player's "progress"
+     engine::N_("A few things in your progress could not be read, and they start afresh. The rest of your progress is kept, "
+                "and the game saves as usual.")},
     {StoreNotice::CannotBeOpened,
-     "The file that keeps your progress cannot be opened, so nothing of this game will be saved. It is left as it "
-     "was. Start the game again later, or ask whoever looks after this computer."},
+     // TRANSLATORS: a card in the window before the game starts, when the save's file cannot be
+     // opened; the game plays without saving; a few lines on the card, the saved game being the
+     // player's "progress"
+     engine::N_("The file that keeps your progress cannot be opened, so nothing of this game will be saved. It is left as it "
+                "was. Start the game again later, or ask whoever looks after this computer.")},
 };
 
 constexpr bool InTheNoticesOrder() {
@@ -132,8 +168,13 @@ std::string_view StoreNoticeWords(platform::StoreNotice notice) {
     return kWords[static_cast<std::size_t>(notice)].words;
 }
 
-std::string CardHint(CardClose close) {
-    return close == CardClose::Quit ? "Click or press a key to close the game" : "Click or press a key to play";
+std::string CardHint(const engine::Texts& texts, CardClose close) {
+    // TRANSLATORS: under the words of a card before the game starts, when closing the card ends
+    // the game; a line
+    if (close == CardClose::Quit) return texts.Tr("Click or press a key to close the game");
+    // TRANSLATORS: under the words of a card before the game starts, when the game plays once the
+    // card is closed; a line
+    return texts.Tr("Click or press a key to play");
 }
 
 std::string BreakIntoLines(const render::Font& font, std::string_view text, float size, float width) {
@@ -197,7 +238,7 @@ void NoticeCard::Fit() {
     auto* line = lineNode_->GetComponent<engine::Text>();
     auto* hint = hintNode_->GetComponent<engine::Text>();
     line->text = BreakIntoLines(font_, line_, kLineSize, textWidth * kBreakSlack);
-    hint->text = BreakIntoLines(font_, CardHint(close_), kHintSize, textWidth * kBreakSlack);
+    hint->text = BreakIntoLines(font_, CardHint(world_.texts, close_), kHintSize, textWidth * kBreakSlack);
     const float lineHeight = font_.Layout(line->text, kLineSize).height;
     const float hintHeight = font_.Layout(hint->text, kHintSize).height;
     // The card's sides fall on whole pixels, so that they are as sharp in a window without
@@ -215,8 +256,10 @@ void NoticeCard::Fit() {
 }
 
 CardEnd ShowNoticeCard(desktop::Window& window, render::Renderer& renderer, const render::Font& font,
-                       const std::string& line, CardClose close, const std::atomic<bool>& endRequested) {
+                       const engine::Texts& texts, const std::string& line, CardClose close,
+                       const std::atomic<bool>& endRequested) {
     engine::World world;
+    world.texts = texts;
     world.screenSize = window.FramebufferSize();
     world.pixelsPerPoint = window.ContentScale();
     NoticeCard card(world, font, line, close);

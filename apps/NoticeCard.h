@@ -16,6 +16,7 @@
 namespace engine {
 class Node;
 class Text;
+class Texts;
 class World;
 }  // namespace engine
 
@@ -36,11 +37,12 @@ enum class CardClose {
     PlayOn,  // the game plays once the card is closed
 };
 
-// The words under the card's line.
-std::string CardHint(CardClose close);
+// The words under the card's line, in the language of `texts`.
+std::string CardHint(const engine::Texts& texts, CardClose close);
 
 // What the card says of a store's notice, in the player's words: what happened to their progress,
-// whether it is kept, and what they can do. Whole sentences, each notice's in one piece.
+// whether it is kept, and what they can do. Whole sentences, each notice's in one piece, in
+// English, for Texts::Tr to give in the player's language.
 std::string_view StoreNoticeWords(platform::StoreNotice notice);
 
 // Breaks `text` into lines no wider than `width` at `size`: between words where it can, and a word
@@ -49,7 +51,8 @@ std::string BreakIntoLines(const render::Font& font, std::string_view text, floa
 
 class NoticeCard {
 public:
-    // Builds the card into `world` (which should hold nothing else), laid out for its screen.
+    // Builds the card into `world` (which should hold nothing else), laid out for its screen; its
+    // hint in the world's language.
     NoticeCard(engine::World& world, const render::Font& font, std::string line, CardClose close);
     // Lays the card out again for the world's screen when its size has changed.
     void Fit();
@@ -73,8 +76,9 @@ enum class CardEnd {
     Ended,   // the window was closed, or the system asked the game to end
 };
 
-// Shows the card in the window until the player closes it.
+// Shows the card in the window until the player closes it, its hint in the language of `texts`.
 CardEnd ShowNoticeCard(desktop::Window& window, render::Renderer& renderer, const render::Font& font,
-                       const std::string& line, CardClose close, const std::atomic<bool>& endRequested);
+                       const engine::Texts& texts, const std::string& line, CardClose close,
+                       const std::atomic<bool>& endRequested);
 
 }  // namespace app

@@ -20,6 +20,9 @@ struct Options {
     std::shared_ptr<std::ifstream> scriptFile;
     bool bot = false;      // headless: the built-in player plays instead of reading commands
     double minutes = 10;   // how many game minutes the bot plays
+    // The language of the game's texts, as asked for (de, pt-BR); empty: the player's own on the
+    // desktop (the locale's settings), English headless.
+    std::string language;
     int width = 0;  // 0: the mode's default screen
     int height = 0;
 };

@@ -1,8 +1,8 @@
 // greengrocer: the desktop game, and with --headless the runner that drives the real game through
 // the automation protocol.
 //
-//   greengrocer [--store PATH] [--screen WxH] [--seed N] [--script FILE] [--gallery]
-//   greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]
+//   greengrocer [--store PATH] [--screen WxH] [--seed N] [--language CODE] [--script FILE] [--gallery]
+//   greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--language CODE] [--script FILE] [--demo]
 //   greengrocer --headless --bot [--minutes M] [--seed N] [--store PATH] [--screen WxH]
 //   greengrocer --version | --help
 
@@ -22,8 +22,8 @@ namespace app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: greengrocer [--store PATH] [--screen WxH] [--seed N] [--script FILE] [--gallery]\n"
-    "       greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--script FILE] [--demo]\n"
+    "usage: greengrocer [--store PATH] [--screen WxH] [--seed N] [--language CODE] [--script FILE] [--gallery]\n"
+    "       greengrocer --headless [--seed N] [--store PATH] [--screen WxH] [--language CODE] [--script FILE] [--demo]\n"
     "       greengrocer --headless --bot [--minutes M] [--seed N] [--store PATH] [--screen WxH]\n"
     "       greengrocer --version | --help\n";
 
@@ -34,6 +34,8 @@ constexpr const char* kHelp =
     "  --store PATH    play on the store at PATH instead of your own saved game\n"
     "  --screen WxH    the window's size in pixels (headless: the screen's), e.g. 540x960\n"
     "  --seed N        the seed of the game's chances (default 1)\n"
+    "  --language CODE the language of the game's texts, e.g. de or pt-BR (default: the locale's;\n"
+    "                  headless: English)\n"
     "  --script FILE   play the automation protocol's commands from FILE\n"
     "  --gallery       every model side by side, for reviewing the art\n"
     "  --headless      no window and no sound: the automation protocol from standard input\n"
@@ -121,6 +123,9 @@ Options Parse(int argc, char** argv) {
             o.storePath = value();
         } else if (arg == "--script") {
             o.script = value();
+        } else if (arg == "--language") {
+            o.language = value();
+            if (o.language.empty()) Usage("--language takes a language's code, e.g. de or pt-BR");
         } else if (arg == "--screen") {
             if (!ParseScreen(value(), o.width, o.height))
                 Usage("--screen takes WIDTHxHEIGHT, each from 1 to 8192, e.g. 1080x1920");

@@ -1,15 +1,17 @@
 #include "audio/SoundLibrary.h"
 
+#include "engine/Node.h"
+#include "engine/World.h"
 #include "state/DataManager.h"
 #include "state/Singleton.h"
 
 namespace KestoTemplate {
 
-void SoundManager::Awake() {
+void SoundLibrary::Awake() {
     if (RegisterFirstSurvivor(*this, instance)) Construct();
 }
 
-void SoundManager::Construct() {
+void SoundLibrary::Construct() {
     for (Sound& sound : sounds) {
         auto& source = node().AddComponent<engine::AudioSource>();
         source.clip = sound.clip;
@@ -29,7 +31,7 @@ void SoundManager::Construct() {
     }
 }
 
-void SoundManager::Play(const std::string& name) {
+void SoundLibrary::Play(const std::string& name) {
     for (Sound& sound : sounds) {
         if (sound.name != name) continue;
         if (engine::AudioSource* source = sound.source.Get()) source->Play();
@@ -38,7 +40,7 @@ void SoundManager::Play(const std::string& name) {
     world().log.Error("the sound library has no sound named \"" + name + "\"");
 }
 
-void SoundManager::AllSound(bool mute) {
+void SoundLibrary::AllSound(bool mute) {
     for (Sound& sound : sounds)
         if (engine::AudioSource* source = sound.source.Get()) source->SetVolume(mute ? 0.0f : sound.volume);
 }

@@ -1,5 +1,6 @@
 #include "audio/SoundManager.h"
 
+#include "engine/World.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 
@@ -16,27 +17,31 @@ bool VibrationOn() {
 }
 }  // namespace
 
-void SoundManager::PlaySource(const engine::Handle<engine::AudioSource>& source) {
-    if (source && SoundOn()) source->Play();
+void SoundManager::Start() {
+    engine::Handle<SoundManager> self(this);
+    bool heard[kGameEventCount] = {};
+    for (const SoundCue& cue : kSoundCues) {
+        const auto index = static_cast<std::size_t>(cue.event);
+        if (heard[index]) continue;
+        heard[index] = true;
+        GameEvents::Listen(cue.event, *this, [self, event = cue.event](int) {
+            if (self) self->Hear(event);
+        });
+    }
 }
 
-void SoundManager::Play(const engine::Handle<engine::AudioSource>& source, HapticPulse pulse) {
-    PlaySource(source);
-    if (VibrationOn()) world().haptics.Pulse(pulse);
+void SoundManager::Hear(GameEvent event) {
+    for (const SoundCue& cue : kSoundCues)
+        if (cue.event == event && cue.delay <= 0.0) Play(cue.sound, cue.pulse);
+    if (event == GameEvent::Paid)
+        if (auto* game = KestoTemplate::GameManager::instance.Get()) game->IncreaseSliders();
+    // Each moment schedules its own later sounds: two payments 0.3 s apart give two coins 0.3 s apart.
+    for (const SoundCue& cue : kSoundCues)
+        if (cue.event == event && cue.delay > 0.0)
+            world().routines.Start(this, engine::Routine().Wait(cue.delay).Then([this, cue] { Play(cue.sound, cue.pulse); }));
 }
 
-void SoundManager::PlaySoundPurchase() {
-    Play(purchaseSound, HapticPulse::Medium);
-    if (auto* game = KestoTemplate::GameManager::instance.Get()) game->IncreaseSliders();
-    // The coin sound follows the payment; each payment schedules its own.
-    world().routines.Start(this, engine::Routine().Wait(0.75).Then([this] {
-        PlaySource(coinSound);
-    }));
+void SoundManager::Play(Source sound, std::optional<HapticPulse> pulse) {
+    if (const engine::Handle<engine::AudioSource>& source = this->*sound; source && SoundOn()) source->Play();
+    if (pulse && VibrationOn()) world().haptics.Pulse(*pulse);
 }
-
-void SoundManager::PlaySoundSelect() { Play(selectSound, HapticPulse::Medium); }
-void SoundManager::PlaySoundWrong() { Play(wrongMoveSound, HapticPulse::Heavy); }
-void SoundManager::PlaySoundNewFood() { Play(newFoodSound, HapticPulse::Medium); }
-void SoundManager::PlaySoundTransfer() { Play(transferSound, HapticPulse::Light); }
-void SoundManager::PlaySoundButton() { Play(buttonSound, HapticPulse::Medium); }
-void SoundManager::PlaySoundBasketFill() { Play(basketFillSound, HapticPulse::Light); }

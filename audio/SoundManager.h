@@ -1,11 +1,17 @@
 #pragma once
-// The game's sound effects, each with its haptic pulse. Every board, customer, purchase and
-// interface event that makes a sound calls one of these. Each effect has one audio source, so an
-// effect started again while it plays restarts; different effects overlap freely. The player's
-// settings hold: with the sound off no effect is heard, with vibration off no pulse is sent; the
-// rest of what an operation does (the purchase's step of the progress bars) happens all the same.
+// The game's sound effects, each with its haptic pulse. The effects hear the game's moments
+// (state/GameEvents.h) and play what the cue table below gives for each: which sound, which pulse,
+// how long after the moment. Each effect has one audio source, so an effect started again while it
+// plays restarts; different effects overlap freely. The player's settings hold: with the sound off
+// no effect is heard, with vibration off no pulse is sent; the rest of what a moment does (a
+// payment's step of the progress bars) happens all the same. (The named sounds, the music among
+// them, are the SoundLibrary's, audio/SoundLibrary.h.)
 
-#include "engine/World.h"
+#include <optional>
+
+#include "engine/Audio.h"
+#include "engine/Backends.h"
+#include "state/GameEvents.h"
 #include "state/Singleton.h"
 
 class SoundManager : public SingletonDestroyMono<SoundManager> {
@@ -19,17 +25,47 @@ public:
     engine::Handle<engine::AudioSource> buttonSound;
     engine::Handle<engine::AudioSource> basketFillSound;
 
-    void PlaySoundPurchase();
-    void PlaySoundSelect();
-    void PlaySoundWrong();
-    void PlaySoundNewFood();
-    void PlaySoundTransfer();
-    void PlaySoundButton();
-    void PlaySoundBasketFill();
+    using Source = engine::Handle<engine::AudioSource> SoundManager::*;
 
-    // One effect and its pulse, as the settings allow (a purchase at a lock plays the coin sound).
-    void Play(const engine::Handle<engine::AudioSource>& source, engine::HapticPulse pulse);
+protected:
+    // From here on, the effects hear every moment that has a cue.
+    void Start() override;
 
 private:
-    void PlaySource(const engine::Handle<engine::AudioSource>& source);
+    // What one moment sounds like. A payment also steps both progress bars, after its sound and
+    // pulse and before its coin.
+    void Hear(GameEvent event);
+    void Play(Source sound, std::optional<engine::HapticPulse> pulse);
+};
+
+// The effects and the clip each plays, in the order the market makes their sources.
+struct SoundEffect {
+    const char* clip;
+    SoundManager::Source source;
+};
+inline constexpr SoundEffect kSoundEffects[] = {
+    {"purchase", &SoundManager::purchaseSound},     {"select", &SoundManager::selectSound},
+    {"coin", &SoundManager::coinSound},             {"wrong", &SoundManager::wrongMoveSound},
+    {"newFood", &SoundManager::newFoodSound},       {"transfer", &SoundManager::transferSound},
+    {"button", &SoundManager::buttonSound},         {"basketFill", &SoundManager::basketFillSound},
+};
+
+// Where sounds are chosen: the sound each moment plays, with its pulse (none: no pulse of its own)
+// and its delay after the moment. A moment may have several rows; they play in this order.
+struct SoundCue {
+    GameEvent event;
+    SoundManager::Source sound;
+    std::optional<engine::HapticPulse> pulse;
+    double delay = 0.0;  // seconds of game time
+};
+inline constexpr SoundCue kSoundCues[] = {
+    {GameEvent::Paid, &SoundManager::purchaseSound, engine::HapticPulse::Medium},
+    {GameEvent::Paid, &SoundManager::coinSound, std::nullopt, 0.75},
+    {GameEvent::Selected, &SoundManager::selectSound, engine::HapticPulse::Medium},
+    {GameEvent::Refused, &SoundManager::wrongMoveSound, engine::HapticPulse::Heavy},
+    {GameEvent::NewFoodShown, &SoundManager::newFoodSound, engine::HapticPulse::Medium},
+    {GameEvent::FoodMoved, &SoundManager::transferSound, engine::HapticPulse::Light},
+    {GameEvent::ButtonPressed, &SoundManager::buttonSound, engine::HapticPulse::Medium},
+    {GameEvent::FoodInBasket, &SoundManager::basketFillSound, engine::HapticPulse::Light},
+    {GameEvent::Bought, &SoundManager::coinSound, engine::HapticPulse::Medium},
 };

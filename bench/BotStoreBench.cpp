@@ -31,6 +31,7 @@
 #include "apps/automation/Session.h"
 #include "bench/InTurns.h"
 #include "bench/Summary.h"
+#include "engine/World.h"
 #include "platform/desktop/SqliteStore.h"
 #include "support/TempDir.h"
 

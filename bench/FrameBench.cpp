@@ -21,6 +21,7 @@
 #include "bench/Summary.h"
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
+#include "engine/Store.h"
 #include "engine/World.h"
 #include "state/StoreKeys.h"
 

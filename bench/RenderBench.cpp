@@ -8,25 +8,34 @@
 // each with its draw calls, the buffers and pictures sent to the GPU (how many, how many bytes)
 // and the triangles drawn, in warm frames (after the frames that upload meshes and pictures for
 // the first time). And the heap allocations of a whole warm frame of the full market, game and
-// drawing.
+// drawing. And, with GG_BASELINE_GAME naming another build of the desktop game (the one before a
+// change), the wall time of a drawn frame of the desktop game at the widest tier with every shelf
+// open, this build's against that one's: each program started in turns, round by round, on a
+// fresh store of that market, timed over its frames between two replies of its script.
 // Needs a display; without one the benchmark says so and skips.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "apps/automation/Automation.h"
 #include "apps/automation/MarketGame.h"
 #include "bench/Allocations.h"
 #include "bench/BusyMarket.h"
 #include "bench/GlCounts.h"
+#include "bench/InTurns.h"
 #include "bench/Summary.h"
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
@@ -270,7 +279,132 @@ void BM_DrawnMarketsCounted(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawnMarketsCounted)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ---- The desktop game's drawn frame, this build against another ----------------------------------
+
+constexpr int kTimedFrames = 180;
+constexpr int kWallRounds = 9;
+
+struct WallFigures {
+    bool ran = false;
+    std::string other;
+    std::vector<double> oursMs, otherMs;  // a drawn frame, each run
+    bench::Ratio ratio;                   // ours over the other's, round by round
+} wall;
+
+// The widest tier with every shelf bought, a frame of it drawn at a time. Between the two states
+// only the timed frames run.
+std::string WidestTierScript() {
+    std::string script;
+    for (int id = 1; id <= 12; ++id)
+        script += "pref int isLocked" + std::to_string(id) + " 0\npref int isOpened" + std::to_string(id) + " 1\n";
+    script += "pref int cameraTier 2\npref int money 500\nrelaunch\nwait 1\nstate\nframes " + std::to_string(kTimedFrames) +
+              "\nstate\nquit\n";
+    return script;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Plays the script on `program` at the desktop window's size on a fresh store; the milliseconds a
+// frame between its two states, or a negative number with `problem` said.
+double MillisecondsAFrame(const std::string& program, std::string& problem) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    static int runs = 0;
+    const fs::path folder =
+        fs::temp_directory_path(ignored) / ("gg-wall-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+    fs::create_directories(folder, ignored);
+    const fs::path script = folder / "widest.txt";
+    std::ofstream(script) << WidestTierScript();
+    const std::string command = Quoted(program) + " --screen 540x960 --store " + Quoted((folder / "store.sqlite").string()) +
+                                " --script " + Quoted(script.string()) + " 2>/dev/null";
+    FILE* output = popen(command.c_str(), "r");
+    double result = -1.0;
+    if (!output) {
+        problem = "cannot start " + program;
+    } else {
+        std::vector<std::chrono::steady_clock::time_point> states;
+        char line[1 << 16];
+        // A state's reply is a long line: only its first piece is looked at.
+        bool lineStart = true;
+        while (std::fgets(line, sizeof line, output)) {
+            const std::string piece(line);
+            if (lineStart && piece.rfind("{\"frame\"", 0) == 0) states.push_back(std::chrono::steady_clock::now());
+            if (lineStart && piece.rfind("{\"error\"", 0) == 0) problem = program + ": " + piece;
+            lineStart = !piece.empty() && piece.back() == '\n';
+        }
+        const int status = pclose(output);
+        if (states.size() == 2 && problem.empty())
+            result = std::chrono::duration<double, std::milli>(states[1] - states[0]).count() / kTimedFrames;
+        else if (problem.empty())
+            problem = program + " gave " + std::to_string(states.size()) + " states (status " + std::to_string(status) + ")";
+    }
+    fs::remove_all(folder, ignored);
+    return result;
+}
+
+void BM_DesktopFrameAgainstAnotherBuild(benchmark::State& state) {
+    const char* other = std::getenv("GG_BASELINE_GAME");
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    if (!other || !*other) {
+        state.SkipWithError("GG_BASELINE_GAME names no build of the game to compare with");
+        return;
+    }
+    if (!*GG_GAME_BINARY) {
+        state.SkipWithError("this build has no desktop game");
+        return;
+    }
+    for (auto _ : state) {
+        wall = {};
+        wall.other = other;
+        std::vector<double> ratios;
+        for (int round = 0; round < kWallRounds; ++round) {
+            std::string problem;
+            double ours = 0.0, theirs = 0.0;
+            // The order swaps every round, so that neither side always follows the other.
+            if (round % 2 == 0) {
+                ours = MillisecondsAFrame(GG_GAME_BINARY, problem);
+                theirs = MillisecondsAFrame(other, problem);
+            } else {
+                theirs = MillisecondsAFrame(other, problem);
+                ours = MillisecondsAFrame(GG_GAME_BINARY, problem);
+            }
+            if (ours <= 0.0 || theirs <= 0.0) {
+                state.SkipWithError(problem.c_str());
+                return;
+            }
+            wall.oursMs.push_back(ours);
+            wall.otherMs.push_back(theirs);
+            ratios.push_back(ours / theirs);
+        }
+        wall.ratio = bench::Summarise(ratios);
+        wall.ran = true;
+    }
+    state.counters["ours_ms"] = bench::Quantile(wall.oursMs, 0.5);
+    state.counters["other_ms"] = bench::Quantile(wall.otherMs, 0.5);
+    state.counters["ratio"] = wall.ratio.median;
+}
+BENCHMARK(BM_DesktopFrameAgainstAnotherBuild)->Unit(benchmark::kSecond)->Iterations(1);
+
 const bool kSummary = bench::AddSummary([] {
+    if (wall.ran) {
+        std::printf("\nThe desktop game's drawn frame at the widest tier, every shelf open, 540 x 960, over %d frames a run:\n"
+                    "  this build %.2f ms, %s %.2f ms (medians of %d runs each)\n"
+                    "  this build / the other, round by round in turns: median %.3f (quartiles %.3f to %.3f, %.3f to %.3f "
+                    "in all; goal: at most 1.15)\n",
+                    kTimedFrames, bench::Quantile(wall.oursMs, 0.5), wall.other.c_str(), bench::Quantile(wall.otherMs, 0.5),
+                    kWallRounds, wall.ratio.median, wall.ratio.lowQuartile, wall.ratio.highQuartile, wall.ratio.least,
+                    wall.ratio.most);
+        if (bench::Quantile(wall.otherMs, 0.5) < 1000.0 / 60.0 + 1.0)
+            std::printf("  (the game draws at most 60 frames a second: below 16.7 ms a frame the two look alike)\n");
+    }
+
     if (!figures.ran && figures.scenes.empty()) return;
     if (figures.ran) {
         std::printf("\nDrawing the full market: %d draw calls for %d meshes a frame, %lld triangles (goal: at most 120000)\n",

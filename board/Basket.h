@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "board/FoodTypes.h"
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
 
 class PlatformController;
 

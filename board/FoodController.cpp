@@ -1,5 +1,8 @@
 #include "board/FoodController.h"
 
+#include "engine/Node.h"
+#include "engine/World.h"
+
 void FoodController::Start() { mainCamera = world().MainCamera(); }
 
 void FoodController::Update() {

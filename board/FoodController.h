@@ -3,7 +3,9 @@
 // it sits. A food in a customer's basket turns to face the camera every frame.
 
 #include "board/FoodTypes.h"
-#include "engine/World.h"
+#include "engine/Camera.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
 
 class PlatformController;
 class Point;

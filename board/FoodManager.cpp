@@ -5,6 +5,7 @@
 
 #include "board/FoodController.h"
 #include "board/PlatformController.h"
+#include "engine/World.h"
 
 using engine::Node;
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "board/FoodTypes.h"
-#include "engine/World.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
 #include "state/Singleton.h"
 
 class PlatformController;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "audio/SoundManager.h"
 #include "board/TapTarget.h"
 #include "board/Tutorial.h"
+#include "engine/World.h"
+#include "state/GameEvents.h"
 
 using engine::Node;
 
@@ -61,7 +62,7 @@ void FoodManager2::SelectPlatform(PlatformController& platform) {
     selectedPlatform = &platform;
     selectedFoodType = platform.GetTopFoodType();
     platform.HighlightFoods(selectedFoodType);
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundSelect();
+    GameEvents::Raise(GameEvent::Selected, platform.platformID);
     Tutorial::Report(Tutorial::kPhaseSelected);
 }
 
@@ -86,7 +87,7 @@ void FoodManager2::MoveFoodToPlatform(PlatformController* target) {
     if (!allowed) {
         for (const auto& food : source->selectedFoods)
             if (food) tweens.ShakeRotation(*food, 0.2f, engine::Vec3(90.0f), 10, 90.0f, true);
-        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundWrong();
+        GameEvents::Raise(GameEvent::Refused);
         DeselectPlatform();
         return;
     }
@@ -119,8 +120,7 @@ void FoodManager2::MoveFoodToPlatform(PlatformController* target) {
             .SetDelay(delay)
             .SetEase(engine::Ease::OutQuad)
             .OnComplete([self] {
-                if (self)
-                    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundTransfer();
+                if (self) GameEvents::Raise(GameEvent::FoodMoved);
             });
         delay += 0.1f;
     }
@@ -192,14 +192,6 @@ engine::TextureRef FoodManager2::PictureJoiningAt(int foodIndex) const {
 int FoodManager2::ClampTemplateIndex(int index) const {
     if (foodPrefabs.empty()) return 0;
     return std::clamp(index, 0, static_cast<int>(foodPrefabs.size()) - 1);
-}
-
-void FoodManager2::PlayNewFoodSound() {
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundNewFood();
-}
-
-void FoodManager2::PlayButtonSound() {
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundButton();
 }
 
 void FoodManager2::CheckPickUps() {

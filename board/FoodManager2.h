@@ -13,7 +13,12 @@
 #include "board/Basket.h"
 #include "board/FoodTypes.h"
 #include "board/PlatformController.h"
-#include "engine/World.h"
+#include "engine/Graphics.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
+#include "engine/Ui.h"
 #include "state/Singleton.h"
 
 class FoodManager2 : public SingletonDestroyMono<FoodManager2> {
@@ -43,8 +48,6 @@ public:
     // The hand-over: one frame after the tap on a customer, the selected platform's run goes to the
     // customer, and the selection ends. With no selection left by then nothing happens.
     void CheckPickUps2(Basket& customer);
-    void PlayNewFoodSound();
-    void PlayButtonSound();
     // Switches the pulse of every platform, 0.001 s from now: on for a platform full of one kind,
     // off elsewhere.
     void CheckPickUps();

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "audio/SoundManager.h"
 #include "board/Basket.h"
 #include "board/FoodManager2.h"
 #include "board/Tutorial.h"
+#include "engine/Store.h"
+#include "engine/World.h"
+#include "state/GameEvents.h"
 #include "state/GameManager.h"
 #include "state/StoreKeys.h"
 
@@ -227,7 +229,7 @@ void PlatformController::MoveFoodsToBasket(Basket& customer) {
     engine::TweenManager& tweens = world().tweens;
     if (top != FoodTypes::Empty && top != kind) {
         for (const auto& food : run) tweens.ShakeRotation(*food, 0.2f, engine::Vec3(90.0f), 10, 90.0f, true);
-        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundWrong();
+        GameEvents::Raise(GameEvent::Refused);
         if (board) board->DeselectPlatform();
         return;
     }
@@ -266,13 +268,14 @@ void PlatformController::MoveFoodsToBasket(Basket& customer) {
                 if (p && p->ChildCount() > 0) ++filled;
             basket->ShowFilled(filled);
             if (auto* c = landed->GetComponent<FoodController>()) c->canLookAt = true;
-            if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundBasketFill();
+            GameEvents::Raise(GameEvent::FoodInBasket);
             batch->landed += 1;
             if (!kept) {
                 // No room for it: it vanishes under the same cloud as a move's overflow.
                 if (FoodManager2* board = FoodManager2::Instance()) board->Puff(landed->Position() + engine::Vec3(0.0f, 0.3f, 0.0f));
                 landed->SetParent(nullptr, true);  // out of the basket point at once
                 basket->world().Destroy(landed);
+                GameEvents::Raise(GameEvent::FoodLost);
             }
             if (batch->landed < batch->size) return;
             // The batch has ended: only its own foods leave the platform's selection, so a new

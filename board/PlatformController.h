@@ -9,7 +9,11 @@
 #include "board/FoodController.h"
 #include "board/FoodTypes.h"
 #include "board/Point.h"
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Graphics.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Tween.h"
 
 class Basket;
 

@@ -3,7 +3,9 @@
 // the slot is a child of the slot's node. At rest hasFood, currentFood and the node's child agree;
 // every operation that puts a food in or takes one out changes all three together.
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
 
 class Point : public engine::Component {
 public:

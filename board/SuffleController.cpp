@@ -3,6 +3,8 @@
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
 #include "board/Tutorial.h"
+#include "engine/World.h"
+#include "state/GameEvents.h"
 #include "state/GameManager.h"
 
 using engine::Node;
@@ -34,7 +36,7 @@ void SuffleController::Deal(bool larger) {
             if (handle) tweens.To(handle.Id(), std::move(get), std::move(set), rest, 0.05f);
         });
     }
-    board->PlayButtonSound();
+    GameEvents::Raise(GameEvent::ButtonPressed);
     if (Tutorial* tutorial = Tutorial::Running()) tutorial->CloseAllTutorialObjects();  // a deal ends it
 
     auto* game = KestoTemplate::GameManager::instance.Get();

@@ -3,7 +3,10 @@
 // of the foods already there. Suffle, the small deal, only fills free slots; SuffleMore, the larger
 // deal, first makes room with the overflow rule and rests the button for 0.75 s.
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
 
 class PlatformController;
 

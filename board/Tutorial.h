@@ -3,7 +3,8 @@
 // the player did (a select, an accepted move, an accepted hand-over) and a deal ends it. The
 // interface's tutorial manager implements it and registers itself for its scene.
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
 
 class Tutorial {
 public:

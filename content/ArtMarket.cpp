@@ -41,6 +41,14 @@ constexpr float kShelfLength = 4.76f;
 
 }  // namespace
 
+void RoundContactShadow(MeshBuilder& b, const Mat4& at, float radius, float fade) {
+    b.GroundShadow(at * MeshBuilder::At(Vec3(0.0f), {2.0f * radius, 1.0f, 2.0f * radius}), radius, fade, kContactShadowOpacity);
+}
+
+void BoxContactShadow(MeshBuilder& b, const Mat4& at, Vec2 size, float corner, float fade) {
+    b.GroundShadow(at * MeshBuilder::At(Vec3(0.0f), {size.x, 1.0f, size.y}), corner, fade, kContactShadowOpacity);
+}
+
 Vec3 TowardsMarketCamera() { return engine::FromEuler(MarketTuning().cameraEuler) * Vec3(0.0f, 0.0f, -1.0f); }
 
 engine::MeshRef ShelfMesh(const Color& wood) {
@@ -85,6 +93,8 @@ engine::MeshRef ShelfMesh(const Color& wood) {
         for (const float z : {-l + 0.1f, 0.0f, l - 0.1f})
             b.Box(Span({sx * (w - 0.09f) - 0.045f, 0.0f, z - 0.045f}, {sx * (w - 0.09f) + 0.045f, top - 0.07f, z + 0.045f}),
                   dark);
+    // Dark under the table, where its legs stand, and soft round it.
+    BoxContactShadow(b, Mat4(1.0f), {2.0f * w, 2.0f * l}, 0.1f, 0.3f);
     // Into the unit box the scene scales: x and z -0.5..0.5, y 0..0.5.
     b.Transform(glm::scale(Mat4(1.0f), {1.0f / kShelfWidth, 0.5f / kShelfHeight, 1.0f / kShelfLength}));
     return b.Build();
@@ -120,6 +130,8 @@ engine::MeshRef LockedShelfMesh(float floorBelow) {
         }
     for (const float x : {-0.27f, 0.27f})
         b.Ellipsoid(MeshBuilder::At({x, floorY + hem + 0.04f + 0.5f * drop, -l}, {0.18f, drop, 0.05f}), fold, 4, 8);
+    // The cover hangs almost to the floor: dark right under its hem.
+    BoxContactShadow(b, MeshBuilder::At({0, floorY, 0}), {2.0f * w, 2.0f * l}, 0.12f, 0.28f);
     // Two ropes across it, over its top from hem to hem.
     for (const float z : {-l * 0.55f, l * 0.55f}) {
         const float y0 = floorY + hem + 0.06f;
@@ -230,6 +242,7 @@ void AddStall(MeshBuilder& b, const Mat4& at, const StallStyle& style) {
         place({x0, 0.03f, -d - 0.03f}, {x1, h - 0.08f, -d}, Scaled(wood, Jitter(i + 7, 0.07f)));
     }
     place({-w - 0.06f, h - 0.07f, -d - 0.08f}, {w + 0.06f, h, d + 0.04f}, Scaled(wood, 1.08f));
+    BoxContactShadow(b, at * MeshBuilder::At({0.0f, 0.0f, -0.015f}), {2.0f * w, 2.0f * d + 0.03f}, 0.05f, 0.3f);
     // Posts up to the awning.
     for (const float x : {-w + 0.04f, w - 0.04f})
         for (const float z : {-d + 0.04f, d - 0.04f}) place({x - 0.04f, h, z - 0.04f}, {x + 0.04f, 2.25f, z + 0.04f}, dark);
@@ -322,6 +335,8 @@ engine::MeshRef DeskMesh() {
               Scaled(paper, Jitter(i + 3, 0.05f)));
     b.Box(Span({0.3f, -h + 0.09f, -d + 0.04f}, {0.62f, -h + 0.33f, -d + 0.28f}), {0.75f, 0.55f, 0.35f, 1});
     b.Box(Span({left - 0.04f, -h, -d}, {right + 0.04f, -h + 0.05f, d + 0.05f}), Scaled(wood, 0.55f));
+    BoxContactShadow(b, MeshBuilder::At({0.5f * (left + right), -h, 0.025f}), {right - left + 0.08f, 2.0f * d + 0.05f}, 0.05f,
+                     0.3f);
     b.Box(Span({left - 0.05f, -0.06f, -d - 0.05f}, {right + 0.05f, 0.0f, d + 0.06f}), {0.9f, 0.86f, 0.78f, 1});
     // The till: a drawer block, a sloped keyboard and a little screen on a post.
     const Color till{0.32f, 0.55f, 0.6f, 1};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/FoodTypes.h"
+#include "content/MeshBuilder.h"
 #include "engine/Graphics.h"
 
 namespace content::art {
@@ -37,6 +38,15 @@ inline constexpr int kWishPictureSize = 48;
 engine::TextureRef AnyFoodPicture(int size);
 // The game's icon, `size` pixels square, with a banana in `banana`.
 engine::TextureRef IconPicture(int size, const engine::Color& banana);
+
+// Contact shadows, baked with the furniture where it meets the floor: darkest under the piece and
+// fading out around it over `fade`. A round one of `radius` under a pot, a barrel or a post, and a
+// rectangle of `size` (its x and z) with rounded corners under a box, a table or a counter; both
+// lie on y = 0 of `at`.
+inline constexpr float kContactShadowOpacity = 0.45f;
+void RoundContactShadow(MeshBuilder& builder, const engine::Mat4& at, float radius, float fade = 0.2f);
+void BoxContactShadow(MeshBuilder& builder, const engine::Mat4& at, engine::Vec2 size, float corner = 0.06f,
+                      float fade = 0.25f);
 
 // Towards the market's camera, which looks at everything from one fixed turn: the furniture that
 // stands still leaves out what is turned away from it (MeshBuilder::SeenFrom).

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "content/Art.h"
 #include "content/MeshBuilder.h"
 #include "customers/CustomerMove.h"
+#include "engine/Scene.h"
+#include "engine/World.h"
 
 namespace content {
 
@@ -27,6 +30,7 @@ const Color kCheekColor{1.0f, 0.72f, 0.72f, 1.0f};
 const Color kNoseColor{0.97f, 0.88f, 0.85f, 1.0f};
 const Color kGlintColor{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kTongueColor{0.9f, 0.42f, 0.45f, 1.0f};
+const Color kTeethColor{0.98f, 0.97f, 0.93f, 1.0f};
 // The wish over a customer's head: dark rings and digits on pale badges.
 const Color kWishInk{0.24f, 0.17f, 0.11f, 1.0f};
 const Color kWishCard{0.99f, 0.96f, 0.88f, 1.0f};
@@ -34,7 +38,8 @@ const Color kWishCard{0.99f, 0.96f, 0.88f, 1.0f};
 constexpr float kEyeAzimuth = 23.0f;
 constexpr float kEyeElevation = 19.0f;
 constexpr float kMouthHalfWidth = 20.0f;
-constexpr float kMouthElevation = -13.0f;  // well under the nose as the camera looks down on it
+constexpr float kMouthElevation = -6.0f;  // the top of the mouth's middle, clear under the nose
+constexpr float kFaceLift = 0.007f;       // how far what lies on the face stands off the head, at most
 // The head is drawn a little larger than life, about the neck, so that a face reads at the widest
 // tier too.
 constexpr float kHeadScale = 1.15f;
@@ -132,15 +137,35 @@ void Eyes(MeshBuilder& b) {
     }
 }
 
-// A smile: an arc under the nose, its corners turned up by `curl` degrees, `width` degrees to each
-// side and `thickness` thick.
+// A flat shape laid on the head's surface, across the face from `-width` to `width` degrees round:
+// at t (-1..1 across) it reaches from elevation bottom(t) up to top(t). It is a closed, thin lens
+// whose back touches the head `lift` under its crown.
+void FacePatch(MeshBuilder& b, float width, const std::function<float(float)>& top,
+               const std::function<float(float)>& bottom, const Color& color, float lift) {
+    constexpr float kDepth = 0.0035f;  // half the lens' thickness
+    MeshBuilder::SurfaceOptions lens;
+    lens.uSegments = 6;  // round its edge
+    lens.vSegments = 10;  // across the face
+    b.Surface(
+        Mat4(1.0f),
+        [=](float u, float v) {
+            const float t = 2.0f * v - 1.0f;
+            const float a = 2.0f * kPi * u;
+            const float middle = 0.5f * (top(t) + bottom(t));
+            const float half = 0.5f * (top(t) - bottom(t));
+            return kHeadCentre + HeadNormal(t * width, middle + half * std::cos(a)) *
+                                     (kHeadRadius + lift - kDepth + kDepth * std::sin(a));
+        },
+        MeshBuilder::Solid(color), lens);
+}
+
+// A smile as the camera sees it from above, where a mouth low on the head shows squashed: a
+// crescent just under the nose, thick in the middle and thin at its corners, which turn up by
+// `curl` degrees; `width` degrees to each side.
 void Smile(MeshBuilder& b, float width, float curl, float thickness) {
-    std::vector<Vec3> smile;
-    for (int i = 0; i <= 6; ++i) {
-        const float t = (static_cast<float>(i) - 3.0f) / 3.0f;  // -1..1 across
-        smile.push_back(kHeadCentre + HeadNormal(t * width, kMouthElevation + curl * t * t) * (kHeadRadius + thickness * 0.8f));
-    }
-    b.Tube(Mat4(1.0f), smile, [thickness](float) { return thickness; }, MeshBuilder::Solid(kMouthColor), 4, 6);
+    const auto top = [=](float t) { return kMouthElevation + curl * t * t; };
+    const auto bottom = [=](float t) { return top(t) - 0.25f * thickness - 0.75f * thickness * (1.0f - t * t); };
+    FacePatch(b, width, top, bottom, kMouthColor, kFaceLift);
 }
 
 // The face on the head's front: two eyes and a smile, placed high enough on the head to show
@@ -148,18 +173,25 @@ void Smile(MeshBuilder& b, float width, float curl, float thickness) {
 MeshRef Face() {
     MeshBuilder b("FigureFace");
     Eyes(b);
-    Smile(b, kMouthHalfWidth, 11.0f, 0.02f);
+    Smile(b, kMouthHalfWidth, 10.0f, 14.0f);
     return b.Build();
 }
 
-// The face of a customer who is paying: the same eyes over a wide smile with its mouth open.
+// The face of a customer who is paying: the same eyes over a wide grin, its mouth open with its
+// upper teeth and its tongue showing.
 MeshRef PayingFace() {
     MeshBuilder b("FigurePayingFace");
     Eyes(b);
-    Smile(b, kMouthHalfWidth * 1.7f, 14.0f, 0.022f);
-    // The mouth open under the smile's arc, its tongue showing.
-    b.Ellipsoid(OnHead(0.0f, kMouthElevation - 4.0f, {0.19f, 0.1f, 0.03f}, 0.5f), kMouthColor, 4, 8);
-    b.Ellipsoid(OnHead(0.0f, kMouthElevation - 7.0f, {0.09f, 0.045f, 0.03f}, 0.3f), kTongueColor, 3, 6);
+    const float width = kMouthHalfWidth * 1.6f;
+    const auto top = [](float t) { return kMouthElevation + 1.0f + 7.0f * t * t; };
+    const auto bottom = [=](float t) { return top(t) - 2.5f - 15.0f * (1.0f - t * t); };
+    FacePatch(b, width, top, bottom, kMouthColor, kFaceLift);
+    FacePatch(
+        b, width * 0.72f, [=](float t) { return top(t * 0.72f) - 0.6f; }, [=](float t) { return top(t * 0.72f) - 4.0f; },
+        kTeethColor, kFaceLift + 0.004f);
+    FacePatch(
+        b, width * 0.38f, [=](float t) { return bottom(0.0f) + 6.5f - 1.5f * t * t; },
+        [=](float t) { return bottom(t * 0.38f) + 1.2f; }, kTongueColor, kFaceLift + 0.004f);
     return b.Build();
 }
 

@@ -14,7 +14,12 @@
 
 #include <cstdint>
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Graphics.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
 
 namespace content {
 
@@ -48,7 +53,7 @@ inline const engine::Color kAwaitedCustomerColor{1.0f, 0.98f, 0.92f, 0.55f};
 // The face on the front of every figure's head (+z), a part of the head of its own ("Face"): the
 // eyes and the smile, in these colours on every skin.
 inline const engine::Color kEyeColor{0.03f, 0.025f, 0.025f, 1.0f};
-inline const engine::Color kMouthColor{0.5f, 0.06f, 0.07f, 1.0f};
+inline const engine::Color kMouthColor{0.45f, 0.05f, 0.07f, 1.0f};
 
 // The figure's colours, applied to its parts' materials (and again whenever Apply is called).
 class CustomerLook : public engine::Component {

@@ -5,6 +5,7 @@
 #include "content/Figures.h"
 #include "content/Templates.h"
 #include "content/Tuning.h"
+#include "engine/World.h"
 
 namespace content {
 
@@ -65,7 +66,7 @@ void BuildGallery(World& world) {
         if (!templ) templ = FoodTemplate(t.foods[i]);
         Node& food = world.Instantiate(*templ, &foods);
         food.localPosition = {x, 0.0f, z};
-        Label(world, &foods, FoodTypeName(t.foods[i]), {x, 0.02f, z - 0.5f});
+        Label(world, &foods, world.texts.Tr(FoodTypeName(t.foods[i])), {x, 0.02f, z - 0.5f});
     }
 
     // A shelf as the market builds it (Model / Visual / Mesh, scaled), with foods on it.

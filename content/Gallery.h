@@ -4,7 +4,12 @@
 // name; a customer walks in place, a cloud puffs again and again, a coin spins; a shelf with foods
 // on it, a lock, the checkout with its cashier and a market stall stand behind them.
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Resources.h"
+
+namespace engine {
+class World;
+}  // namespace engine
 
 namespace content {
 

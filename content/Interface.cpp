@@ -7,6 +7,7 @@
 #include "content/InterfaceArt.h"
 #include "customers/CoinManager.h"
 #include "customers/LockController.h"
+#include "engine/World.h"
 #include "ui/Panel.h"
 #include "ui/PointingHand.h"
 #include "ui/SettingsCard.h"
@@ -26,26 +27,57 @@ using engine::World;
 
 namespace {
 
-// Every word the interface shows, each label whole, in one place.
+// Every word the interface shows, each label whole, in one place; marked for its translators, and
+// shown through Tr in the player's language.
 namespace words {
 // The guide's five instructions, in order: what each step leads the player to do.
 const char* const kTutorial[5] = {
-    "Tap a shelf to pick up fruit",
-    "Tap another shelf to move it",
-    "Now pick them up again",
-    "Tap the customer to sell them",
-    "Tap DEAL for more fruit",
+    // TRANSLATORS: the first game's first instruction, over the foot of the screen while a hand
+    // points at a shelf; room: two lines of about 32 letters
+    engine::N_("Tap a shelf to pick up fruit"),
+    // TRANSLATORS: the first game's second instruction, once a shelf's fruit is picked up; the hand
+    // points at another shelf; room: two lines of about 32 letters
+    engine::N_("Tap another shelf to move it"),
+    // TRANSLATORS: the first game's third instruction, once the fruit has moved: pick up the same
+    // fruit again; room: two lines of about 32 letters
+    engine::N_("Now pick them up again"),
+    // TRANSLATORS: the first game's fourth instruction; the hand points at the waiting customer,
+    // who takes the fruit picked up; room: two lines of about 32 letters
+    engine::N_("Tap the customer to sell them"),
+    // TRANSLATORS: the first game's last instruction, under the deal button (its word "DEAL" as
+    // translated for the button); room: two lines of about 32 letters
+    engine::N_("Tap DEAL for more fruit"),
 };
-const char* const kDeal = "DEAL";
-const char* const kSound = "Sound";
-const char* const kVibration = "Vibration";
-const char* const kWellDone = "WELL DONE!";
-const char* const kOhNo = "OH NO!";
-const char* const kNextLevel = "NEXT LEVEL";
-const char* const kTryAgain = "TRY AGAIN";
-const char* const kNewFood = "NEW FOOD!";
-const char* const kContinue = "CONTINUE";
-const char* const kTurnUpright = "Turn your phone upright to play";
+// TRANSLATORS: the deal button's word, in capitals: it brings a fresh run of fruit onto every
+// shelf; room: one line of about 7 capitals, or 10 drawn smaller
+const char* const kDeal = engine::N_("DEAL");
+// TRANSLATORS: the name of the sound's toggle, beside its icon on the settings' card; room: one
+// line of about 6 letters, or 9 drawn smaller
+const char* const kSound = engine::N_("Sound");
+// TRANSLATORS: the name of the vibration's toggle (the phone's buzz as foods land and coins come),
+// beside its icon on the settings' card; room: one line of about 9 letters, or 13 drawn smaller
+const char* const kVibration = engine::N_("Vibration");
+// TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level won; room: one line of
+// about 12 capitals, or 18 drawn smaller
+const char* const kWellDone = engine::N_("WELL DONE!");
+// TRANSLATORS: the end panel's title on its ribbon, in capitals, for a level lost; room: one line
+// of about 12 capitals, or 18 drawn smaller
+const char* const kOhNo = engine::N_("OH NO!");
+// TRANSLATORS: the end panel's button after a level won, in capitals; room: one line of about 10
+// capitals, or 14 drawn smaller (the word grows and shrinks as it breathes)
+const char* const kNextLevel = engine::N_("NEXT LEVEL");
+// TRANSLATORS: the end panel's button after a level lost, in capitals; room: one line of about 10
+// capitals, or 14 drawn smaller (the word grows and shrinks as it breathes)
+const char* const kTryAgain = engine::N_("TRY AGAIN");
+// TRANSLATORS: the title of the card that shows a fruit or vegetable the market has just begun to
+// sell, in big capitals; room: one line of about 11 capitals, or 16 drawn smaller
+const char* const kNewFood = engine::N_("NEW FOOD!");
+// TRANSLATORS: the button that closes the new food's card, in capitals; room: one line of about 12
+// capitals, or 17 drawn smaller
+const char* const kContinue = engine::N_("CONTINUE");
+// TRANSLATORS: under a picture of a phone turning, on the card that covers the game while the phone
+// is held sideways; room: two lines of about 30 letters
+const char* const kTurnUpright = engine::N_("Turn your phone upright to play");
 }  // namespace words
 
 // The look of the interface.
@@ -99,11 +131,13 @@ engine::Image& Plate(Node& node, const Color& color, float radius) {
     return image;
 }
 
+// A text on one line; one that may take more says so (maxLines).
 engine::Text& Words(Node& node, const std::string& words, float size, const Color& color = kWhite,
                     const Color& outline = kInkOutline) {
     auto& text = node.AddComponent<engine::Text>();
     text.text = words;
     text.fontSize = size;
+    text.maxLines = 1;
     text.color = color;
     text.outlineColor = outline;
     return text;
@@ -248,7 +282,7 @@ void BuildDealButton(World& world, Node& panel, const Tuning& t, KestoTemplate::
     Plate(deal, kGreenButton, 40.0f);
     auto& button = deal.AddComponent<engine::Button>();
     Node& label = FullScreen(world, "Label", deal);
-    Words(label, words::kDeal, 66.0f, kWhite, kGreenOutline);
+    Words(label, world.texts.Tr(words::kDeal), 66.0f, kWhite, kGreenOutline);
     parts.dealRect = deal.GetComponent<RectTransform>();
     parts.dealButton = &button;
     manager.dealButton = &deal;
@@ -257,7 +291,7 @@ void BuildDealButton(World& world, Node& panel, const Tuning& t, KestoTemplate::
 
 // One settings toggle: a row that takes a press anywhere on it, with the round icon at its left end
 // and the setting's name after it.
-Node& Toggle(World& world, const std::string& name, Node& holder, float x, float labelWidth, const char* label,
+Node& Toggle(World& world, const std::string& name, Node& holder, float x, float labelWidth, const std::string& label,
              const engine::TextureRef& icon) {
     const float width = kRoundButtonSize + 8.0f + labelWidth;
     Node& row = Widget(world, name, holder, kMiddle, {x, 0.0f}, {width, kRoundButtonSize});
@@ -301,8 +335,8 @@ void BuildSettings(World& world, Node& canvas) {
     const float soundWidth = kRoundButtonSize + 8.0f + soundLabel;
     const float vibrationX = -kRoundButtonSize * 0.5f - gap - pad - vibrationWidth * 0.5f;  // from the gear's middle
     const float soundX = vibrationX - vibrationWidth * 0.5f - rowGap - soundWidth * 0.5f;
-    Node& sound = Toggle(world, "SoundButton", holder, soundX, soundLabel, words::kSound, art.soundOn);
-    Node& vibration = Toggle(world, "VibrationButton", holder, vibrationX, vibrationLabel, words::kVibration, art.vibrationOn);
+    Node& sound = Toggle(world, "SoundButton", holder, soundX, soundLabel, world.texts.Tr(words::kSound), art.soundOn);
+    Node& vibration = Toggle(world, "VibrationButton", holder, vibrationX, vibrationLabel, world.texts.Tr(words::kVibration), art.vibrationOn);
     Node& gear = RoundButton(world, "SettingsButton", holder, kMiddle, {0.0f, 0.0f}, kRoundButtonSize, art.gear);
     settings.settingsButton = gear.GetComponent<RectTransform>();
     settings.settingsIcon = gear.FindChild("Icon")->GetComponent<RectTransform>();
@@ -358,13 +392,17 @@ KestoTemplate::EndPanelContainer EndContainer(World& world, Node& panel, KestoTe
     card.SetActive(false);
     Node& title = Widget(world, "Title", card, kTop, {0.0f, 0.0f}, {940.0f, 294.0f});
     auto& ribbon = Picture(title, art.ribbon, success ? Color(0.36f, 0.74f, 0.30f, 0.0f) : Color(0.86f, 0.30f, 0.25f, 0.0f));
-    Words(Widget(world, "Words", title, kMiddle, {0.0f, 12.0f}, {700.0f, 120.0f}), success ? words::kWellDone : words::kOhNo, 84.0f);
+    Words(Widget(world, "Words", title, kMiddle, {0.0f, 12.0f}, {700.0f, 120.0f}), world.texts.Tr(success ? words::kWellDone : words::kOhNo), 84.0f);
     Node& face = Widget(world, "Face", card, kMiddle, {0.0f, 40.0f}, {380.0f, 380.0f});
     const auto& faces = success ? art.happyFaces : art.sadFaces;
     c.emojies.assign(std::begin(faces), std::end(faces));
     c.mainEmoji = &Picture(face, faces[0]);
-    engine::Button& button = WordButton(world, "Button", card, {0.0f, -300.0f}, success ? words::kNextLevel : words::kTryAgain);
-    button.node().FindChild("Label")->AddComponent<KestoTemplate::BlinkText>();  // the way on, breathing
+    engine::Button& button = WordButton(world, "Button", card, {0.0f, -300.0f}, world.texts.Tr(success ? words::kNextLevel : words::kTryAgain));
+    // The way on, breathing: its word grows and shrinks, and keeps the room it grows into.
+    Node& label = *button.node().FindChild("Label");
+    label.AddComponent<KestoTemplate::BlinkText>();
+    label.GetComponent<engine::Text>()->maxLineWidth =
+        button.GetComponent<RectTransform>()->sizeDelta.x / KestoTemplate::BlinkText::kGrownScale;
     c.self = card.GetComponent<RectTransform>();
     c.title = &ribbon;
     c.continueButton = button.GetComponent<RectTransform>();
@@ -400,9 +438,9 @@ void BuildPopUp(World& world, Node& canvas, KestoTemplate::UIManager& manager, I
     parts.popUpFood = &Picture(food, nullptr);
     food.SetActive(false);
     Node& caption = Widget(world, "Caption", card, kTop, {0.0f, -110.0f}, {780.0f, 140.0f});
-    Words(caption, words::kNewFood, 104.0f, {1.0f, 0.62f, 0.16f, 1.0f}, kInkOutline);
+    Words(caption, world.texts.Tr(words::kNewFood), 104.0f, {1.0f, 0.62f, 0.16f, 1.0f}, kInkOutline);
     caption.SetActive(false);
-    engine::Button& button = WordButton(world, "Continue", card, {0.0f, -380.0f}, words::kContinue);
+    engine::Button& button = WordButton(world, "Continue", card, {0.0f, -380.0f}, world.texts.Tr(words::kContinue));
     button.node().SetActive(false);
     Handle<KestoTemplate::UIManager> self(&manager);
     button.AddListener(manager, [self] {
@@ -418,7 +456,7 @@ void BuildUprightCard(World& world) {
     auto& upright = canvas.AddComponent<UprightCard>();
     Node& card = Shade(world, "Card", canvas, {0.17f, 0.36f, 0.22f, 1.0f});
     Picture(Widget(world, "Phone", card, kMiddle, {0.0f, 130.0f}, {420.0f, 420.0f}), InterfacePictures().turnPhone);
-    Words(Widget(world, "Words", card, kMiddle, {0.0f, -210.0f}, {1000.0f, 200.0f}), words::kTurnUpright, 68.0f);
+    Words(Widget(world, "Words", card, kMiddle, {0.0f, -210.0f}, {1000.0f, 200.0f}), world.texts.Tr(words::kTurnUpright), 68.0f).maxLines = 2;
     card.SetActive(false);
     upright.card = &card;
 }
@@ -477,7 +515,11 @@ void BuildTutorial(World& world, const InterfaceParts& /*parts*/) {
     for (int k = 0; k < 5; ++k) {
         const float y = k < 4 ? 404.0f : 262.0f;
         Node& text = Widget(world, "Text " + std::to_string(k + 1), canvas, kBottom, {0.0f, y}, {1000.0f, 110.0f});
-        Words(text, words::kTutorial[k], 48.0f);
+        auto& instruction = Words(text, world.texts.Tr(words::kTutorial[k]), 48.0f);
+        // No line wider than the narrowest phone (980 units across) holds at the top of its pulse:
+        // a longer instruction takes two lines.
+        instruction.maxLines = 2;
+        instruction.maxLineWidth = 980.0f / TutorialManager::kPulseScale;
         text.SetActive(false);
         texts[static_cast<std::size_t>(k)] = &text;
     }

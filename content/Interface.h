@@ -12,8 +12,14 @@
 
 #include "board/FoodManager2.h"
 #include "content/Tuning.h"
-#include "engine/World.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
 #include "ui/UIManager.h"
+
+namespace engine {
+class World;
+}  // namespace engine
 
 namespace content {
 

@@ -10,6 +10,8 @@
 #include "content/ArtStall.h"
 #include "content/MeshBuilder.h"
 #include "content/Tuning.h"
+#include "engine/Node.h"
+#include "engine/World.h"
 
 namespace content {
 
@@ -102,6 +104,7 @@ Mat4 Place(const Vec3& at, float yawDegrees = 0.0f, float scale = 1.0f) {
 
 void Crate(MeshBuilder& b, const Mat4& at, const Color& wood, const Color* produce) {
     const Color dark = Scaled(wood, 0.72f);
+    art::BoxContactShadow(b, at, {0.58f, 0.42f}, 0.04f, 0.2f);
     b.Box(at * MeshBuilder::At({0, 0.02f, 0}, {0.56f, 0.04f, 0.4f}), dark);
     for (int slat = 0; slat < 3; ++slat) {
         const float y = 0.07f + 0.11f * slat;
@@ -120,6 +123,7 @@ void Crate(MeshBuilder& b, const Mat4& at, const Color& wood, const Color* produ
 }
 
 void Barrel(MeshBuilder& b, const Mat4& at, const Color& wood) {
+    art::RoundContactShadow(b, at, 0.26f);
     b.Lathe(at, MeshBuilder::Smooth({{0.0f, 0.0f}, {0.24f, 0.0f}, {0.29f, 0.3f}, {0.24f, 0.62f}, {0.0f, 0.62f}}, 2), wood, 12);
     for (const float y : {0.1f, 0.52f}) b.Cylinder(at * MeshBuilder::At({0, y, 0}, {0.56f, 0.035f, 0.56f}), {0.35f, 0.33f, 0.32f, 1}, 12);
     b.Cylinder(at * MeshBuilder::At({0, 0.31f, 0}, {0.6f, 0.035f, 0.6f}), {0.35f, 0.33f, 0.32f, 1}, 12);
@@ -127,6 +131,7 @@ void Barrel(MeshBuilder& b, const Mat4& at, const Color& wood) {
 
 void Sack(MeshBuilder& b, const Mat4& at) {
     const Color burlap{0.78f, 0.68f, 0.5f, 1};
+    art::RoundContactShadow(b, at, 0.22f);
     b.Lathe(at, MeshBuilder::Smooth({{0.0f, 0.0f}, {0.2f, 0.02f}, {0.24f, 0.18f}, {0.19f, 0.36f}, {0.11f, 0.42f}, {0.0f, 0.44f}}, 2),
             burlap, 10);
     b.Cylinder(at * MeshBuilder::At({0, 0.44f, 0}, {0.18f, 0.06f, 0.18f}), Scaled(burlap, 0.85f), 8);
@@ -134,6 +139,7 @@ void Sack(MeshBuilder& b, const Mat4& at) {
 
 void Plant(MeshBuilder& b, const Mat4& at, int kind, Dice& dice) {
     const Color pot{0.76f, 0.4f, 0.26f, 1};
+    art::RoundContactShadow(b, at, 0.19f);
     b.Lathe(at, {{0.0f, 0.0f}, {0.17f, 0.0f}, {0.22f, 0.34f}, {0.25f, 0.36f}, {0.25f, 0.4f}, {0.2f, 0.4f}, {0.2f, 0.34f}, {0.0f, 0.33f}}, pot, 12);
     const Color leaf{0.3f, 0.58f, 0.26f, 1};
     if (kind == 2) {  // a little tree: a trunk and a round crown
@@ -166,6 +172,7 @@ void Plant(MeshBuilder& b, const Mat4& at, int kind, Dice& dice) {
 void Lamp(MeshBuilder& b, const Mat4& at, int style) {
     const Color iron{0.2f, 0.21f, 0.23f, 1};
     const Color glow{1.0f, 0.93f, 0.62f, 1};
+    art::RoundContactShadow(b, at, 0.13f, 0.14f);
     b.Cylinder(at * MeshBuilder::At({0, 0.06f, 0}, {0.26f, 0.12f, 0.26f}), iron, 8);
     b.Cylinder(at * MeshBuilder::At({0, 1.1f, 0}, {0.07f, 2.0f, 0.07f}), iron, 6);
     if (style == 1) {

@@ -6,9 +6,13 @@
 // nothing stands on the shelves' rows, the customers' lane or the checkout.
 
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
-#include "engine/World.h"
+
+namespace engine {
+class World;
+}  // namespace engine
 
 namespace content {
 

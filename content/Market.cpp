@@ -13,6 +13,7 @@
 #include "customers/CoinManager.h"
 #include "customers/CustomerController.h"
 #include "customers/LockController.h"
+#include "engine/World.h"
 #include "state/DataManager.h"
 #include "state/DelayManager.h"
 #include "state/GameManager.h"
@@ -64,7 +65,7 @@ void BuildManagers(World& world, const Tuning& t) {
     Child(world, "DelayManager", nullptr).AddComponent<KestoTemplate::DelayManager>();
 
     // The named sounds (after the data manager: they read the sound setting): the market's music.
-    auto& library = Child(world, "SoundLibrary", nullptr).AddComponent<KestoTemplate::SoundManager>();
+    auto& library = Child(world, "SoundLibrary", nullptr).AddComponent<KestoTemplate::SoundLibrary>();
     KestoTemplate::Sound music;
     music.name = "music";
     music.clip = MusicClip();
@@ -80,14 +81,7 @@ void BuildManagers(World& world, const Tuning& t) {
         return Handle<engine::AudioSource>(&s);
     };
     auto& sound = soundNode.AddComponent<SoundManager>();
-    sound.purchaseSound = source("purchase");
-    sound.selectSound = source("select");
-    sound.coinSound = source("coin");
-    sound.wrongMoveSound = source("wrong");
-    sound.newFoodSound = source("newFood");
-    sound.transferSound = source("transfer");
-    sound.buttonSound = source("button");
-    sound.basketFillSound = source("basketFill");
+    for (const SoundEffect& effect : kSoundEffects) sound.*effect.source = source(effect.clip);
 }
 
 // A lock's price, as tall as a small phone at the widest tier needs to read it.

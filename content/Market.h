@@ -4,7 +4,10 @@
 // (the customers' paths, the checkout desk). Built from the tuning table.
 
 #include "content/Tuning.h"
-#include "engine/World.h"
+
+namespace engine {
+class World;
+}  // namespace engine
 
 namespace content {
 

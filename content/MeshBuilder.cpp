@@ -110,6 +110,7 @@ engine::MeshRef MeshBuilder::Build() const {
     auto out = std::make_shared<engine::Mesh>();
     out->name = mesh_.name;
     out->version = mesh_.version;
+    out->groundShadows = mesh_.groundShadows;
     constexpr std::uint32_t kUnused = ~0u;
     std::vector<std::uint32_t> remap(mesh_.vertices.size(), kUnused);
     for (const std::uint32_t i : mesh_.indices) remap[i] = 0;
@@ -420,6 +421,37 @@ MeshBuilder& MeshBuilder::RoundedBox(const Mat4& placement, const Color& color, 
         Solid(color), options);
 }
 
+namespace {
+
+// A contact shadow carried along when its model is moved: its soft edge grows as its shape does,
+// by the mean of its two ways.
+engine::GroundShadow Moved(const engine::GroundShadow& shadow, const Mat4& placement) {
+    engine::GroundShadow out = shadow;
+    out.centre = Vec3(placement * engine::Vec4(shadow.centre, 1.0f));
+    out.across = Vec3(placement * engine::Vec4(shadow.across, 0.0f));
+    out.along = Vec3(placement * engine::Vec4(shadow.along, 0.0f));
+    const float before = glm::length(shadow.across) * glm::length(shadow.along);
+    const float after = glm::length(out.across) * glm::length(out.along);
+    const float grow = before > 0.0f ? std::sqrt(after / before) : 1.0f;
+    out.corner *= grow;
+    out.fade *= grow;
+    return out;
+}
+
+}  // namespace
+
+MeshBuilder& MeshBuilder::GroundShadow(const Mat4& placement, float corner, float fade, float opacity) {
+    engine::GroundShadow shadow;
+    shadow.centre = Vec3(placement * engine::Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    shadow.across = Vec3(placement * engine::Vec4(0.5f, 0.0f, 0.0f, 0.0f));
+    shadow.along = Vec3(placement * engine::Vec4(0.0f, 0.0f, 0.5f, 0.0f));
+    shadow.corner = corner;
+    shadow.fade = fade;
+    shadow.opacity = opacity;
+    mesh_.groundShadows.push_back(shadow);
+    return *this;
+}
+
 MeshBuilder& MeshBuilder::Append(const engine::Mesh& other, const Mat4& placement, const Color& tint) {
     const std::uint32_t base = static_cast<std::uint32_t>(mesh_.vertices.size());
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(placement)));
@@ -431,6 +463,7 @@ MeshBuilder& MeshBuilder::Append(const engine::Mesh& other, const Mat4& placemen
     }
     for (std::size_t i = 0; i + 2 < other.indices.size(); i += 3)
         AddTriangle(base + other.indices[i], base + other.indices[i + 1], base + other.indices[i + 2]);
+    for (const engine::GroundShadow& shadow : other.groundShadows) mesh_.groundShadows.push_back(Moved(shadow, placement));
     return *this;
 }
 
@@ -442,6 +475,7 @@ MeshBuilder& MeshBuilder::Transform(const Mat4& placement) {
     }
     if (glm::determinant(glm::mat3(placement)) < 0.0f)
         for (std::size_t i = 0; i + 2 < mesh_.indices.size(); i += 3) std::swap(mesh_.indices[i + 1], mesh_.indices[i + 2]);
+    for (engine::GroundShadow& shadow : mesh_.groundShadows) shadow = Moved(shadow, placement);
     return *this;
 }
 

@@ -73,6 +73,11 @@ public:
     MeshBuilder& RoundedBox(const engine::Mat4& placement, const engine::Color& color, float roundness = 0.2f,
                             int segments = 16);
 
+    // A soft contact shadow where the model meets the ground: the unit square of the xz plane
+    // (-0.5..0.5) moved by `placement`, its corners rounded by `corner`, fading out over `fade` past
+    // its edge (both in the model's units). It moves, turns and scales with the model.
+    MeshBuilder& GroundShadow(const engine::Mat4& placement, float corner, float fade, float opacity);
+
     // Another mesh merged in, moved by `placement` and its colours multiplied by `tint`.
     MeshBuilder& Append(const engine::Mesh& other, const engine::Mat4& placement,
                         const engine::Color& tint = engine::Color(1.0f));

@@ -4,6 +4,8 @@
 #include "content/Art.h"
 #include "content/FoodKinds.h"
 #include "customers/CoinManager.h"
+#include "engine/Scene.h"
+#include "engine/World.h"
 
 namespace content {
 

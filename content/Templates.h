@@ -4,7 +4,9 @@
 
 #include "board/FoodController.h"
 #include "board/FoodTypes.h"
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
 
 namespace content {
 

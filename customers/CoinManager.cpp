@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/World.h"
 #include "state/GameManager.h"
 
 using DesignPatterns::ObjectPool::PooledObject;

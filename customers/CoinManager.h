@@ -10,7 +10,12 @@
 #include <string>
 
 #include "customers/ObjectPool.h"
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
 
 class CoinManager : public engine::Component {
 public:

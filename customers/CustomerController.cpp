@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "audio/SoundManager.h"
 #include "customers/CustomerMove.h"
 #include "customers/LockController.h"
+#include "engine/Store.h"
+#include "engine/World.h"
+#include "state/GameEvents.h"
 #include "state/GameManager.h"
 #include "state/StoreKeys.h"
 
@@ -107,13 +109,12 @@ void CustomerController::CheckMoneyForCustomer(LockController& lock) {
     if (lock.customerOpened) return;  // bought already, its shrink still running
     auto* game = KestoTemplate::GameManager::instance.Get();
     const int money = game ? game->Spendable() : 0;
-    SoundManager* sound = SoundManager::Instance();
     if (money < lock.lockCost) {
-        if (sound) sound->PlaySoundWrong();
+        GameEvents::Raise(GameEvent::Refused);
         lock.lockedLockMove();
         return;
     }
-    if (sound) sound->Play(sound->coinSound, engine::HapticPulse::Medium);
+    GameEvents::Raise(GameEvent::Bought, lock.lockCost);
     lock.OpenTheLockCustomer();
     BuyCustomer(lock);
 }

@@ -7,7 +7,10 @@
 
 #include <vector>
 
-#include "engine/World.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
+#include "engine/Routine.h"
 #include "state/Singleton.h"
 
 class CustomerMove;
@@ -29,8 +32,6 @@ public:
     float checkoutPause = 0.0f;
     float checkoutWalk = 0.0f;
     float direction = 1.0f;
-    // Raised when a served customer pays, with the whole amount (the interface shows it).
-    engine::Event<int> customerPaid;
     // The locks of the customer places, in the order they are bought.
     std::vector<engine::Handle<LockController>> placeLocks;
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "audio/SoundManager.h"
 #include "board/FoodController.h"
 #include "board/FoodManager2.h"
 #include "customers/CoinManager.h"
 #include "customers/CustomerController.h"
+#include "engine/World.h"
+#include "state/GameEvents.h"
 #include "state/GameManager.h"
 
 using engine::Handle;
@@ -134,6 +135,7 @@ void CustomerMove::Served(int price, PlatformController& source) {
     auto* game = KestoTemplate::GameManager::instance.Get();
     const int earning = game ? game->Earn(16 * price) : 0;
     earning_ = earning;
+    GameEvents::Raise(GameEvent::Served, 16 * price);
     std::vector<Vec3> path{node().Position()};
     if (Node* checkout = purchasingPoint.Get()) path.push_back(checkout->Position());
     isWalking = false;
@@ -165,7 +167,6 @@ void CustomerMove::Pay(int price, int earning) {
     FoodManager2* board = FoodManager2::Instance();
     CoinManager* coins = CoinManager::Instance.Get();
     Node* desk = board ? board->customerCase.Get() : nullptr;
-    if (CustomerController* spawner = controller.Get()) spawner->customerPaid.Invoke(16 * price);
     for (int i = 0; i < 4; ++i) {
         const bool sent = coins && desk && coins->Setup(*desk, 0.1f * static_cast<float>(i), 4 * price, earning);
         if (!sent && game) game->Forgo(earning, 4 * price);  // no coin, no money from it
@@ -177,9 +178,9 @@ void CustomerMove::Pay(int price, int earning) {
         });
     }
     {
-        // The purchase sound steps both progress bars, unless a settle already has for this customer.
+        // The payment's sound steps both progress bars, unless a settle already has for this customer.
         const KestoTemplate::GameManager::Checkout checkout(game, earning);
-        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundPurchase();
+        GameEvents::Raise(GameEvent::Paid, 16 * price);
     }
     earning_ = 0;
     phase = CustomerPhase::Leaving;

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "board/Basket.h"
-#include "engine/World.h"
+#include "engine/Graphics.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Physics.h"
+#include "engine/Ui.h"
 
 class CustomerController;
 

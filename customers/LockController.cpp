@@ -1,9 +1,11 @@
 #include "customers/LockController.h"
 
-#include "audio/SoundManager.h"
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
 #include "customers/CustomerController.h"
+#include "engine/Store.h"
+#include "engine/World.h"
+#include "state/GameEvents.h"
 #include "state/GameManager.h"
 #include "state/StoreKeys.h"
 
@@ -44,13 +46,12 @@ void LockController::CheckMoneyForLock(PlatformController* platform) {
     if (!platform || !platform->isLocked) return;  // already bought, its shrink still running
     auto* game = KestoTemplate::GameManager::instance.Get();
     const int money = game ? game->Spendable() : 0;
-    SoundManager* sound = SoundManager::Instance();
     if (money < lockCost) {
-        if (sound) sound->PlaySoundWrong();
+        GameEvents::Raise(GameEvent::Refused);
         lockedLockMove();
         return;
     }
-    if (sound) sound->Play(sound->coinSound, engine::HapticPulse::Medium);
+    GameEvents::Raise(GameEvent::Bought, lockCost);
     OpenTheLock(*platform);
 }
 
@@ -139,6 +140,7 @@ LockController::StoredKeys LockController::TierUp(PlatformController& /*platform
         q->isOpened = true;
         changed.emplace_back(keys::IsOpened(q->platformID), 1);
     }
+    GameEvents::Raise(GameEvent::TierRose, tier + 1);
     return changed;
 }
 

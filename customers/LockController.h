@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "board/TapTarget.h"
-#include "engine/World.h"
+#include "engine/Camera.h"
+#include "engine/Component.h"
+#include "engine/Graphics.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
 #include "state/GameManager.h"
 
 class PlatformController;

@@ -1,5 +1,7 @@
 #include "customers/ObjectPool.h"
 
+#include "engine/World.h"
+
 namespace DesignPatterns::ObjectPool {
 
 void PooledObject::Release() {

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
 
 namespace DesignPatterns::ObjectPool {
 

@@ -29,11 +29,24 @@ struct BlendShape {
     std::vector<Vec3> positionDeltas;  // one per vertex, at weight 100
 };
 
+// A soft shadow on the ground where a model stands, baked with it: a rounded rectangle lying flat,
+// darkest over its shape and fading out past its edge. In the model's space, like its vertices;
+// `corner` and `fade` grow with the model's scale over the ground (by the mean of its two ways).
+struct GroundShadow {
+    Vec3 centre{0.0f};         // the middle of the shape, on the ground
+    Vec3 across{0.5f, 0, 0};   // half the shape one way, and the other way
+    Vec3 along{0, 0, 0.5f};
+    float corner = 0.0f;       // the radius of its corners
+    float fade = 0.2f;         // how far past the shape it fades out
+    float opacity = 0.3f;
+};
+
 struct Mesh {
     std::string name;
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;  // triangles
     std::vector<BlendShape> blendShapes;
+    std::vector<GroundShadow> groundShadows;
     std::uint32_t version = 0;  // bump when the data changes, so the renderer uploads it again
 };
 using MeshRef = std::shared_ptr<const Mesh>;

@@ -91,6 +91,12 @@ class Text : public Graphic {
 public:
     std::string text;
     float fontSize = 60.0f;  // canvas units
+    // The most lines the text may take in its rectangle; 0: as many as the rectangle holds. A
+    // text its rectangle does not hold is drawn smaller, to fit (render/TextFit.h).
+    int maxLines = 0;
+    // The widest its lines may be, in canvas units, where that is narrower than its rectangle (a
+    // text that grows as it pulses keeps the room it grows into); 0: the rectangle's width.
+    float maxLineWidth = 0.0f;
     TextAlign align = TextAlign::Center;
     bool bold = true;
     Color outlineColor{0, 0, 0, 0};

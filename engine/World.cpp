@@ -1,10 +1,20 @@
 #include "engine/World.h"
 
+#include <cmath>
 #include <limits>
 
-#include <cmath>
+#include "engine/Backends.h"
+#include "engine/Camera.h"
+#include "engine/Store.h"
 
 namespace engine {
+
+struct World::Fallbacks {
+    MemoryStore store;
+    SilentAudio audio;
+    NoHaptics haptics;
+    NoAnalytics analytics;
+};
 
 World::World(Backends backends, std::uint32_t seed)
     : fallbacks_(std::make_unique<Fallbacks>()),

@@ -14,24 +14,29 @@
 #include <memory>
 #include <optional>
 
-#include "engine/Audio.h"
-#include "engine/Backends.h"
-#include "engine/Camera.h"
 #include "engine/Clock.h"
 #include "engine/Event.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Math.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
-#include "engine/Store.h"
+#include "engine/Texts.h"
 #include "engine/Tween.h"
 #include "engine/Ui.h"
 
 namespace engine {
+
+// The back ends, reached through the world by reference (their interfaces: Backends.h, Store.h).
+class Analytics;
+class AudioDevice;
+class Camera;
+class Haptics;
+class Store;
 
 struct Backends {
     Store* store = nullptr;
@@ -42,12 +47,7 @@ struct Backends {
 
 class World {
     // Back ends the app did not give; first, so that the service references below can bind to them.
-    struct Fallbacks {
-        MemoryStore store;
-        SilentAudio audio;
-        NoHaptics haptics;
-        NoAnalytics analytics;
-    };
+    struct Fallbacks;
     std::unique_ptr<Fallbacks> fallbacks_;
 
 public:
@@ -100,6 +100,9 @@ public:
     Vec2 ScreenPoints() const { return screenSize / (pixelsPerPoint > 0.0f ? pixelsPerPoint : 1.0f); }
     Vec2 ViewportPoints() const { return viewportPoints.x > 0.0f && viewportPoints.y > 0.0f ? viewportPoints : ScreenPoints(); }
     std::function<void()> renderHook;    // step 6 of the frame; empty when nothing draws
+    // The language of the game's texts: English unless the app gives the player's own before it
+    // installs the game.
+    Texts texts;
 
     // Services. Declared in dependency order: later ones may use earlier ones.
     Clock clock;

@@ -181,7 +181,7 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
         Solid solid{{}, {}, &renderer->node()};
         WorldBounds(instance.model, mesh->boundsMin, mesh->boundsMax, solid.min, solid.max);
         solids.push_back(solid);
-        if (renderer->castsShadow) casters.push_back({renderer, solid});
+        if (renderer->castsShadow || !renderer->mesh->groundShadows.empty()) casters.push_back({renderer, solid});
     }
 
     // See-through meshes go farthest first; neighbours of one kind still share a draw.

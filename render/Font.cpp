@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace render {
 
@@ -21,6 +22,12 @@ constexpr int kPadding = 6;          // atlas pixels of distance around every gl
 constexpr unsigned char kOnEdge = 128;
 constexpr float kDistanceScale = 128.0f / kPadding;  // stored value per pixel of distance
 constexpr int kAtlasWidth = 1024;
+
+// Where the letters of the game's languages are, in the order the atlas takes them: the printable
+// ASCII first, then the Latin, Greek and Cyrillic letters and the punctuation of the translations.
+// A font has those of them it has (the game's own, those of its texts).
+constexpr std::pair<char32_t, char32_t> kLetterRanges[] = {
+    {Font::kFirstLetter, Font::kLastLetter}, {0xA0, 0x24F}, {0x370, 0x52F}, {0x1E00, 0x1EFF}, {0x2010, 0x205E}};
 
 }  // namespace
 
@@ -75,7 +82,10 @@ bool Font::Bake(std::string* error, Fill fill) {
 
     // Every glyph's distance image has the size of its box with the padding round it (as stb
     // makes it): the letters are placed in rows of the atlas before any of their pixels is made.
-    for (char32_t codepoint = kFirstLetter; codepoint <= kLastLetter; ++codepoint) {
+    std::vector<char32_t> letters;
+    for (const auto& [first, last] : kLetterRanges)
+        for (char32_t c = first; c <= last; ++c) letters.push_back(c);
+    for (const char32_t codepoint : letters) {
         const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
         if (index == 0 && codepoint != ' ') continue;  // not in this font
         Glyph g;

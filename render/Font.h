@@ -2,7 +2,7 @@
 // A font baked once into one small glyph atlas of signed distances, so that the same texture draws
 // the interface's numbers and labels crisp at every size and gives their outlines for free. The font
 // arrives as the bytes of a TrueType file; the game's own is built into the program: DejaVu Sans
-// Bold cut down at build time to the printable ASCII that every text of the game is written in.
+// Bold cut down at build time to the printable ASCII and the letters of the game's translations.
 // Its atlas holds exactly those letters, and any other letter is drawn as a question mark. Layout is
 // plain arithmetic on the baked metrics, with y up and sizes in whatever unit the caller draws in
 // (pixels on screen, world units for text in the scene).
@@ -38,7 +38,8 @@ struct TextLayout {
 
 class Font {
 public:
-    // The letters the atlas holds: the printable ASCII, space to tilde.
+    // The printable ASCII, space to tilde: the atlas holds these first, then the letters of the
+    // game's other languages that the font has.
     static constexpr char32_t kFirstLetter = U' ';
     static constexpr char32_t kLastLetter = U'~';
 

@@ -24,6 +24,10 @@ Quad RectQuad(Vec2 min, Vec2 max, const engine::Color& color, float z) {
     return q;
 }
 
+Blob Blob::Round(const Vec3& middle, float radius, float core, float opacity) {
+    return {Vec4(middle, opacity), Vec4(1.0f, 0.0f, core, core), Vec2(core, 1.0f - core), radius};
+}
+
 QuadBatch::~QuadBatch() {
     for (Stream& stream : streams_)
         if (stream.vao) glDeleteVertexArrays(1, &stream.vao);
@@ -34,11 +38,11 @@ QuadBatch::~QuadBatch() {
 void QuadBatch::Start() {
     quadVertex_ = std::make_unique<Shader>(GL_VERTEX_SHADER,
                                            std::initializer_list<const char*>{shaders::kQuadOutputs, shaders::kQuadVertex});
-    blobVertex_ = std::make_unique<Shader>(GL_VERTEX_SHADER,
-                                           std::initializer_list<const char*>{shaders::kQuadOutputs, shaders::kBlobVertex});
+    blobVertex_ = std::make_unique<Shader>(GL_VERTEX_SHADER, std::initializer_list<const char*>{shaders::kBlobVertex});
     fragment_ = std::make_unique<Shader>(GL_FRAGMENT_SHADER, std::initializer_list<const char*>{shaders::kQuadFragment});
+    blobFragment_ = std::make_unique<Shader>(GL_FRAGMENT_SHADER, std::initializer_list<const char*>{shaders::kBlobFragment});
     program_.Start("quad", *quadVertex_, *fragment_);
-    blobProgram_.Start("shadow blob", *blobVertex_, *fragment_);
+    blobProgram_.Start("shadow", *blobVertex_, *blobFragment_);
 }
 
 bool QuadBatch::Done() const { return program_.Done() && blobProgram_.Done(); }
@@ -48,14 +52,13 @@ bool QuadBatch::Finish(std::string* error) {
     quadVertex_.reset();
     blobVertex_.reset();
     fragment_.reset();
+    blobFragment_.reset();
     if (!ok) return false;
     GLint pictureUnits[shaders::kQuadPictures];
     for (int i = 0; i < shaders::kQuadPictures; ++i) pictureUnits[i] = i;
-    for (Program* program : {&program_, &blobProgram_}) {
-        program->Use();
-        glUniform1iv(program->Uniform("u_pictures"), shaders::kQuadPictures, pictureUnits);
-        glUniform1i(program->Uniform("u_font"), shaders::kFontUnit);
-    }
+    program_.Use();
+    glUniform1iv(program_.Uniform("u_pictures"), shaders::kQuadPictures, pictureUnits);
+    glUniform1i(program_.Uniform("u_font"), shaders::kFontUnit);
     const std::uint32_t square[6] = {0, 1, 2, 0, 2, 3};
     glGenBuffers(1, &ibo_);
     for (Stream& stream : streams_) {
@@ -74,17 +77,44 @@ bool QuadBatch::Finish(std::string* error) {
     glBindVertexArray(blobVao_);
     glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_.Id());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    const auto blobStride = static_cast<GLsizei>(sizeof(Blob));
-    glEnableVertexAttribArray(shaders::kBlobPlace);
-    glVertexAttribPointer(shaders::kBlobPlace, 4, GL_FLOAT, GL_FALSE, blobStride,
-                          reinterpret_cast<const void*>(offsetof(Blob, place)));
-    glVertexAttribDivisor(shaders::kBlobPlace, 1);
-    glEnableVertexAttribArray(shaders::kBlobOpacity);
-    glVertexAttribPointer(shaders::kBlobOpacity, 1, GL_FLOAT, GL_FALSE, blobStride,
-                          reinterpret_cast<const void*>(offsetof(Blob, opacity)));
-    glVertexAttribDivisor(shaders::kBlobOpacity, 1);
+    for (const GLuint location : {shaders::kBlobPlace, shaders::kBlobExtent, shaders::kBlobEdge, shaders::kBlobScale}) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribDivisor(location, 1);
+    }
     glBindVertexArray(0);
     return true;
+}
+
+void QuadBatch::PointBlobs() {
+    // Each part of every shadow in a run of its own, as PackBlobs lays them.
+    const auto point = [](GLuint location, GLint size, std::size_t offset) {
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(offset));
+    };
+    point(shaders::kBlobPlace, 4, 0);
+    point(shaders::kBlobExtent, 4, blobRoom_ * sizeof(Vec4));
+    point(shaders::kBlobEdge, 2, blobRoom_ * 2 * sizeof(Vec4));
+    point(shaders::kBlobScale, 1, blobRoom_ * (2 * sizeof(Vec4) + sizeof(Vec2)));
+}
+
+static_assert(sizeof(Blob) == 2 * sizeof(Vec4) + sizeof(Vec2) + sizeof(float), "a shadow packs into its runs without gaps");
+
+void QuadBatch::PackBlobs(const std::vector<Blob>& blobs) {
+    // Room for twice as many as the most so far, so that a shadow more or less moves no run.
+    if (blobs.size() > blobRoom_) {
+        blobRoom_ = std::max<std::size_t>(64, 2 * blobs.size());
+        blobPacked_.assign(blobRoom_ * sizeof(Blob), 0);
+        blobPointed_ = false;
+    }
+    auto* places = reinterpret_cast<Vec4*>(blobPacked_.data());
+    auto* extents = places + blobRoom_;
+    auto* edges = reinterpret_cast<Vec2*>(extents + blobRoom_);
+    auto* scales = reinterpret_cast<float*>(edges + blobRoom_);
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+        places[i] = blobs[i].place;
+        extents[i] = blobs[i].extent;
+        edges[i] = blobs[i].edge;
+        scales[i] = blobs[i].scale;
+    }
 }
 
 void QuadBatch::PointQuads(std::size_t first) {
@@ -170,14 +200,20 @@ void QuadBatch::End() {
     draws_.clear();
 }
 
-void QuadBatch::DrawBlobs(const std::vector<Blob>& blobs, float softness, const engine::Mat4& viewProjection,
-                          GLuint fontTexture, DrawCounter& counter) {
+void QuadBatch::DrawBlobs(const std::vector<Blob>& blobs, const engine::Color& color, const engine::Mat4& viewProjection,
+                          DrawCounter& counter) {
     if (blobs.empty()) return;
     counter_ = &counter;
-    UsePrograms(blobProgram_, viewProjection, fontTexture);
-    glUniform1f(blobProgram_.Uniform("u_softness"), softness);
+    blobProgram_.Use();
+    glUniformMatrix4fv(blobProgram_.Uniform("u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(blobProgram_.Uniform("u_shadowColor"), color.r, color.g, color.b);
     glBindVertexArray(blobVao_);
-    blobBuffer_.Update(GL_ARRAY_BUFFER, blobs.data(), blobs.size() * sizeof(Blob), counter);
+    PackBlobs(blobs);
+    blobBuffer_.Update(GL_ARRAY_BUFFER, blobPacked_.data(), blobPacked_.size(), counter);
+    if (!blobPointed_) {
+        PointBlobs();
+        blobPointed_ = true;
+    }
     counter.Elements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(blobs.size()));
     glBindVertexArray(0);
     quadsDrawn_ += static_cast<int>(blobs.size());

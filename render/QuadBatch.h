@@ -4,8 +4,9 @@
 // and colours), drawn in the order it came, and a draw ends only where a quad needs a picture that
 // the draw's kQuadPictures picture units do not hold (letters and plain shapes never do: the glyph
 // atlas has a unit of its own). Each pass keeps its quads on the GPU from frame to frame and sends
-// only those that changed, so a still interface sends nothing. The shadow blobs are drawn the same
-// way with a square of their own: a blob is five numbers, and the quads' fragment shader paints it.
+// only those that changed, so a still interface sends nothing. The shadows on the ground are drawn
+// the same way with a square and a program of their own: a shadow is eleven numbers, kept part by
+// part.
 
 #include <cstdint>
 #include <memory>
@@ -36,10 +37,16 @@ struct Quad {
     GLuint texture = 0;  // textured quads
 };
 
-// A soft round shadow lying flat on its ground.
+// A soft shadow lying flat on its ground: a rounded rectangle, darkest over its shape and fading
+// out past its edge.
 struct Blob {
-    engine::Vec4 place;  // xyz: its middle, on the ground; w: its radius
-    float opacity;
+    engine::Vec4 place;   // xyz: its middle, on the ground; w: its opacity
+    engine::Vec4 extent;  // xy: the way of its first half size over the ground (x, z), unit long; zw: its half sizes
+    engine::Vec2 edge;    // x: its corners' radius; y: how far it fades out past its shape
+    float scale = 1.0f;   // what the sizes are in: world units times this
+
+    // A round one of `radius`, at its darkest over the middle `core` of it.
+    static Blob Round(const engine::Vec3& middle, float radius, float core, float opacity);
 };
 
 // A flat axis-aligned rectangle in the xy plane at z, the shape being the rectangle itself.
@@ -65,9 +72,9 @@ public:
     void Add(const Quad& quad);
     // Sends what changed of the pass' quads and draws them.
     void End();
-    // Every blob, in order, in one draw; the caller sets depth and blending.
-    void DrawBlobs(const std::vector<Blob>& blobs, float softness, const engine::Mat4& viewProjection,
-                   GLuint fontTexture, DrawCounter& counter);
+    // Every shadow, in order, in one draw, in `color`; the caller sets depth and blending.
+    void DrawBlobs(const std::vector<Blob>& blobs, const engine::Color& color, const engine::Mat4& viewProjection,
+                   DrawCounter& counter);
 
     int QuadsDrawn() const { return quadsDrawn_; }
     void ResetCount() { quadsDrawn_ = 0; }
@@ -101,11 +108,20 @@ private:
     std::unique_ptr<Shader> quadVertex_;
     std::unique_ptr<Shader> blobVertex_;
     std::unique_ptr<Shader> fragment_;
+    std::unique_ptr<Shader> blobFragment_;
     Program program_;
     Program blobProgram_;
     Stream streams_[kPasses];
+    // The shadows as the GPU keeps them: every shadow's place in one run, then every extent, every
+    // edge and every scale, so that a shadow that moves changes only its place and one that grows
+    // only its scale (a round one's shape is the same at every size), and a frame sends only that.
+    void PackBlobs(const std::vector<Blob>& blobs);
+    void PointBlobs();
     GLuint blobVao_ = 0;
     KeptBuffer blobBuffer_;
+    std::vector<std::uint8_t> blobPacked_;
+    std::size_t blobRoom_ = 0;  // shadows each run has room for
+    bool blobPointed_ = false;
     GLuint ibo_ = 0;  // one square: 0 1 2 0 2 3
     std::vector<Instance> quads_;
     std::vector<Draw> draws_;

@@ -4,7 +4,8 @@
 //   opaque     meshes, all of them in one draw from the mesh pool (one for each picture they wear),
 //              every instance with its own matrix, colour, hue turn and shading; a skinned mesh's
 //              own morph is drawn instanced beside them;
-//   shadows    one soft dark blob on the ground under every mesh that casts one;
+//   shadows    one soft dark blob on the ground under every mesh that casts one, and the contact
+//              shadows baked with the furniture where it meets the floor;
 //   see-through meshes, then sprites, 3D text and world canvases, farthest first;
 //   highlight  a bright rim around every mesh under a lit highlight, over everything in the scene;
 //   interface  every screen canvas, in sorting order.
@@ -89,6 +90,8 @@ public:
     Lighting lighting;
     float groundY = 0.0f;         // where shadows fall when no drawn mesh lies under the object
     float shadowOpacity = 0.35f;  // of a blob right under its object
+    // Shadows on the ground take the cool of the sky's light that still reaches them.
+    engine::Color shadowColor{0.08f, 0.09f, 0.17f, 1.0f};
 
 private:
     Renderer() = default;

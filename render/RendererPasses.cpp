@@ -23,7 +23,7 @@ namespace {
 constexpr float kGlowAlpha = 0.4f;        // the soft outer ring of the highlight
 constexpr float kGlowGrow = 2.0f;         // its width, in highlight widths
 constexpr float kShadowLift = 0.004f;     // blobs float this far over their ground
-constexpr float kShadowSoftness = 0.2f;   // where a blob starts to fade, of its radius
+constexpr float kShadowSoftness = 0.2f;   // where a round shadow starts to fade, of its radius
 constexpr float kStandingTolerance = 0.02f;  // at least this far into its ground, an object stands on it
 
 bool IsUnder(const Node* node, const Node* ancestor) {
@@ -96,12 +96,15 @@ void Renderer::PointInstances(std::size_t first) {
 void Renderer::UseMeshProgram(Program& program, const Mat4& viewProjection) {
     program.Use();
     glUniformMatrix4fv(program.Uniform("u_viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    const Vec3 toLight = glm::normalize(lighting.toLight);
-    glUniform3fv(program.Uniform("u_toLight"), 1, glm::value_ptr(toLight));
-    glUniform3fv(program.Uniform("u_lightColor"), 1, glm::value_ptr(lighting.lightColor));
+    const Vec3 toKey = glm::normalize(lighting.toKey);
+    const Vec3 toFill = glm::normalize(lighting.toFill);
+    glUniform3fv(program.Uniform("u_toKey"), 1, glm::value_ptr(toKey));
+    glUniform3fv(program.Uniform("u_keyColor"), 1, glm::value_ptr(lighting.keyColor));
+    glUniform1f(program.Uniform("u_keyWrap"), lighting.keyWrap);
+    glUniform3fv(program.Uniform("u_toFill"), 1, glm::value_ptr(toFill));
+    glUniform3fv(program.Uniform("u_fillColor"), 1, glm::value_ptr(lighting.fillColor));
     glUniform3fv(program.Uniform("u_skyAmbient"), 1, glm::value_ptr(lighting.skyAmbient));
     glUniform3fv(program.Uniform("u_groundAmbient"), 1, glm::value_ptr(lighting.groundAmbient));
-    glUniform1f(program.Uniform("u_wrap"), lighting.wrap);
 }
 
 void Renderer::DrawBatches(const std::vector<Batch*>& batches, const Mat4& viewProjection, bool seeThrough) {
@@ -135,12 +138,41 @@ void Renderer::DrawBatches(const std::vector<Batch*>& batches, const Mat4& viewP
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+namespace {
+
+// A shadow baked with a model, laid on the ground where the model stands now.
+bool LayGroundShadow(const engine::GroundShadow& shadow, const Mat4& model, Blob& blob) {
+    const Vec3 centre(model * Vec4(shadow.centre, 1.0f));
+    const Vec3 across(model * Vec4(shadow.across, 0.0f));
+    const Vec3 along(model * Vec4(shadow.along, 0.0f));
+    const Vec2 a(across.x, across.z);
+    const float halfA = glm::length(a);
+    const float halfB = glm::length(Vec2(along.x, along.z));
+    const float ownA = glm::length(shadow.across);
+    const float ownB = glm::length(shadow.along);
+    if (halfA < 1e-6f || halfB < 1e-6f || ownA < 1e-6f || ownB < 1e-6f || shadow.opacity <= 0.0f) return false;
+    // Its soft edge grows with the model, by the mean of its two ways over the ground.
+    const float grow = std::sqrt(halfA / ownA * (halfB / ownB));
+    blob = {Vec4(centre.x, centre.y + kShadowLift, centre.z, shadow.opacity), Vec4(a / halfA, halfA, halfB),
+            Vec2(shadow.corner, shadow.fade) * grow, 1.0f};
+    return true;
+}
+
+}  // namespace
+
 void Renderer::DrawShadows(const Mat4& viewProjection) {
     const std::vector<Caster>& casters = lists_.casters;
     const std::vector<Solid>& solids = lists_.solids;
     if (casters.empty()) return;
     blobs_.clear();
+    // The shadows baked with the models first: what stands still keeps its place in the buffer,
+    // whatever comes and goes after it, and is not sent again.
+    Blob blob;
+    for (const Caster& caster : casters)
+        for (const engine::GroundShadow& shadow : caster.renderer->mesh->groundShadows)
+            if (LayGroundShadow(shadow, caster.renderer->node().WorldMatrix(), blob)) blobs_.push_back(blob);
     for (const Caster& caster : casters) {
+        if (!caster.renderer->castsShadow) continue;
         const Vec3 centre = (caster.bounds.min + caster.bounds.max) * 0.5f;
         const float bottom = caster.bounds.min.y;
         // An object sunk a little into what it stands on still stands on it.
@@ -164,10 +196,10 @@ void Renderer::DrawShadows(const Mat4& viewProjection) {
         // Fainter the higher the object floats.
         const float height = std::max(0.0f, bottom - ground);
         const float opacity = shadowOpacity / (1.0f + 0.6f * height / radius);
-        blobs_.push_back({Vec4(centre.x, ground + kShadowLift, centre.z, radius), opacity});
-        ++stats_.shadows;
+        blobs_.push_back(Blob::Round(Vec3(centre.x, ground + kShadowLift, centre.z), radius, kShadowSoftness, opacity));
     }
-    quads_.DrawBlobs(blobs_, kShadowSoftness, viewProjection, fontTexture_, counter_);
+    stats_.shadows = static_cast<int>(blobs_.size());
+    quads_.DrawBlobs(blobs_, shadowColor, viewProjection, counter_);
 }
 
 void Renderer::DrawFlats(const Mat4& viewProjection) {

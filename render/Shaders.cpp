@@ -100,11 +100,13 @@ flat in float v_lit;
 
 uniform sampler2D u_texture;
 uniform float u_textured;
-uniform vec3 u_toLight;
-uniform vec3 u_lightColor;
+uniform vec3 u_toKey;
+uniform vec3 u_keyColor;
+uniform float u_keyWrap;
+uniform vec3 u_toFill;
+uniform vec3 u_fillColor;
 uniform vec3 u_skyAmbient;
 uniform vec3 u_groundAmbient;
-uniform float u_wrap;
 
 out vec4 o_color;
 
@@ -128,10 +130,12 @@ void main() {
     if (u_textured > 0.5) albedo *= texture(u_texture, v_uv);
     vec3 c = ShiftHue(albedo.rgb, v_hue);
     if (v_lit > 0.5) {
+        // The warm key light, wrapped round the terminator; the cool fill; the sky and the ground.
         vec3 n = normalize(v_normal);
-        float diffuse = max(0.0, (dot(n, u_toLight) + u_wrap) / (1.0 + u_wrap));
+        float key = max(0.0, (dot(n, u_toKey) + u_keyWrap) / (1.0 + u_keyWrap));
+        float fill = max(0.0, dot(n, u_toFill));
         vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
-        c = min(c * (ambient + u_lightColor * diffuse), vec3(1.0));
+        c = min(c * (ambient + u_keyColor * key + u_fillColor * fill), vec3(1.0));
     }
     o_color = vec4(c, albedo.a);
 }
@@ -212,25 +216,51 @@ void main() {
 }
 )";
 
-// A blob is a square on its ground, its corners counter-clockwise from the lower-left as a quad's.
+// A shadow is a rounded rectangle lying on its ground; its square reaches as far as it fades, the
+// corners counter-clockwise from the lower-left as a quad's. Its sizes are in units of its scale,
+// so that a round one keeps all but its scale as it grows.
 const char* const kBlobVertex = R"(
-layout(location = 0) in vec4 b_place;
-layout(location = 1) in float b_opacity;
+layout(location = 0) in vec4 b_place;   // its middle on the ground; its opacity
+layout(location = 1) in vec4 b_extent;  // the way of its first half size over the ground (x, z); its half sizes
+layout(location = 2) in vec2 b_edge;    // its corners' radius; how far it fades out past its shape
+layout(location = 3) in float b_scale;  // what those sizes are in: world units times this
 
-uniform float u_softness;
+uniform mat4 u_viewProjection;
+
+out vec2 v_local;       // in the shape's own units, as are the rest
+flat out vec4 v_shape;  // its half sizes, its corners' radius, its fade
+flat out float v_opacity;
 
 void main() {
-    bool right = gl_VertexID == 1 || gl_VertexID == 2;
-    bool far = gl_VertexID >= 2;
-    float r = b_place.w;
-    vec3 corner = vec3(right ? b_place.x + r : b_place.x - r, b_place.y, far ? b_place.z + r : b_place.z - r);
-    gl_Position = u_viewProjection * vec4(corner, 1.0);
-    v_uv = vec2(right ? 1.0 : 0.0, far ? 1.0 : 0.0);
-    v_color = vec4(0.0, 0.0, 0.0, b_opacity);
-    v_shape = vec4(right ? r : -r, far ? r : -r, r, r);
-    v_params = vec4(0.0, 3.0, 0.0, u_softness);
-    v_color2 = vec4(0.0);
-    v_picture = 0.0;
+    vec2 reach = b_extent.zw + b_edge.y;
+    vec2 local = vec2(gl_VertexID == 1 || gl_VertexID == 2 ? reach.x : -reach.x, gl_VertexID >= 2 ? reach.y : -reach.y);
+    vec2 across = b_extent.xy * b_scale;
+    vec2 ground = b_place.xz + across * local.x + vec2(-across.y, across.x) * local.y;
+    gl_Position = u_viewProjection * vec4(ground.x, b_place.y, ground.y, 1.0);
+    v_local = local;
+    v_shape = vec4(b_extent.zw, min(b_edge.x, min(b_extent.z, b_extent.w)), max(b_edge.y, 1e-4));
+    v_opacity = b_place.w;
+}
+)";
+
+const char* const kBlobFragment = R"(
+precision highp float;
+
+in vec2 v_local;
+flat in vec4 v_shape;
+flat in float v_opacity;
+
+uniform vec3 u_shadowColor;
+
+out vec4 o_color;
+
+void main() {
+    // How far outside the rounded rectangle: full inside, gone at the fade's end.
+    vec2 q = abs(v_local) - v_shape.xy + v_shape.z;
+    float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
+    float alpha = v_opacity * (1.0 - smoothstep(0.0, v_shape.w, outside));
+    if (alpha <= 0.0) discard;
+    o_color = vec4(u_shadowColor, alpha);
 }
 )";
 
@@ -291,13 +321,6 @@ void main() {
         float alpha = front + back;
         if (alpha <= 0.0) discard;
         o_color = vec4((v_color.rgb * front + v_color2.rgb * back) / alpha, alpha);
-        return;
-    }
-    if (kind == 3) {
-        float r = length(v_shape.xy / v_shape.zw);
-        float alpha = v_color.a * (1.0 - smoothstep(v_params.w, 1.0, r));
-        if (alpha <= 0.0) discard;
-        o_color = vec4(v_color.rgb, alpha);
         return;
     }
     vec4 c = v_color;

@@ -9,7 +9,8 @@
 //   outline  the food highlight: the silhouette grown in the view plane, drawn around the object;
 //   quad     flat pictures: interface rectangles (rounded, filled), sprites, text from the distance
 //            atlas, up to kQuadPictures pictures a draw;
-//   blob     the soft shadow blobs, one instance each, drawn by the quad's fragment shader.
+//   blob     the soft shadows on the ground, one instance each: rounded rectangles fading out
+//            past their edge (a round blob is one whose corners are all corner).
 // Attribute locations and texture units are fixed here and shared with the vertex layouts in the
 // renderer.
 
@@ -39,12 +40,14 @@ enum QuadAttribute {
 };
 
 enum BlobAttribute {
-    kBlobPlace = 0,    // xyz: the middle of the blob on its ground, w: radius
-    kBlobOpacity = 1,
+    kBlobPlace = 0,   // xyz: the middle of the shadow on its ground, w: its opacity
+    kBlobExtent = 1,  // xy: the way of its first half size over the ground (x, z), zw: its half sizes
+    kBlobEdge = 2,    // x: its corners' radius, y: how far it fades out past its shape
+    kBlobScale = 3,   // the sizes above are in world units times this
 };
 
 // Kinds of quad.
-enum QuadKind { kSolid = 0, kTextured = 1, kText = 2, kBlob = 3 };
+enum QuadKind { kSolid = 0, kTextured = 1, kText = 2 };
 
 // Texture units.
 inline constexpr int kMeshTextureUnit = 0;
@@ -68,6 +71,7 @@ extern const char* const kOutlineFragment;
 extern const char* const kQuadOutputs;
 extern const char* const kQuadVertex;
 extern const char* const kBlobVertex;
+extern const char* const kBlobFragment;
 extern const char* const kQuadFragment;
 
 }  // namespace render::shaders

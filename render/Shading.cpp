@@ -7,11 +7,17 @@ namespace render {
 
 using engine::Vec3;
 
-Vec3 Lighting::Shade(const Vec3& albedo, const Vec3& normal) const {
+Vec3 Lighting::Light(const Vec3& normal) const {
+    // The same steps as the mesh shader.
     const Vec3 n = glm::normalize(normal);
-    const float diffuse = std::max(0.0f, (glm::dot(n, glm::normalize(toLight)) + wrap) / (1.0f + wrap));
+    const float key = std::max(0.0f, (glm::dot(n, glm::normalize(toKey)) + keyWrap) / (1.0f + keyWrap));
+    const float fill = std::max(0.0f, glm::dot(n, glm::normalize(toFill)));
     const Vec3 ambient = glm::mix(groundAmbient, skyAmbient, n.y * 0.5f + 0.5f);
-    return glm::min(albedo * (ambient + lightColor * diffuse), Vec3(1.0f));
+    return ambient + keyColor * key + fillColor * fill;
+}
+
+Vec3 Lighting::Shade(const Vec3& albedo, const Vec3& normal) const {
+    return glm::min(albedo * Light(normal), Vec3(1.0f));
 }
 
 float HueShiftOf(const engine::Material& material) {

@@ -19,6 +19,26 @@ const TextLayout& TextLayouts::Layout(engine::ObjectId owner, std::string_view t
     return kept.layout;
 }
 
+TextFit TextLayouts::Fit(engine::ObjectId owner, std::string_view text, float size, engine::Vec2 room, int lines,
+                         float widest) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(owner.index) << 32) | owner.generation;
+    Entry& kept = kept_.try_emplace(key).first->second;
+    kept.used = true;
+    // The room comes from a rectangle and its scale: rounded, so that a text being scaled by a
+    // tween is not fitted again for the last bits of each frame's figures.
+    room = glm::round(room * 64.0f) / 64.0f;
+    if (kept.fit.size <= 0.0f || kept.fitText != text || kept.fitSize != size || kept.fitRoom != room ||
+        kept.fitLines != lines || kept.fitWidest != widest) {
+        kept.fitText.assign(text);
+        kept.fitSize = size;
+        kept.fitRoom = room;
+        kept.fitLines = lines;
+        kept.fitWidest = widest;
+        kept.fit = FitText(*font_, text, size, room, lines, widest);
+    }
+    return kept.fit;
+}
+
 void TextLayouts::Forget() {
     for (auto it = kept_.begin(); it != kept_.end();) {
         if (!it->second.used) {

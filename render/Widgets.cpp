@@ -151,13 +151,21 @@ void WidgetPainter::PaintText(const engine::Text& text, const Rect& rect, float 
     // The outline fades with its text: a text fading out never leaves its outline behind.
     const Color outline = WithAlpha(text.outlineColor, alpha * text.color.a);
     if (color.a <= 0.0f && outline.a <= 0.0f) return;
-    const float size = text.fontSize * scale;
-    const float width = rect.Size().x;
+    // A text longer than its rectangle (a translation) is drawn smaller, to fit it, and one that
+    // keeps its lines narrower than its rectangle breaks them there, its block placed within it.
+    const TextFit fit = scale > 0.0f ? layouts_.Fit(text.Id(), text.text, text.fontSize, rect.Size() / scale, text.maxLines,
+                                                    text.maxLineWidth)
+                                     : TextFit{text.fontSize, false, true};
+    const float size = fit.size * scale;
+    const float width = fit.narrower ? std::min(rect.Size().x, text.maxLineWidth * scale) : rect.Size().x;
     const TextLayout& layout =
         layouts_.Layout(text.Id(), text.text, size, width > 0 ? width : 0.0f, AlignOf(text.align));
     const float blockWidth = width > 0 ? width : layout.width;
-    const Vec2 origin(width > 0 ? rect.min.x : rect.Center().x - blockWidth * 0.5f,
-                      rect.Center().y + layout.height * 0.5f);
+    const float left = !fit.narrower                          ? rect.min.x
+                       : text.align == engine::TextAlign::Left ? rect.min.x
+                       : text.align == engine::TextAlign::Right ? rect.max.x - blockWidth
+                                                                : rect.Center().x - blockWidth * 0.5f;
+    const Vec2 origin(width > 0 ? left : rect.Center().x - blockWidth * 0.5f, rect.Center().y + layout.height * 0.5f);
     const float outlineDistance = outline.a > 0.0f ? kOutlineEm * font_->DistancePerEm() : 0.0f;
     EmitText(layout, origin, color, outline, outlineDistance, space.toPass, batch);
 }

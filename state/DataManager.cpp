@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/Store.h"
+#include "engine/World.h"
 #include "state/Singleton.h"
 #include "state/StoreKeys.h"
 

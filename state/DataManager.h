@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
 #include "state/StoreKeys.h"
 
 namespace KestoTemplate {

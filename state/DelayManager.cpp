@@ -1,5 +1,6 @@
 #include "state/DelayManager.h"
 
+#include "engine/World.h"
 #include "state/Singleton.h"
 
 namespace KestoTemplate {

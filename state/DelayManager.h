@@ -5,7 +5,8 @@
 
 #include <functional>
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
 
 namespace KestoTemplate {
 

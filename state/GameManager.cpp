@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/Store.h"
+#include "engine/World.h"
+#include "state/Analytics.h"
 #include "state/DataManager.h"
+#include "state/GameEvents.h"
 #include "state/Singleton.h"
 #include "state/StoreKeys.h"
 
@@ -17,6 +21,7 @@ void GameManager::Awake() {
             money = data->money;
         }
         PlaceCameraForStoredTier();
+        Tavora::Report(*this);
         engine::Handle<GameManager> self(this);
         world().settling.AddListener(*this, [self] {
             if (self) self->SettlePromises();
@@ -73,7 +78,7 @@ void GameManager::ChangeMoney(long long amount, const StoredKeys& purchase) {
     for (const auto& [key, value] : purchase) world().store.SetInt(key, value);
     // The money's flush makes the purchase durable with it.
     if (DataManager* data = DataManager::instance.Get()) data->SetMoney(money);
-    moneyChanged.Invoke();
+    GameEvents::Raise(GameEvent::MoneyChanged, money);
 }
 
 int GameManager::Promise(int amount, std::function<void()> settle) {
@@ -220,7 +225,8 @@ void GameManager::StepSliders() {
     if (engine::ProgressBar* bar = customerSlider_.Get()) bar->SetValue(customerProgress_);
     if (foodProgress_ == 1.0f) {
         createFoodIndex = engine::SaturatingAdd(createFoodIndex, 1);
-        foodBarFilled.Invoke();
+        // Before the bar empties: the interface reveals the new kind.
+        GameEvents::Raise(GameEvent::NewFood, createFoodIndex);
         foodProgress_ = 0.0f;
     }
     if (customerProgress_ == 1.0f) {

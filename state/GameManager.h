@@ -9,7 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/World.h"
+#include "engine/Camera.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Ui.h"
+#include "state/GameEvents.h"
 
 namespace KestoTemplate {
 
@@ -32,6 +38,9 @@ public:
     engine::Handle<engine::Node> female;
 
     static inline engine::Handle<GameManager> instance;
+
+    // The moments of play, raised and heard through GameEvents (the registered manager's).
+    GameEvents events;
 
     void AddMoney(int amount);
     // The keys a purchase stores, each with its value.
@@ -76,12 +85,6 @@ public:
     };
     // The customer of `earning` is gone before it paid (its scene went away): nothing waits on it.
     void Drop(int earning);
-
-    // Raised after every change of money (the interface recolours the locks).
-    engine::Event<> moneyChanged;
-    // Raised when the food bar fills, after createFoodIndex has risen and before the bar empties
-    // (the interface reveals the new kind).
-    engine::Event<> foodBarFilled;
 
     // The two progress bars of the scene's interface, handed over when it starts. The progress
     // itself lives here: bars of a reloaded scene are given it at once.

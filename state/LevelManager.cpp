@@ -1,5 +1,8 @@
 #include "state/LevelManager.h"
 
+#include "engine/Store.h"
+#include "engine/World.h"
+#include "state/GameEvents.h"
 #include "state/GameManager.h"
 #include "state/Singleton.h"
 #include "state/StoreKeys.h"
@@ -33,7 +36,7 @@ void LevelManager::ConstructLevel() {
     }
     engine::Store& store = world().store;
     if (!store.HasKey(keys::kLevelStarted)) {
-        Tavora::LevelStarted(world(), level);
+        GameEvents::Raise(GameEvent::LevelStarted, level);
         store.SetInt(keys::kLevelStarted, tavora);
         store.Flush();  // a kill before anything else is saved must not report the start again
     }
@@ -45,7 +48,7 @@ void LevelManager::Success() {
     ended_ = true;
     world().store.DeleteKey(keys::kLevelStarted);
     GameManager* game = GameManager::instance.Get();
-    Tavora::LevelCompleted(world(), (game ? game->level : 1) - 1);
+    GameEvents::Raise(GameEvent::LevelWon, game ? game->level : 1);
     if (game) game->LevelUp();
     endGameEvent.Invoke(true);
 }
@@ -55,14 +58,8 @@ void LevelManager::Fail() {
     ended_ = true;
     world().store.DeleteKey(keys::kLevelStarted);
     GameManager* game = GameManager::instance.Get();
-    Tavora::LevelFailed(world(), game ? game->level : 1);
+    GameEvents::Raise(GameEvent::LevelLost, game ? game->level : 1);
     endGameEvent.Invoke(false);
 }
 
 }  // namespace KestoTemplate
-
-void Tavora::LevelStarted(engine::World& world, int level, const void*) { world.analytics.Event("LevelStarted", level); }
-void Tavora::LevelCompleted(engine::World& world, int level, const void*) {
-    world.analytics.Event("LevelCompleted", level);
-}
-void Tavora::LevelFailed(engine::World& world, int level, const void*) { world.analytics.Event("LevelFailed", level); }

@@ -1,11 +1,13 @@
 #pragma once
 // The level flow: at the scene's start the stored level is mapped onto one of the level layouts
-// (looping over the later ones once all have been played), the layout is loaded, the start is
-// reported to the publisher's analytics once per level, and the start event is raised. Success and
-// Fail end the level, report it, raise the level on success, and raise the end event.
+// (looping over the later ones once all have been played), the layout is loaded, the level's first
+// start is raised as a moment of the game once per level (the analytics report it), and the start
+// event is raised. Success and Fail end the level, raise the win or the loss as a moment, raise the
+// level on success, and raise the end event.
 
+#include "engine/Component.h"
 #include "engine/Event.h"
-#include "engine/World.h"
+#include "engine/Object.h"
 
 namespace KestoTemplate {
 
@@ -39,11 +41,3 @@ private:
 };
 
 }  // namespace KestoTemplate
-
-// The publisher's analytics, reached only through these three level events.
-class Tavora {
-public:
-    static void LevelStarted(engine::World& world, int level, const void* parameters = nullptr);
-    static void LevelCompleted(engine::World& world, int level, const void* parameters = nullptr);
-    static void LevelFailed(engine::World& world, int level, const void* parameters = nullptr);
-};

@@ -12,7 +12,15 @@
 //
 // Every instance is a Handle, so a registered component that has been destroyed reads as absent.
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+// What registration asks of the world, out of line so that every manager need not see the world:
+// a component's node kept across scene loads, destroyed at the end of the frame, or the component
+// destroyed at once.
+void KeepAcrossLoads(engine::Component& component);
+void DestroyNodeOf(engine::Component& component);
+void DestroyAtOnce(engine::Component& component);
 
 template <class T>
 class SingletonMonoObject : public engine::Component {
@@ -42,9 +50,9 @@ protected:
     void SetSingletonMono() override {
         if (!SingletonMonoObject<T>::Instance()) {
             SingletonMonoObject<T>::SetInstance(static_cast<T*>(this));
-            this->world().DontDestroyOnLoad(&this->node());
+            KeepAcrossLoads(*this);
         } else {
-            this->world().Destroy(&this->node());
+            DestroyNodeOf(*this);
         }
     }
 };
@@ -58,10 +66,10 @@ template <class T>
 bool RegisterFirstSurvivor(T& self, engine::Handle<T>& instance) {
     if (!instance) {
         instance = &self;
-        self.world().DontDestroyOnLoad(&self.node());
+        KeepAcrossLoads(self);
         return true;
     }
-    self.world().DestroyImmediate(&self);
+    DestroyAtOnce(self);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/World.h"
 #include "state/GameManager.h"
 #include "state/LevelManager.h"
 #include "ui/WidgetTweens.h"
@@ -35,7 +36,9 @@ void Panel::ActiveSmooth(bool isActive, float duration, std::function<void()> on
 
 void MainPanel::Start() {
     const GameManager* game = GameManager::instance.Get();
-    if (engine::Text* text = levelText.Get()) text->text = "LEVEL " + std::to_string(game ? game->level : 1);
+    // TRANSLATORS: the level's number in big capitals on the panel shown as the level starts (%d is
+    // the number); room: one line of about 10 capitals
+    if (engine::Text* text = levelText.Get()) text->text = world().texts.Tr("LEVEL %d", game ? game->level : 1);
     if (engine::Text* text = moneyText.Get()) text->text = std::to_string(game ? game->money : 0);
 }
 
@@ -58,7 +61,9 @@ void GamePanel::Start() {
             if (self) self->OnClickRestartButton();
         });
     const GameManager* game = GameManager::instance.Get();
-    if (engine::Text* text = levelText.Get()) text->text = "Level " + std::to_string(game ? game->level : 1);
+    // TRANSLATORS: the level's number in the top row during play (%d is the number); room: one line
+    // of about 11 letters
+    if (engine::Text* text = levelText.Get()) text->text = world().texts.Tr("Level %d", game ? game->level : 1);
     if (game) ShowMoney(game->money);
 }
 
@@ -145,7 +150,7 @@ void BlinkText::Start() {
         return;
     }
     if (auto* rect = GetComponent<engine::RectTransform>()) rect->pivot = {0.5f, 0.5f};
-    tweens.Scale(node(), Vec3(1.2f), 1.0f).SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Yoyo);
+    tweens.Scale(node(), Vec3(kGrownScale), 1.0f).SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Yoyo);
 }
 
 }  // namespace KestoTemplate

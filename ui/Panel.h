@@ -12,7 +12,11 @@
 #include <functional>
 #include <vector>
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Graphics.h"
+#include "engine/Object.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
 
 namespace KestoTemplate {
 
@@ -103,6 +107,9 @@ public:
 // it grows to 1.2 times its size and back about its centre.
 class BlinkText : public engine::Component {
 public:
+    // How large a caption that does not fade grows, at the top of each breath.
+    static constexpr float kGrownScale = 1.2f;
+
     bool fadeOut = false;
 
 protected:

@@ -4,6 +4,7 @@
 #include "board/PlatformController.h"
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
+#include "engine/World.h"
 
 using engine::Node;
 using engine::Vec2;

@@ -6,7 +6,10 @@
 
 #include <optional>
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
 
 class PointingHand : public engine::Component {
 public:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Node.h"
+
 namespace KestoTemplate {
 
 void SettingsCard::Follow() {

@@ -3,7 +3,8 @@
 // toggles is grown, so it opens out of the gear with them and is gone when they are tucked away.
 // A press on the card between the toggles stops there, so it never reaches the market under it.
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
 #include "ui/SettingsPanel.h"
 
 namespace KestoTemplate {

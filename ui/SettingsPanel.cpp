@@ -1,5 +1,7 @@
 #include "ui/SettingsPanel.h"
 
+#include "engine/Node.h"
+#include "engine/World.h"
 #include "state/DataManager.h"
 #include "ui/WidgetTweens.h"
 
@@ -23,7 +25,7 @@ void ShowSetting(engine::Image* icon, const SettingsSprite& sprites, bool on) {
 
 void TellSoundLibrary(bool soundOn) {
 #ifdef GG_SOUND_LIBRARY
-    if (SoundManager* library = SoundManager::instance.Get()) library->AllSound(!soundOn);
+    if (SoundLibrary* library = SoundLibrary::instance.Get()) library->AllSound(!soundOn);
 #else
     (void)soundOn;
 #endif

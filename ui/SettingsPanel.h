@@ -4,7 +4,12 @@
 // stores it at once and shows its on or off icon; the sound toggle also tells the named sound
 // library. Closed toggles have no size, so they cannot be pressed.
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Graphics.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
 
 namespace KestoTemplate {
 

@@ -1,5 +1,7 @@
 #include "ui/TutorialBase.h"
 
+#include "engine/Store.h"
+#include "engine/World.h"
 #include "ui/UIManager.h"
 #include "ui/WidgetTweens.h"
 
@@ -67,7 +69,9 @@ void TutorialSample::ShowTutorial() {
         handRect->anchoredPosition = {0.0f, -500.0f};
         handRect->node().SetEulerAngles({0.0f, 0.0f, 30.0f});
     }
-    if (instructionText) instructionText->text = "TAP & HOLD TO CONTROL";
+    // TRANSLATORS: the sample tutorial's instruction, in capitals across the middle of the screen;
+    // room: one line of about 21 capitals
+    if (instructionText) instructionText->text = world().texts.Tr("TAP & HOLD TO CONTROL");
     engine::TweenManager& tweens = world().tweens;
     if (textRect) tweens.Scale(textRect->node(), Vec3(1.1f), 2.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
     if (handRect) {

@@ -9,7 +9,9 @@
 
 #include <string>
 
-#include "engine/World.h"
+#include "engine/Object.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
 #include "ui/Panel.h"
 
 namespace KestoTemplate {

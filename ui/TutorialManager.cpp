@@ -1,5 +1,6 @@
 #include "ui/TutorialManager.h"
 
+#include "engine/World.h"
 #include "state/GameManager.h"
 #include "ui/UIManager.h"
 
@@ -57,7 +58,7 @@ void TutorialManager::Show(int k) {
     if (Node* text = Text(k)) {
         text->SetActive(true);
         world().tweens.Kill(text->Id());  // a text shown again breathes once, not twice
-        world().tweens.Scale(*text, engine::Vec3(1.3f), 1.0f).SetLoops(-1, engine::LoopType::Yoyo);
+        world().tweens.Scale(*text, engine::Vec3(kPulseScale), 1.0f).SetLoops(-1, engine::LoopType::Yoyo);
     }
     if (Node* hand = Hand(k)) hand->SetActive(true);
 }

@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "board/Tutorial.h"
-#include "engine/World.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
 #include "state/Singleton.h"
 
 class TutorialManager : public SingletonDestroyMono<TutorialManager>, public Tutorial {
 public:
+    // How large a shown instruction grows, at the top of each pulse.
+    static constexpr float kPulseScale = 1.3f;
+
     bool wannaCloseTutorial = false;
     engine::Handle<engine::Node> tutorial1Text;
     engine::Handle<engine::Node> tutorial2Text;

@@ -1,8 +1,9 @@
 #include "ui/UIManager.h"
 
 #include "board/FoodManager2.h"
-#include "customers/CustomerController.h"
 #include "customers/LockController.h"
+#include "engine/World.h"
+#include "state/GameEvents.h"
 #include "state/GameManager.h"
 #include "state/LevelManager.h"
 #include "ui/SettingsPanel.h"
@@ -43,23 +44,19 @@ void UIManager::Start() {
             if (self) self->EndGame(success);
         });
     }
-    if (CustomerController* customers = CustomerController::Instance())
-        customers->customerPaid.AddListener(*this, [self](int value) {
-            if (self) self->HandleCoinPlusText(value);
-        });
-    if (GameManager* game = GameManager::instance.Get()) {
-        game->foodBarFilled.AddListener(*this, [self] {
-            if (self) self->ChangeFoodSprite();
-        });
-        game->moneyChanged.AddListener(*this, [self] {
-            if (!self) return;
-            // The counter counts from what it shows to the new money; the locks follow shortly.
-            if (GamePanel* panel = self->gamePanel.Get())
-                if (const GameManager* owner = GameManager::instance.Get()) panel->AddMoney(owner->money - panel->ShownMoney());
-            self->world().routines.Start(self.Get(), self->LockPanelsControl());
-        });
-        promisedSeen_ = game->Promised();
-    }
+    GameEvents::Listen(GameEvent::Paid, *this, [self](int amount) {
+        if (self) self->HandleCoinPlusText(amount);
+    });
+    GameEvents::Listen(GameEvent::NewFood, *this, [self](int) {
+        if (self) self->ChangeFoodSprite();
+    });
+    GameEvents::Listen(GameEvent::MoneyChanged, *this, [self](int money) {
+        if (!self) return;
+        // The counter counts from what it shows to the new money; the locks follow shortly.
+        if (GamePanel* panel = self->gamePanel.Get()) panel->AddMoney(money - panel->ShownMoney());
+        self->world().routines.Start(self.Get(), self->LockPanelsControl());
+    });
+    if (const GameManager* game = GameManager::instance.Get()) promisedSeen_ = game->Promised();
 
     SetFoodSpriteOnStart();
     if (engine::Text* text = coinPlusText.Get())
@@ -190,7 +187,7 @@ void UIManager::RevealStep(int step) {
     }
     part->SetActive(true);
     engine::TweenManager& tweens = world().tweens;
-    if (step == 1) board->PlayNewFoodSound();
+    if (step == 1) GameEvents::Raise(GameEvent::NewFoodShown);
     if (step == 2)
         tweens.Rotate(*part, {0.0f, 0.0f, -360.0f}, 5.0f, engine::RotateMode::FullTurns).SetLoops(-1, engine::LoopType::Restart);
     Handle<UIManager> self(this);
@@ -200,11 +197,10 @@ void UIManager::RevealStep(int step) {
 }
 
 void UIManager::ContinueButton() {
-    FoodManager2* board = FoodManager2::Instance();
     const auto parts = PopUpParts();
     engine::TweenManager& tweens = world().tweens;
     if (Node* caption = parts[3]) tweens.Scale(*caption, Vec3(0.0f), 0.2f).SetEase(Ease::InBack).SetDelay(0.25f);
-    if (board) board->PlayButtonSound();
+    GameEvents::Raise(GameEvent::ButtonPressed);
     Node* popUp = parts[0];
     if (!popUp) return;
     Handle<UIManager> self(this);

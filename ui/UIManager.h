@@ -15,7 +15,13 @@
 #include <array>
 #include <vector>
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Graphics.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/Ui.h"
 #include "ui/Panel.h"
 
 class LockController;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/World.h"
+
 bool UprightCard::Needed(const engine::World& world, float minimumWidth) {
     const engine::Vec2 viewport = world.ViewportPoints();
     const engine::Vec2 screen = world.ScreenPoints();

@@ -4,7 +4,13 @@
 // asking the player to turn the phone, and the game stands still until it is upright again: no
 // game time passes, and the card takes every tap.
 
-#include "engine/World.h"
+#include "engine/Component.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+
+namespace engine {
+class World;
+}  // namespace engine
 
 class UprightCard : public engine::Component {
 public:

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "engine/World.h"
+
 namespace KestoTemplate {
 
 using engine::Handle;

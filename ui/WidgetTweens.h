@@ -3,7 +3,13 @@
 // text or a group. Each looks its widget up by handle on every step, so a widget destroyed in the
 // middle simply ends its tween.
 
-#include "engine/World.h"
+#include "engine/Math.h"
+#include "engine/Tween.h"
+#include "engine/Ui.h"
+
+namespace engine {
+class World;
+}  // namespace engine
 
 namespace KestoTemplate {
 

@@ -12,6 +12,7 @@
 
 #include "apps/automation/GameAdapter.h"
 #include "apps/automation/Json.h"
+#include "engine/World.h"
 
 namespace automation {
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "board/FoodManager2.h"
+#include "engine/World.h"
 #include "ui/SettingsPanel.h"
 #include "ui/UIManager.h"
 

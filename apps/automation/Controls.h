@@ -7,7 +7,11 @@
 #include <span>
 #include <string>
 
-#include "engine/World.h"
+#include "engine/Ui.h"
+
+namespace engine {
+class World;
+}  // namespace engine
 
 namespace automation {
 

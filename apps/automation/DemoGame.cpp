@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+#include "engine/Audio.h"
+#include "engine/Backends.h"
+#include "engine/Camera.h"
+#include "engine/Node.h"
+#include "engine/Store.h"
+#include "engine/World.h"
+
 namespace automation {
 
 namespace {

@@ -1,6 +1,7 @@
 #include "apps/automation/GalleryGame.h"
 
 #include "content/Gallery.h"
+#include "engine/World.h"
 
 namespace automation {
 

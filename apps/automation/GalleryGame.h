@@ -3,6 +3,7 @@
 // (greengrocer --gallery). It has no tap targets and nothing of its own in the state.
 
 #include "apps/automation/GameAdapter.h"
+#include "engine/World.h"
 
 namespace automation {
 

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "apps/automation/Json.h"
-#include "engine/World.h"
+#include "engine/Math.h"
+#include "engine/Ui.h"
+
+namespace engine {
+class World;
+}  // namespace engine
 
 namespace automation {
 

@@ -2,6 +2,7 @@
 
 #include "apps/automation/Controls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
 #include "customers/LockController.h"
+#include "engine/World.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 #include "ui/Panel.h"
@@ -58,9 +60,13 @@ const engine::TextMesh* PriceOf(Node& lockNode) {
     return lock ? lock->priceText.Get() : nullptr;
 }
 
+// Every lock, by its id: the shelves' and the places' in one list, so that a new row of shelves with
+// fresh ids leaves the places where they were.
 std::vector<LockController*> Locks(engine::World& world) {
     std::vector<LockController*> locks;
     world.scene.FindComponents(locks);
+    std::stable_sort(locks.begin(), locks.end(),
+                     [](const LockController* a, const LockController* b) { return a->lockID < b->lockID; });
     return locks;
 }
 
@@ -143,6 +149,7 @@ void WriteInterface(engine::World& world, JsonWriter& json) {
         json.Key("vibration").Bool(!data || data->vibration);
         json.EndObject();
     }
+    json.Key("language").String(world.texts.Code());
     json.EndObject();
 }
 

@@ -1,6 +1,8 @@
 #include "apps/automation/Session.h"
 
 #include "apps/automation/GameAdapter.h"
+#include "content/Languages.h"
+#include "engine/World.h"
 
 namespace automation {
 
@@ -31,6 +33,7 @@ void Session::Launch() {
     world_ = std::make_unique<engine::World>(
         engine::Backends{store_.get(), &audio_, &haptics_, &analytics_}, options_.seed);
     world_->screenSize = options_.screen;
+    world_->texts = content::TextsIn(options_.language);
     world_->log.ClearSinks();
     world_->log.AddSink([this](engine::LogLevel level, const std::string& message) { log_.Write(level, message); });
     audio_.SetClock([this] { return world_ ? world_->clock.Time() : 0.0; });

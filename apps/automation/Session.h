@@ -7,8 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/World.h"
+#include "engine/Backends.h"
+#include "engine/Log.h"
+#include "engine/Math.h"
+#include "engine/Store.h"
 #include "platform/headless/Recording.h"
+
+namespace engine {
+class World;
+}  // namespace engine
 
 namespace automation {
 
@@ -19,6 +26,8 @@ class GameAdapter;
 struct SessionOptions {
     std::uint32_t seed = 1;
     engine::Vec2 screen{1080.0f, 1920.0f};
+    // The language of the game's texts: one of content::LanguageCodes().
+    std::string language = "en";
     // Opens the store anew at every launch; a kill loses whatever it had not flushed.
     std::function<std::unique_ptr<engine::Store>(engine::Log&)> openStore;
     // Real back ends to forward to (the desktop and web game); none in the headless runner.

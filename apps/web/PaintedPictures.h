@@ -1,6 +1,6 @@
 #pragma once
-// Pictures of the game's own art painted at build time (apps/web/MakePictures.cpp), built into the
-// web game so that its first frame has them without painting them. Their pixels are kept as they
+// Pictures of the game's own art painted at build time (tools/painters/MakePictures.cpp), built into
+// the web game so that its first frame has them without painting them. Their pixels are kept as they
 // are: flat colours with soft edges, which the site's compression packs well.
 
 #include <cstddef>

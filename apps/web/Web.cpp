@@ -45,9 +45,11 @@
 #include "content/Art.h"
 #include "content/Figures.h"
 #include "content/InterfaceArt.h"
+#include "content/Languages.h"
 #include "content/Levels.h"
 #include "content/Tuning.h"
 #include "content/Sounds.h"
+#include "engine/World.h"
 #include "platform/desktop/OpenAlAudio.h"
 #include "platform/web/WebDevices.h"
 #include "platform/web/WebPage.h"
@@ -91,6 +93,9 @@ EM_JS(void, PageFirstFrame, (), {
 
 // A mark on the page's timeline ("greengrocer NAME"), for seeing where the start's time goes.
 EM_JS(void, PageMark, (const char* name), { performance.mark("greengrocer " + UTF8ToString(name)); });
+
+// The language the page speaks, which it chose from the browser's (index.html), for the game's.
+EM_JS(void, PageLanguage, (char* out, int size), { stringToUTF8(String(Module.language || ""), out, size); });
 
 EM_JS(double, PageViewportAxis, (int axis), { return axis === 0 ? window.innerWidth : window.innerHeight; });
 
@@ -737,6 +742,9 @@ int main() {
 
     automation::SessionOptions options;
     options.seed = seed;
+    char language[32] = {};
+    PageLanguage(language, sizeof language);
+    options.language = content::ChooseLanguage({language});
     options.screen = screen;
     options.audio = g.sound.get();
     options.haptics = &g.haptics;

@@ -17,6 +17,9 @@
 #include "apps/automation/DemoGame.h"
 #include "apps/automation/Json.h"
 #include "apps/automation/MarketGame.h"
+#include "content/Tuning.h"
+#include "engine/Camera.h"
+#include "engine/World.h"
 #include "platform/desktop/SqliteStore.h"
 #include "support/PipedChild.h"
 #include "support/Strings.h"
@@ -248,7 +251,8 @@ protected:
 TEST_F(MarketRunnerTest, TargetsThatAreNotShownAnswerWithAnError) {
     Run("wait 0.2");
     EXPECT_TRUE(Contains(Run("tap platform:9"), "{\"error\":\"platform:9 is not shown")) << "locked and not offered";
-    EXPECT_TRUE(Contains(Run("tap platform:13"), "{\"error\":\"there is no platform 13"));
+    const std::string pastTheLast = std::to_string(content::MarketTuning().platforms.size() + 1);
+    EXPECT_TRUE(Contains(Run("tap platform:" + pastTheLast), "{\"error\":\"there is no platform " + pastTheLast));
     EXPECT_TRUE(Contains(Run("tap lock:1"), "{\"error\":\"lock:1 is not shown")) << "its shelf is open";
     EXPECT_TRUE(Contains(Run("tap customer:99"), "{\"error\":\"there is no customer 99"));
     EXPECT_TRUE(Contains(Run("tap place:7"), "{\"error\":\"no customer stands at or walks to place 7"));
@@ -314,7 +318,7 @@ TEST_F(MarketRunnerTest, ExpectComparesOneFieldOfTheState) {
         {"expect selected null", ""},
         {"expect platforms.0.slots.0 \"Banana\"", ""},
         {"expect platforms.0.slots.8 null", ""},
-        {"expect platforms# 12", ""},
+        {"expect platforms# " + std::to_string(content::MarketTuning().platforms.size()), ""},
         {"expect platforms.0.slots# 9", ""},
         {"expect screen [1080, 1920]", ""},
         {"expect store.isLocked4 1", ""},
@@ -324,7 +328,7 @@ TEST_F(MarketRunnerTest, ExpectComparesOneFieldOfTheState) {
         {"expect level \"1\"", "expect level: wanted \"1\", got 1"},
         {"expect selected false", "expect selected: wanted false, got null"},
         {"expect screen [1080]", "expect screen: wanted [1080], got [1080,1920]"},
-        {"expect platforms# 11", "expect platforms#: wanted 11, got 12"},
+        {"expect platforms# 0", "expect platforms#: wanted 0, got " + std::to_string(content::MarketTuning().platforms.size())},
         {"expect money# 0", "expect money#: wanted 0, got 0, not an array"},
         {"expect shoppers# 0", "expect shoppers#: wanted 0, got no such field"},
         {"expect platforms.12 null", "expect platforms.12: wanted null, got no such field"},

@@ -156,7 +156,25 @@ struct GameRun {
 };
 
 // Runs the real program on the store with the script; as `user` when asked.
+// The game's program as `user` can start it: the build's own, or, where the user is another one
+// (the tests run as root), a copy in a folder anyone may enter, since a build under root's home
+// cannot be reached by anyone else.
+std::string ProgramFor(const User* user) {
+    if (!user || !user->drop) return GG_BINARY;
+    static const testsupport::TempDir shared;
+    static const std::string copy = [] {
+        chmod(shared.Path().c_str(), 0755);
+        const fs::path to = shared / "greengrocer";
+        std::error_code ec;
+        fs::copy_file(GG_BINARY, to, fs::copy_options::overwrite_existing, ec);
+        chmod(to.c_str(), 0755);
+        return to.string();
+    }();
+    return copy;
+}
+
 GameRun RunGame(const fs::path& store, const fs::path& script, const fs::path& scratch, const User* user) {
+    const std::string binary = ProgramFor(user);
     const fs::path outPath = scratch / "out.txt";
     const fs::path errPath = scratch / "err.txt";
     const pid_t pid = fork();
@@ -172,7 +190,6 @@ GameRun RunGame(const fs::path& store, const fs::path& script, const fs::path& s
             (setgroups(0, nullptr) != 0 || setresgid(user->gid, user->gid, user->gid) != 0 ||
              setresuid(user->uid, user->uid, user->uid) != 0))
             _exit(126);
-        std::string binary = GG_BINARY;
         std::vector<std::string> args = {binary, "--headless", "--store", store.string(), "--script", script.string()};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

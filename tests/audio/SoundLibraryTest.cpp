@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/SoundLibrary.h"
+#include "engine/Store.h"
 #include "support/MarketFixture.h"
 
 using testsupport::MarketFixture;
@@ -11,7 +12,7 @@ namespace {
 
 class SoundLibraryTest : public MarketFixture {
 protected:
-    KestoTemplate::SoundManager& Library() { return *KestoTemplate::SoundManager::instance; }
+    KestoTemplate::SoundLibrary& Library() { return *KestoTemplate::SoundLibrary::instance; }
     engine::AudioSource& Music() {
         for (auto& sound : Library().sounds)
             if (sound.name == "music") return *sound.source;
@@ -41,7 +42,7 @@ TEST_F(SoundLibraryTest, TheMusicLoopsFromTheStartAtTheVolumeTheSettingAllows) {
 
 TEST_F(SoundLibraryTest, TheLibrarySurvivesAReloadWithOneSetOfSources) {
     LaunchAndFill();
-    const KestoTemplate::SoundManager* first = &Library();
+    const KestoTemplate::SoundLibrary* first = &Library();
     const auto sources = Library().node().Components().size();
     Game().RestartScene();
     Frame();
@@ -51,7 +52,7 @@ TEST_F(SoundLibraryTest, TheLibrarySurvivesAReloadWithOneSetOfSources) {
 
 TEST_F(SoundLibraryTest, PlayTakesTheFirstOfAName) {
     LaunchAndFill();
-    KestoTemplate::SoundManager& library = Library();
+    KestoTemplate::SoundLibrary& library = Library();
     KestoTemplate::Sound a;
     a.name = "chime";
     a.clip = library.sounds.front().clip;

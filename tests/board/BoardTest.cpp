@@ -5,6 +5,7 @@
 #include <set>
 
 #include "content/Tuning.h"
+#include "engine/Store.h"
 #include "support/MarketFixture.h"
 
 using engine::Vec3;
@@ -432,7 +433,7 @@ TEST_F(DealTest, ABrokenTuningIsReportedOnceAValueAndMendedAtStartUp) {
     EXPECT_NE(errors[2].find("cameraSizeList"), std::string::npos);
     EXPECT_EQ(t.slotsPerPlatform, 9);
     EXPECT_EQ(t.foods.size(), 2u);
-    EXPECT_EQ(t.cameraSizeList.size(), 3u);
+    EXPECT_EQ(t.cameraSizeList.size(), content::MarketTuning().opendPlatformIndex.size() + 1) << "one a tier";
     content::Tuning good = content::MarketTuning();
     EXPECT_EQ(content::Validate(good, log), 0);
 }

@@ -377,6 +377,67 @@ TEST(ArtMeshes, LeavingOutTheFacesTurnedAwayChangesNothingTheCameraSees) {
     }
 }
 
+// A contact shadow goes where its model goes: moved, turned and stretched with it (its soft edge
+// grows by the mean of the two ways it is stretched), merged into another model, and kept when the
+// faces turned from the camera are left out.
+TEST(ArtMeshes, AContactShadowMovesTurnsAndGrowsWithItsModel) {
+    using Builder = content::MeshBuilder;
+    Builder piece("piece");
+    piece.SeenFrom(content::art::TowardsMarketCamera());
+    piece.Box(Builder::At({1.0f, 0.25f, 2.0f}, {0.5f, 0.5f, 1.0f}), Color(1.0f));
+    piece.GroundShadow(Builder::At({1.0f, 0.0f, 2.0f}, {0.5f, 1.0f, 1.0f}), 0.1f, 0.2f, 0.4f);
+    piece.Transform(Builder::At({0.0f, 1.0f, 0.0f}, {4.0f, 1.0f, 1.0f}, {0.0f, 90.0f, 0.0f}));
+    Builder whole("whole");
+    whole.Append(*piece.Build(), Builder::At({0.0f, 0.0f, 3.0f}));
+    const engine::MeshRef built = whole.Build();
+    ASSERT_EQ(built->groundShadows.size(), 1u);
+    const engine::GroundShadow& s = built->groundShadows[0];
+    // A quarter turn about y takes x to -z and z to x.
+    const Vec3 centre = Vec3(engine::FromEuler({0, 90, 0}) * Vec3(4.0f, 0.0f, 2.0f)) + Vec3(0.0f, 1.0f, 3.0f);
+    EXPECT_NEAR(glm::distance(s.centre, centre), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(s.across), 1.0f, 1e-4f) << "half of 0.5, stretched four times";
+    EXPECT_NEAR(glm::length(s.along), 0.5f, 1e-4f);
+    EXPECT_NEAR(std::fabs(s.across.z), 1.0f, 1e-4f) << "turned with the model";
+    EXPECT_NEAR(s.corner, 0.2f, 1e-4f) << "0.1 grown by the square root of 4";
+    EXPECT_NEAR(s.fade, 0.4f, 1e-4f);
+    EXPECT_FLOAT_EQ(s.opacity, 0.4f);
+}
+
+// The furniture stands in contact shadows baked with it: each lies flat, and where it lies the
+// piece comes down to it (a vertex over its shape, on its ground or just above); no piece that
+// stands on the floor goes without.
+TEST(ArtMeshes, TheFurnitureCarriesContactShadowsWhereItMeetsTheGround) {
+    const content::Art& art = content::MarketArt();
+    engine::World world;
+    content::RegisterLevels(world);
+    std::vector<std::pair<std::string, engine::MeshRef>> pieces = {
+        {"shelf", art.shelf}, {"lockedShelf", art.lockedShelf}, {"stall", art.stall}, {"desk", art.desk}};
+    for (int level = 1; level <= 10; ++level) {
+        Node& root = world.Instantiate(*world.resources.Load(content::LevelLayoutPath(level)));
+        for (const Placed& p : MeshesUnder(root)) pieces.emplace_back("level " + std::to_string(level), p.renderer->mesh);
+    }
+    for (const auto& [name, mesh] : pieces) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(mesh->groundShadows.empty());
+        for (const engine::GroundShadow& shadow : mesh->groundShadows) {
+            EXPECT_NEAR(shadow.across.y, 0.0f, 1e-4f);
+            EXPECT_NEAR(shadow.along.y, 0.0f, 1e-4f);
+            EXPECT_NEAR(glm::dot(shadow.across, shadow.along), 0.0f, 1e-4f) << "a rectangle, not a rhombus";
+            EXPECT_GT(shadow.opacity, 0.0f);
+            EXPECT_GT(shadow.fade, 0.0f);
+            const Vec3 a = glm::normalize(shadow.across), b = glm::normalize(shadow.along);
+            const auto over = [&](const Vec3& p) {
+                const Vec3 d = p - shadow.centre;
+                return std::fabs(glm::dot(d, a)) <= glm::length(shadow.across) + 0.02f &&
+                       std::fabs(glm::dot(d, b)) <= glm::length(shadow.along) + 0.02f && d.y > -0.005f && d.y < 0.05f;
+            };
+            EXPECT_TRUE(std::any_of(mesh->vertices.begin(), mesh->vertices.end(), [&](const auto& v) { return over(v.position); }))
+                << "nothing of the piece meets the ground at " << shadow.centre.x << ", " << shadow.centre.y << ", "
+                << shadow.centre.z;
+        }
+    }
+}
+
 // ---- The foods -----------------------------------------------------------------------------------
 
 TEST(FoodArt, EachKindStandsOnTheShelfWithinItsSlot) {

@@ -14,10 +14,20 @@
 #include "apps/automation/Automation.h"
 #include "apps/automation/Controls.h"
 #include "apps/automation/Json.h"
+#include "apps/automation/MarketGame.h"
+#include "apps/automation/Session.h"
 #include "board/FoodController.h"
+#include "content/Languages.h"
 #include "content/Tuning.h"
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
+#include "render/TextFit.h"
+#include "render/Widgets.h"
+#include "state/GameManager.h"
+#include "state/LevelManager.h"
+#include "ui/Panel.h"
+#include "ui/TutorialManager.h"
+#include "ui/UIManager.h"
 #include "support/MarketFixture.h"
 #include "support/TierSave.h"
 
@@ -500,6 +510,224 @@ TEST_P(SmallPhoneLayout, HudButtonsAreBigApartInsideTheScreenAndTheOpenSettingsC
             for (const auto& [name, rect] : settings) EXPECT_FALSE(Overlap(t.rect, rect)) << Describe(t) << " under " << name;
     }
 }
+
+// ---- Every text in every language ----------------------------------------------------------------
+// Each language's texts on the three phone shapes, at every tier, as the player sees them: the
+// game panel with its settings open, the first game's five instructions, the new food's card, both
+// end panels, the first panel of the level and the card for a phone held sideways. Every text
+// shown fits its rectangle at its size or smaller, but no smaller than 70 % of it (render/TextFit.h:
+// a translation that needs more must be shorter), lies within the plate it is on (a button, a
+// card, a ribbon) and on the screen, and covers no other text shown with it; English fits at its
+// own size everywhere, so its pictures are as they were.
+
+struct TextPlace {
+    std::string words;
+    engine::Rect block;  // where its letters are, in pixels
+    engine::Rect plate;  // the button, card or ribbon it is on, or the screen
+    float fit = 1.0f;    // the size it is drawn at, of its own
+    bool fits = true;
+};
+
+class TextLayout : public ::testing::TestWithParam<std::tuple<std::string, int, PhoneShape>> {
+protected:
+    static void SetUpTestSuite() { font = render::Font::Shipped(); }
+    const content::Tuning tuning = content::MarketTuning();
+    const std::string& Language() const { return std::get<0>(GetParam()); }
+    int Tier() const { return std::get<1>(GetParam()); }
+    const PhoneShape& Shape() const { return std::get<2>(GetParam()); }
+
+    std::unique_ptr<automation::Session> Start(std::map<std::string, engine::StoreValue> save, Vec2 screen) {
+        options.echoLog = false;
+        options.screen = screen;
+        options.language = Language();
+        options.openStore = [save](engine::Log&) { return std::make_unique<engine::MemoryStore>(save); };
+        auto session = std::make_unique<automation::Session>(options, game);
+        session->Launch();
+        return session;
+    }
+
+    // Every text shown under `root`, where it shows; on `plate` unless one under the root holds it.
+    std::vector<TextPlace> Shown(engine::World& world, const engine::Node& root, std::optional<engine::Rect> plate = {}) {
+        std::vector<TextPlace> shown;
+        Gather(world, root, plate ? *plate : engine::Rect{{0.0f, 0.0f}, world.screenSize}, shown);
+        return shown;
+    }
+    void Gather(engine::World& world, const engine::Node& node, engine::Rect plate, std::vector<TextPlace>& shown) {
+        if (!node.ActiveSelf()) return;
+        const auto* rect = node.GetComponent<engine::RectTransform>();
+        if (!rect) return;
+        const engine::Rect r = world.ui.ScreenRect(*rect);
+        if (const auto* image = node.GetComponent<engine::Image>(); image && image->color.a > 0.0f) plate = r;
+        const auto* text = node.GetComponent<engine::Text>();
+        const float scale = world.ui.ScaleFactor() * render::WidgetPainter::WidgetScale(node, false);
+        // Shown: not faded out, not shrunk away (a closed toggle).
+        if (text && !text->text.empty() && text->color.a > 0.0f && world.ui.EffectiveAlpha(node) > 0.01f && scale > 0.01f) {
+            const Vec2 room = r.Size() / scale;
+            TextPlace place;
+            place.words = text->text;
+            const render::TextFit fit = render::FitText(*font, text->text, text->fontSize, room, text->maxLines, text->maxLineWidth);
+            place.fit = fit.size / text->fontSize;
+            place.fits = fit.fits;
+            const float wrap = fit.narrower ? std::min(r.Size().x, text->maxLineWidth * scale) : r.Size().x;
+            const render::TextLayout layout = font->Layout(text->text, fit.size * scale, wrap);
+            const float left = text->align == engine::TextAlign::Left    ? r.min.x
+                               : text->align == engine::TextAlign::Right ? r.max.x - layout.width
+                                                                          : r.Center().x - layout.width * 0.5f;
+            place.block = {{left, r.Center().y - layout.height * 0.5f}, {left + layout.width, r.Center().y + layout.height * 0.5f}};
+            place.plate = plate;
+            shown.push_back(place);
+        }
+        for (std::size_t i = 0; i < node.ChildCount(); ++i) Gather(world, *node.Child(i), plate, shown);
+    }
+
+    // Every breathing caption and pulsing instruction at the largest it grows to, as a moment of
+    // the game shows it.
+    static void AtTheirLargest(engine::World& world) {
+        std::vector<KestoTemplate::BlinkText*> breathing;
+        world.scene.FindComponents(breathing);
+        for (auto* b : breathing)
+            if (!b->fadeOut) b->node().localScale = Vec3(KestoTemplate::BlinkText::kGrownScale);
+        if (TutorialManager* tutorial = TutorialManager::Instance())
+            for (int k = 1; k <= 5; ++k)
+                if (engine::Node* text = tutorial->Text(k); text && text->ActiveSelf()) text->localScale = Vec3(TutorialManager::kPulseScale);
+    }
+    static bool Within(const engine::Rect& inner, const engine::Rect& outer) {
+        constexpr float kPixel = 1.0f;
+        return inner.min.x >= outer.min.x - kPixel && inner.min.y >= outer.min.y - kPixel &&
+               inner.max.x <= outer.max.x + kPixel && inner.max.y <= outer.max.y + kPixel;
+    }
+    // The texts shown together, in a moment `what` of the game.
+    void Expect(const std::vector<TextPlace>& shown, Vec2 screen, const std::string& what, std::size_t atLeast) {
+        SCOPED_TRACE(what);
+        EXPECT_GE(shown.size(), atLeast) << "the texts shown";
+        const engine::Rect all{{0.0f, 0.0f}, screen};
+        for (const TextPlace& t : shown) {
+            const std::string said = "\"" + t.words + "\"";
+            EXPECT_TRUE(t.fits) << said << " does not fit its place even at " << kLeast * 100 << " % of its size: it needs a shorter wording";
+            EXPECT_TRUE(Within(t.block, t.plate)) << said << " runs past the plate it is on";
+            EXPECT_TRUE(Within(t.block, all)) << said << " runs past the screen";
+            if (Language() == "en") {
+                EXPECT_EQ(t.fit, 1.0f) << said << " is drawn smaller than its size in English";
+            }
+        }
+        for (std::size_t a = 0; a < shown.size(); ++a)
+            for (std::size_t b = a + 1; b < shown.size(); ++b)
+                EXPECT_FALSE(Overlap(shown[a].block, shown[b].block)) << "\"" << shown[a].words << "\" covers \"" << shown[b].words << "\"";
+    }
+
+    static constexpr float kLeast = render::kLeastFit;
+    static std::shared_ptr<const render::Font> font;
+    automation::MarketGame game;
+    automation::SessionOptions options;
+};
+std::shared_ptr<const render::Font> TextLayout::font;
+
+engine::Node& NodeNamed(engine::World& world, const char* name) {
+    engine::Node* node = world.scene.FindNode(name);
+    EXPECT_NE(node, nullptr) << name;
+    return *node;
+}
+
+TEST_P(TextLayout, EveryTextFitsItsPlaceAndCoversNoOther) {
+    ASSERT_NE(font, nullptr);
+    const Vec2 screen = Shape().canvas;
+    auto session = Start(SaveAtTier(tuning, Tier(), 1), screen);
+    automation::Automation runner(*session);
+    engine::World& world = session->world();
+    // The level's first panel, as the level starts.
+    runner.Execute("frames 1");
+    Expect(Shown(world, NodeNamed(world, "MainPanel")), screen, "the level's first panel", 2);
+    // The game panel, and the settings opened.
+    runner.Execute("wait 1.5");
+    Expect(Shown(world, NodeNamed(world, "Canvas")), screen, "the game panel", 3);
+    // The settings' card over the top row, its toggles' names on it.
+    runner.Execute("tap button:settings");
+    runner.Execute("wait 0.5");
+    const engine::Rect card = world.ui.ScreenRect(*NodeNamed(world, "SettingsCard").GetComponent<engine::RectTransform>());
+    Expect(Shown(world, NodeNamed(world, "Settings"), card), screen, "the settings open", 2);
+    runner.Execute("tap button:settings");
+    // The new food's card, once it has grown in.
+    auto* manager = KestoTemplate::UIManager::instance.Get();
+    auto* gameManager = KestoTemplate::GameManager::instance.Get();
+    ASSERT_TRUE(manager && gameManager);
+    gameManager->createFoodIndex += 1;
+    manager->ChangeFoodSprite();
+    runner.Execute("wait 2");
+    Expect(Shown(world, NodeNamed(world, "NewFoodPopUp")), screen, "the new food's card", 2);
+    runner.Execute("tap button:continue");
+    runner.Execute("wait 1.5");
+    // The end panels, once their buttons have popped in.
+    for (const bool won : {false, true}) {
+        auto* level = KestoTemplate::LevelManager::instance.Get();
+        ASSERT_NE(level, nullptr);
+        if (won) {
+            runner.Execute("restart");
+            runner.Execute("wait 1");
+            level = KestoTemplate::LevelManager::instance.Get();
+            level->Success();
+        } else {
+            level->Fail();
+        }
+        runner.Execute("wait 1.5");
+        AtTheirLargest(world);
+        Expect(Shown(world, NodeNamed(world, won ? "Success" : "Fail")), screen, won ? "the level won" : "the level lost", 2);
+    }
+}
+
+// The first game is played at the first tier.
+class FirstGameTextLayout : public TextLayout {};
+
+TEST_P(FirstGameTextLayout, TheInstructionsFitOneByOne) {
+    const Vec2 screen = Shape().canvas;
+    auto session = Start({}, screen);
+    automation::Automation runner(*session);
+    engine::World& world = session->world();
+    runner.Execute("wait 1.5");
+    TutorialManager* tutorial = TutorialManager::Instance();
+    ASSERT_NE(tutorial, nullptr);
+    // Each instruction as it shows, with the game panel under it; the last one under the deal
+    // button, which shows with it.
+    for (int k = 1; k <= 5; ++k) {
+        for (int j = 1; j <= 5; ++j) tutorial->Text(j)->SetActive(j == k);
+        if (k == 5) runner.Execute("wait 0.1");
+        AtTheirLargest(world);
+        std::vector<TextPlace> shown = Shown(world, NodeNamed(world, "Tutorial"));
+        const std::vector<TextPlace> panel = Shown(world, NodeNamed(world, "Canvas"));
+        shown.insert(shown.end(), panel.begin(), panel.end());
+        Expect(shown, screen, "the first game's instruction " + std::to_string(k), 3);
+    }
+}
+
+// A phone held sideways shows its card at any tier (a tablet plays sideways, in a column).
+class SidewaysTextLayout : public TextLayout {};
+
+TEST_P(SidewaysTextLayout, TheCardForAPhoneHeldSidewaysFits) {
+    const Vec2 sideways(Shape().canvas.y, Shape().canvas.x);
+    auto session = Start(SaveAtTier(tuning, Tier(), 1), sideways);
+    automation::Automation runner(*session);
+    engine::World& world = session->world();
+    world.pixelsPerPoint = 1.0f / kCssPerPixel;  // the phone's, whose page this is
+    runner.Execute("wait 0.5");
+    Expect(Shown(world, NodeNamed(world, "TurnUpright")), sideways, "the card for a phone held sideways", 1);
+}
+
+std::string TextLayoutName(const ::testing::TestParamInfo<std::tuple<std::string, int, PhoneShape>>& info) {
+    std::string name = std::get<0>(info.param) + "tier" + std::to_string(std::get<1>(info.param)) + std::get<2>(info.param).name;
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
+}
+INSTANTIATE_TEST_SUITE_P(LanguagesTiersAndPhones, TextLayout,
+                         ::testing::Combine(::testing::ValuesIn(content::LanguageCodes()), ::testing::Range(0, kTiers),
+                                            ::testing::ValuesIn(kPhoneShapes)),
+                         TextLayoutName);
+INSTANTIATE_TEST_SUITE_P(LanguagesAndPhones, FirstGameTextLayout,
+                         ::testing::Combine(::testing::ValuesIn(content::LanguageCodes()), ::testing::Values(0),
+                                            ::testing::ValuesIn(kPhoneShapes)),
+                         TextLayoutName);
+INSTANTIATE_TEST_SUITE_P(LanguagesAndPhones, SidewaysTextLayout,
+                         ::testing::Combine(::testing::ValuesIn(content::LanguageCodes()), ::testing::Values(0),
+                                            ::testing::Values(kPhoneShapes[0], kPhoneShapes[1])),
+                         TextLayoutName);
 
 INSTANTIATE_TEST_SUITE_P(TiersAndPhones, SmallPhoneLayout, ::testing::Combine(::testing::Range(0, kTiers), ::testing::ValuesIn(kPhoneShapes)),
                          [](const auto& info) {

@@ -1,4 +1,4 @@
-// The eight effects as a player would hear them: each one sounds, stays under full scale, starts
+// The game's effects as a player would hear them: each one sounds, stays under full scale, starts
 // and ends softly, is short, and none is mistaken for another.
 
 #include <gtest/gtest.h>
@@ -10,11 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "audio/SoundManager.h"
 #include "content/Sounds.h"
 
 namespace {
 
-const char* const kEffects[] = {"select", "transfer", "wrong", "button", "basketFill", "purchase", "coin", "newFood"};
+// The clips of the game's effects, as the market asks for them.
+const std::vector<const char*> kEffects = [] {
+    std::vector<const char*> names;
+    for (const SoundEffect& effect : kSoundEffects) names.push_back(effect.clip);
+    return names;
+}();
 
 // The magnitude spectrum of a clip, zero-padded to a power of two, bin width rate / size.
 std::vector<float> Spectrum(const std::vector<float>& samples, std::size_t& size) {

@@ -9,6 +9,7 @@
 #include "customers/CoinManager.h"
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
+#include "engine/Store.h"
 #include "support/MarketFixture.h"
 #include "ui/UIManager.h"
 
@@ -153,6 +154,9 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
     const int price = 3;  // Pear
     CustomerMove& first = Waiting();
     engine::Handle<CustomerMove> served(&first);
+    const auto lost = Hear(GameEvent::FoodLost);
+    const auto full = Hear(GameEvent::Served);
+    const auto paid = Hear(GameEvent::Paid);
     SetSlots(1, std::vector<FoodTypes>(8, FoodTypes::Pear));
     SetSlots(2, std::vector<FoodTypes>(9, FoodTypes::Pear));
     HandOver(1, first);
@@ -166,6 +170,8 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
     EXPECT_EQ(Slots(2), std::vector<std::string>(9, "-"));
     EXPECT_EQ(Basket(first), std::vector<std::string>(16, "Pear"));
     EXPECT_EQ(first.foodPoints[0]->ChildCount(), 1u) << "the surplus food is gone";
+    EXPECT_EQ(lost->size(), 1u) << "and its going is a moment of the game";
+    EXPECT_EQ(*full, (std::vector<int>{16 * price})) << "so is the full basket, with what it will pay";
     events.Clear();
     Wait(0.25);
     EXPECT_FLOAT_EQ(first.basketSkinnedMeshRenderer->GetBlendShapeWeight(0), 50.0f) << "full, it is widest";
@@ -178,6 +184,7 @@ TEST_F(CustomerTest, AFullBasketPaysSixteenTimesThePriceInFourCoinsAndIsReplaced
     while (events.Count("sound", "purchase") == 0 && world->clock.Time() < servedAt + paidAfter + 1.0) Frame();
     EXPECT_NEAR(world->clock.Time() - servedAt, paidAfter, 1.5 / 60);
     EXPECT_EQ(events.Count("sound", "purchase"), 1);
+    EXPECT_EQ(*paid, (std::vector<int>{16 * price})) << "the payment is raised once, with its amount";
     EXPECT_EQ(Game().money, 10) << "the money waits for the coins";
     Wait(0.1);
     EXPECT_GT(Game().female->Position().y, 4.0f) << "the cashier hops";

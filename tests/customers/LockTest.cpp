@@ -10,6 +10,7 @@
 #include "content/Tuning.h"
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
+#include "engine/Store.h"
 #include "support/MarketFixture.h"
 
 using testsupport::MarketFixture;
@@ -72,8 +73,18 @@ TEST_F(LockTest, WithTheMoneyThePlatformIsBoughtAndThePriceTakenWhenTheLockHasSh
 TEST_F(LockTest, TheFourthShelfMovesTheCameraToTheNextTierAndRevealsTheNextRow) {
     StartWithMoney(5000);
     const auto& t = Game();
+    // The tier's rise is a moment of the game, heard once the next row's locks are on their way in.
+    const auto rose = Hear(GameEvent::TierRose);
+    std::vector<bool> nextRowShownAsItRose;
+    GameEvents::Listen(GameEvent::TierRose, [&](int tier) {
+        EXPECT_EQ(Game().cameraTier, tier);
+        const int first = tier == 1 ? 5 : 9;
+        nextRowShownAsItRose.push_back(Platform(first).lockModel->ActiveSelf() && Platform(first).isOpened);
+    });
     TapPlatform(4);
+    EXPECT_TRUE(rose->empty()) << "not while the bought lock shrinks";
     Wait(0.2 + 1.0 / 60);
+    EXPECT_EQ(*rose, (std::vector<int>{1}));
     EXPECT_EQ(Game().cameraTier, 1);
     EXPECT_EQ(store.Durable().at("cameraTier"), engine::StoreValue::Int(1));
     engine::Camera* camera = world->MainCamera();
@@ -103,6 +114,8 @@ TEST_F(LockTest, TheFourthShelfMovesTheCameraToTheNextTierAndRevealsTheNextRow) 
     TapPlatform(9);
     Wait(0.5);
     EXPECT_EQ(Game().cameraTier, 2);
+    EXPECT_EQ(*rose, (std::vector<int>{1, 2})) << "once a tier";
+    EXPECT_EQ(nextRowShownAsItRose, (std::vector<bool>{true, true}));
     EXPECT_FALSE(Platform(9).isLocked);
     EXPECT_EQ(Game().money, 5000 - 40 - 120 - 160 - 200 - 240 - 400);
 }

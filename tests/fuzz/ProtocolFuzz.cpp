@@ -19,6 +19,7 @@
 #include "apps/automation/Automation.h"
 #include "apps/automation/MarketGame.h"
 #include "apps/automation/Session.h"
+#include "engine/World.h"
 #include "support/StrictJson.h"
 
 namespace {

@@ -34,6 +34,9 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 ICON_SIZES = [48, 64, 128, 256, 512]
+# The languages besides English, as po/LINGUAS names them.
+LANGUAGES = [code for line in open(os.path.join(os.path.dirname(__file__), "..", "..", "po", "LINGUAS"), encoding="utf-8")
+             if not line.startswith("#") for code in line.split()]
 # The libraries the program links, each of which the package must depend on, as dpkg-shlibdeps
 # finds them; and GLFW, named by hand: Debian's build for X11 or its build for Wayland.
 LINKED_PACKAGES = ["libc6", "libstdc++6", "libopenal1", "libsqlite3-0", "libgles2"]
@@ -157,9 +160,19 @@ def check_metadata_and_entry(prefix, version, where):
     check(f"{where}: the entry's StartupWMClass is the id, which the window's class is",
           entry.get("StartupWMClass") == app_id, entry.get("StartupWMClass"))
     entry_keywords = [k for k in entry.get("Keywords", "").split(";") if k]
-    metainfo_keywords = [k.text for k in component.findall("keywords/keyword")]
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    metainfo_keywords = [k.text for k in component.findall("keywords/keyword") if k.get(lang) is None]
     check(f"{where}: the metadata has the entry's keywords", entry_keywords and metainfo_keywords == entry_keywords,
           f"entry {entry_keywords}, metadata {metainfo_keywords}")
+    # Every language of the translators' files, in the entry and in the metadata, as msgfmt writes them.
+    for code in LANGUAGES:
+        tag = code.replace("_", "-")
+        check(f"{where}: the entry's name, comment and keywords in {code}",
+              all(entry.get(f"{key}[{code}]") for key in ("Name", "Comment", "Keywords"))
+              and len([k for k in entry[f"Keywords[{code}]"].split(";") if k]) == len(entry_keywords), entry)
+        translated = {element.tag for element in component.iter() if element.get(lang) in (code, tag)}
+        check(f"{where}: the metadata's name, summary, description and keywords in {code}",
+              {"name", "summary", "p", "keyword", "developer_name"} <= translated, translated)
     for n in ICON_SIZES:
         icon = prefix / f"share/icons/hicolor/{n}x{n}/apps/{app_id}.png"
         check(f"{where}: the {n} pixel icon is a PNG of its size", icon.is_file() and png_size(icon) == (n, n),

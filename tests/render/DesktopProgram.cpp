@@ -281,6 +281,11 @@ GameProcess::GameProcess(const std::vector<std::string>& arguments, const std::s
         // The software GL driver leaves its own allocations behind when the window closes, which
         // the checked build's leak report would count against the exit status.
         {"ASAN_OPTIONS", "detect_leaks=0"},
+        // The game speaks English whatever the machine's locale asks for.
+        {"LANGUAGE", std::nullopt},
+        {"LC_ALL", std::nullopt},
+        {"LC_MESSAGES", std::nullopt},
+        {"LANG", std::nullopt},
     };
     for (const auto& [name, value] : environment) changes[name] = value;
     std::vector<std::string> env;

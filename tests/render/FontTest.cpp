@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "engine/Graphics.h"
 #include "render/Font.h"
@@ -57,6 +59,30 @@ TEST(FontLoading, TheBuiltInFontReadsAsTheSameFontFromAFile) {
     EXPECT_FLOAT_EQ(shipped->Width("Apples 12", 30), fromFile->Width("Apples 12", 30));
 }
 
+// A letter's pixels in a font's atlas, as a layout of it alone points at them.
+std::vector<std::uint8_t> LetterPixels(const Font& font, char32_t letter) {
+    std::string utf8;
+    if (letter < 0x80) {
+        utf8.push_back(static_cast<char>(letter));
+    } else if (letter < 0x800) {
+        utf8 += {static_cast<char>(0xC0 | (letter >> 6)), static_cast<char>(0x80 | (letter & 0x3F))};
+    } else {
+        utf8 += {static_cast<char>(0xE0 | (letter >> 12)), static_cast<char>(0x80 | ((letter >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (letter & 0x3F))};
+    }
+    const render::TextLayout layout = font.Layout(utf8, 48);
+    if (layout.quads.size() != 1) return {};
+    const render::GlyphQuad& q = layout.quads[0];
+    const int x0 = static_cast<int>(std::lround(q.uvMin.x * font.AtlasWidth()));
+    const int x1 = static_cast<int>(std::lround(q.uvMax.x * font.AtlasWidth()));
+    const int y0 = static_cast<int>(std::lround(q.uvMin.y * font.AtlasHeight()));
+    const int y1 = static_cast<int>(std::lround(q.uvMax.y * font.AtlasHeight()));
+    std::vector<std::uint8_t> pixels;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) pixels.push_back(font.AtlasPixels()[static_cast<std::size_t>(y * font.AtlasWidth() + x)]);
+    return pixels;
+}
+
 // The built-in font is the system's DejaVu Sans Bold cut down at build time: cut well, it bakes the
 // same glyphs, with the same metrics and the same kerning between every two letters, so no text of
 // the game looks any different for the cut.
@@ -68,9 +94,22 @@ TEST(FontLoading, TheBuiltInFontDrawsItsLettersAsTheFullFontDoes) {
     ASSERT_NE(shipped, nullptr);
     EXPECT_LT(Font::ShippedBytes().size() * 10, std::ifstream(GG_FONT_SOURCE, std::ios::ate | std::ios::binary).tellg())
         << "the built-in font is a small cut of the full one";
-    EXPECT_EQ(shipped->AtlasWidth(), full->AtlasWidth());
-    EXPECT_EQ(shipped->AtlasHeight(), full->AtlasHeight());
-    EXPECT_TRUE(shipped->AtlasPixels() == full->AtlasPixels()) << "the glyphs are baked alike";
+    // Every letter of the cut, the printable ASCII and the other languages' letters, is baked as
+    // the full font bakes it.
+    int letters = 0;
+    for (const auto& [first, last] : {std::pair<char32_t, char32_t>{Font::kFirstLetter + 1, Font::kLastLetter}, std::pair{U'\u00A1', U'\u052F'},
+                                     std::pair{U'\u2010', U'\u205E'}})
+        for (char32_t c = first; c <= last; ++c) {
+            if (!shipped->HasGlyph(c)) continue;
+            ++letters;
+            ASSERT_TRUE(full->HasGlyph(c)) << std::hex << static_cast<unsigned>(c);
+            // A space draws nothing in either.
+            const std::vector<std::uint8_t> pixels = LetterPixels(*shipped, c);
+            EXPECT_TRUE(pixels == LetterPixels(*full, c)) << "U+" << std::hex << static_cast<unsigned>(c) << " is baked alike";
+        }
+    EXPECT_GT(letters, 200) << "the letters of every language the game speaks";
+    for (const char32_t c : {U'\u00DF', U'\u00E7', U'\u0142', U'\u011F', U'\u0131', U'\u0416', U'\u0457', U'\u0491'})
+        EXPECT_TRUE(shipped->HasGlyph(c)) << "U+" << std::hex << static_cast<unsigned>(c);
     EXPECT_FLOAT_EQ(shipped->LineAdvance(40), full->LineAdvance(40));
     EXPECT_FLOAT_EQ(shipped->Ascent(40), full->Ascent(40));
     int kerned = 0;
@@ -97,14 +136,15 @@ TEST(FontDecoding, Utf8BecomesCodepoints) {
     for (const auto& [utf8, expected] : cases) EXPECT_EQ(Font::DecodeUtf8(utf8), expected) << utf8;
 }
 
-TEST_F(FontLayout, ThePrintableAsciiIsBakedAndOtherLettersFallBack) {
+TEST_F(FontLayout, ThePrintableAsciiIsBakedAndLettersOfNoLanguageFallBack) {
     for (char32_t c = Font::kFirstLetter; c <= Font::kLastLetter; ++c)
         EXPECT_TRUE(font->HasGlyph(c)) << static_cast<unsigned>(c);
-    for (char32_t c : {U'\t', U'\x7F', U'\u00E9', U'\u20AC', U'\u2605', U'\u4E2D'})
+    // No language the game speaks writes these.
+    for (char32_t c : {U'\t', U'\x7F', U'\u0180', U'\u03BB', U'\u20AC', U'\u2605', U'\u4E2D'})
         EXPECT_FALSE(font->HasGlyph(c)) << static_cast<unsigned>(c);
     // A letter the atlas lacks takes the place of a question mark rather than vanishing.
     EXPECT_FLOAT_EQ(font->Width("\xE4\xB8\xAD", 40), font->Width("?", 40));
-    EXPECT_FLOAT_EQ(font->Width("caf\xC3\xA9", 40), font->Width("caf?", 40));
+    EXPECT_FLOAT_EQ(font->Width("\xCE\xBB" "ambda", 40), font->Width("?ambda", 40));
     EXPECT_EQ(font->Layout("a\xE4\xB8\xAD" "b", 40).quads.size(), 3u);
 }
 

@@ -1,5 +1,5 @@
 // The game's sound as a player hears it: the market plays through the OpenAL back end into the
-// wave writer. A select and a refused move are heard, and the eight effects sound different.
+// wave writer. A select and a refused move are heard, and every effect sounds different from the others.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,40 +79,22 @@ double Sounding(const Recording& r) {
     return last > first ? static_cast<double>(last - first) / r.sampleRate : 0.0;
 }
 
-TEST_F(GameSoundTest, TheEightEffectsSoundDifferent) {
+TEST_F(GameSoundTest, EveryEffectSoundsDifferent) {
     SoundManager& sounds = *SoundManager::Instance();
-    struct Effect {
-        const char* name;
-        void (SoundManager::*play)();
-        engine::Handle<engine::AudioSource> SoundManager::*source;
-    };
-    const Effect effects[] = {
-        {"purchase", &SoundManager::PlaySoundPurchase, &SoundManager::purchaseSound},
-        {"select", &SoundManager::PlaySoundSelect, &SoundManager::selectSound},
-        {"wrong", &SoundManager::PlaySoundWrong, &SoundManager::wrongMoveSound},
-        {"newFood", &SoundManager::PlaySoundNewFood, &SoundManager::newFoodSound},
-        {"transfer", &SoundManager::PlaySoundTransfer, &SoundManager::transferSound},
-        {"button", &SoundManager::PlaySoundButton, &SoundManager::buttonSound},
-        {"basketFill", &SoundManager::PlaySoundBasketFill, &SoundManager::basketFillSound},
-        {"coin", nullptr, &SoundManager::coinSound},  // played by purchases, not an operation of its own
-    };
     struct Sound {
         std::string name;
         std::vector<float> fingerprint;
         double length;
     };
     std::vector<Sound> all;
-    for (const Effect& e : effects) {
+    for (const SoundEffect& e : kSoundEffects) {
         StartListening();
         Listen(0.05);
-        if (e.play)
-            (sounds.*e.play)();
-        else
-            (sounds.*e.source)->Play();
+        (sounds.*e.source)->Play();
         Listen((sounds.*e.source)->clip->Length() + 0.2);
         const Recording r = Heard();
-        ASSERT_GT(Rms(r.samples), 0.003f) << e.name << " is heard";
-        all.push_back({e.name, Fingerprint(r.samples, r.sampleRate), Sounding(r)});
+        ASSERT_GT(Rms(r.samples), 0.003f) << e.clip << " is heard";
+        all.push_back({e.clip, Fingerprint(r.samples, r.sampleRate), Sounding(r)});
     }
     for (std::size_t a = 0; a < all.size(); ++a)
         for (std::size_t b = a + 1; b < all.size(); ++b) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "DrawnMarket.h"
 #include "RenderFixture.h"
 #include "apps/automation/GalleryGame.h"
 #include "content/Art.h"
@@ -19,15 +20,8 @@ using engine::Vec2;
 using engine::Vec3;
 
 
-class MarketRenderTest : public testsupport::MarketFixture {
+class MarketRenderTest : public DrawnMarket {
 protected:
-    static void SetUpTestSuite() { RenderTest::SetUpTestSuite(); }
-    void SetUp() override {
-        if (!RenderTest::window) GTEST_SKIP() << RenderTest::skipReason;
-    }
-    void TearDown() override {
-        if (world && RenderTest::renderer) RenderTest::renderer->Detach(*world);
-    }
     void LaunchDrawn(automation::GameAdapter* game = nullptr) {
         if (game) {
             world = std::make_unique<engine::World>(engine::Backends{&store, &audio, &haptics, &analytics});
@@ -36,18 +30,13 @@ protected:
             Launch();
         }
         world->screenSize = RenderTest::window->FramebufferSize();
-        RenderTest::renderer->Attach(*world);
-        RenderTest::renderer->lighting = render::Lighting();
+        Attach();
         // Past the main panel's fade; the first start's tutorial hands would cover the foods, so
         // its layer is put away (these tests read the board, the interface has its own).
         Wait(0.6);
         if (engine::Node* tutorial = world->scene.FindNode("Tutorial")) tutorial->SetActive(false);
         Frame();
     }
-    Color Pixel(Vec2 p) const {
-        return RenderTest::renderer->ReadPixel(static_cast<int>(p.x), static_cast<int>(p.y));
-    }
-    Vec2 Screen(const Vec3& p) const { return Vec2(world->MainCamera()->WorldToScreenPoint(p)); }
     // Where the camera sees a food's body: the vertices painted in the kind's colour (leaves and
     // stems are painted otherwise) whose normals point nearly at the camera. There the picture shows
     // the kind's colour as lit from the front, except where a leaf lies over it.

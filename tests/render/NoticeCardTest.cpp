@@ -24,6 +24,7 @@
 #include "DesktopProgram.h"
 #include "RenderFixture.h"
 #include "apps/NoticeCard.h"
+#include "content/Languages.h"
 #include "support/TempDir.h"
 
 // Last: the X headers define words as macros (True, None, Status) that other headers use.
@@ -40,8 +41,10 @@ constexpr int kHeight = 960;
 
 // ---- The card as this test draws it -----------------------------------------------------------
 
-Pixels DrawCard(const std::string& line, app::CardClose close, const std::filesystem::path& scratch) {
+Pixels DrawCard(const std::string& line, app::CardClose close, const std::filesystem::path& scratch,
+               const std::string& language = "en") {
     engine::World world;
+    world.texts = content::TextsIn(language);
     world.screenSize = RenderTest::window->FramebufferSize();
     app::NoticeCard card(world, *RenderTest::font, line, close);
     RenderTest::renderer->Attach(world);
@@ -163,9 +166,12 @@ TEST_F(NoticeCards, TheGameTellsThePlayerWhatTheStoreFoundOnACardThatAClickOrAKe
         StoreState state;
         CloseBy by;
         KeySym key;
+        const char* language = "en";  // the player's, from the locale's settings
     };
     const Case cases[] = {
         {"in use, closed by a click", StoreState::InUse, CloseBy::Click, 0},
+        {"in use, for a German player, closed by a click", StoreState::InUse, CloseBy::Click, 0, "de"},
+        {"moved aside, for a Russian player, closed by a click", StoreState::MovedAside, CloseBy::Click, 0, "ru"},
         {"in use, closed by Escape", StoreState::InUse, CloseBy::Key, XK_Escape},
         {"cannot be opened, closed by a click", StoreState::CannotBeOpened, CloseBy::Click, 0},
         {"cannot be opened, closed by Shift (a key the game has no use for)", StoreState::CannotBeOpened,
@@ -178,14 +184,23 @@ TEST_F(NoticeCards, TheGameTellsThePlayerWhatTheStoreFoundOnACardThatAClickOrAKe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StoreFixture fixture(c.state);
-        GameProcess game({"--store", fixture.store.string()}, display.Name(), fixture.dir.Path() / "output.txt");
+        const std::string language = c.language;
+        std::map<std::string, std::optional<std::string>> locale;
+        if (language != "en") locale = {{"LANGUAGE", language}, {"LANG", language + "_XX.UTF-8"}};
+        GameProcess game({"--store", fixture.store.string()}, display.Name(), fixture.dir.Path() / "output.txt", locale);
         // The store's own line, with its path and its causes, goes to standard error.
         const std::string line = StoreLine(game, fixture.store, std::chrono::seconds(30));
         ASSERT_FALSE(line.empty()) << game.Output();
         const bool inUse = c.state == StoreState::InUse;
-        const std::string words(app::StoreNoticeWords(NoticeOf(c.state)));
-        ASSERT_NE(words.find("progress"), std::string::npos) << words;
-        const Pixels expected = DrawCard(words, inUse ? app::CardClose::Quit : app::CardClose::PlayOn, fixture.dir.Path());
+        const std::string english(app::StoreNoticeWords(NoticeOf(c.state)));
+        ASSERT_NE(english.find("progress"), std::string::npos) << english;
+        // The player's words in the player's language.
+        const std::string words = content::TextsIn(language).Tr(english);
+        if (language != "en") {
+            EXPECT_NE(words, english) << language;
+        }
+        const Pixels expected =
+            DrawCard(words, inUse ? app::CardClose::Quit : app::CardClose::PlayOn, fixture.dir.Path(), language);
         ASSERT_FALSE(expected.empty());
 
         const XWindow window = display.FindGame(std::chrono::seconds(30));
@@ -263,7 +278,8 @@ TEST_F(NoticeCards, WithoutADisplayTheGameSaysSoAndLeavesTheStoreAsItWas) {
 
 TEST_F(NoticeCards, ALetterTheFontLacksShowsAsAQuestionMark) {
     testsupport::TempDir scratch;
-    const Pixels withLetter = DrawCard("the store /home/j\xc3\xb6rg/store.sqlite cannot be opened",
+    // A Greek letter, which no language of the game writes.
+    const Pixels withLetter = DrawCard("the store /home/j\xce\xbbrg/store.sqlite cannot be opened",
                                        app::CardClose::PlayOn, scratch.Path());
     const Pixels withStandIn =
         DrawCard("the store /home/j?rg/store.sqlite cannot be opened", app::CardClose::PlayOn, scratch.Path());
@@ -271,6 +287,31 @@ TEST_F(NoticeCards, ALetterTheFontLacksShowsAsAQuestionMark) {
         DrawCard("the store /home/jrg/store.sqlite cannot be opened", app::CardClose::PlayOn, scratch.Path());
     EXPECT_EQ(DifferingPixels(withLetter, withStandIn), 0);
     EXPECT_GT(DifferingPixels(withLetter, withNothing), 0);
+}
+
+// Every notice's card in every language, on the window's own size and on the smallest a desktop
+// leaves it: the card and its words lie within the window.
+TEST(NoticeCardLines, EveryCardInEveryLanguageFitsTheWindow) {
+    const auto font = render::Font::Shipped();
+    ASSERT_NE(font, nullptr);
+    for (const engine::Vec2 screen : {engine::Vec2(540.0f, 960.0f), engine::Vec2(360.0f, 640.0f)})
+        for (const std::string& language : content::LanguageCodes())
+            for (int n = 0; n < platform::kStoreNotices; ++n)
+                for (const app::CardClose close : {app::CardClose::Quit, app::CardClose::PlayOn}) {
+                    engine::World world;
+                    world.texts = content::TextsIn(language);
+                    world.screenSize = screen;
+                    const std::string words = world.texts.Tr(app::StoreNoticeWords(static_cast<platform::StoreNotice>(n)));
+                    app::NoticeCard card(world, *font, words, close);
+                    const engine::Rect all{{0.0f, 0.0f}, screen};
+                    for (const char* part : {"card", "line", "hint"}) {
+                        const engine::Node* node = world.scene.FindNode(part);
+                        ASSERT_NE(node, nullptr) << part;
+                        const engine::Rect r = world.ui.ScreenRect(*node->GetComponent<engine::RectTransform>());
+                        EXPECT_TRUE(r.min.x >= all.min.x && r.min.y >= all.min.y && r.max.x <= all.max.x && r.max.y <= all.max.y)
+                            << language << " " << n << " " << part << " on " << screen.x << "x" << screen.y;
+                    }
+                }
 }
 
 TEST(NoticeCardLines, LinesFitTheCardAndKeepEveryLetter) {

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <tuple>
 
+#include "DrawnMarket.h"
 #include "RenderFixture.h"
 #include "customers/LockController.h"
 #include "support/MarketFixture.h"
@@ -30,22 +31,8 @@ void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
 
 const Shape kShapes[] = {{"Phone9x16", {540, 960}}, {"TallPhone9x19", {440, 952}}, {"Tablet3x4", {540, 720}}};
 
-class PriceRenderTest : public testsupport::MarketFixture, public ::testing::WithParamInterface<std::tuple<int, Shape>> {
+class PriceRenderTest : public DrawnMarket, public ::testing::WithParamInterface<std::tuple<int, Shape>> {
 protected:
-    static void SetUpTestSuite() { RenderTest::SetUpTestSuite(); }
-    void SetUp() override {
-        if (!RenderTest::window) GTEST_SKIP() << RenderTest::skipReason;
-    }
-    void TearDown() override {
-        if (world && RenderTest::renderer) RenderTest::renderer->Detach(*world);
-    }
-    void Show() {
-        RenderTest::renderer->Attach(*world);
-        RenderTest::renderer->lighting = render::Lighting();
-        Frame();
-        RenderTest::renderer->Detach(*world);
-    }
-    Vec2 Screen(const Vec3& p) const { return Vec2(world->MainCamera()->WorldToScreenPoint(p)); }
     // The rows of this frame's picture over a rectangle, for comparing with another frame's.
     std::vector<Color> Grab(int x0, int y0, int x1, int y1) const {
         std::vector<Color> pixels;

@@ -213,7 +213,7 @@ TEST_F(SceneRender, AChangedMeshIsDrawnAnewOnceItsVersionMoves) {
 }
 
 TEST_F(SceneRender, ShadowBlobsDarkenTheGroundUnderTheirObject) {
-    const Color background{0.1f, 0.12f, 0.3f, 1.0f};
+    const Color background{0.8f, 0.76f, 0.66f, 1.0f};  // pale, as the market's stones
     engine::Camera& camera = AddCamera(background);
     camera.node().localPosition = {0, 10, -10};
     camera.node().SetEulerAngles({45, 0, 0});
@@ -241,7 +241,7 @@ TEST_F(SceneRender, ShadowBlobsDarkenTheGroundUnderTheirObject) {
     EXPECT_GT(edge.r, under.r + 0.01f);
     EXPECT_LT(edge.r, away.r);
     const Color onTheFloor = PixelAt({0, 0, -4});
-    EXPECT_LT(onTheFloor.b, background.b - 0.03f) << "at the default ground: " << Describe(onTheFloor);
+    EXPECT_LT(onTheFloor.g, background.g - 0.03f) << "at the default ground: " << Describe(onTheFloor);
 
     food.castsShadow = false;
     Frame();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "DrawnMarket.h"
 #include "RenderFixture.h"
 #include "content/Art.h"
 #include "content/Figures.h"
@@ -25,15 +26,8 @@ using engine::Vec2;
 using engine::Vec3;
 
 
-class ServingRenderTest : public testsupport::MarketFixture {
+class ServingRenderTest : public DrawnMarket {
 protected:
-    static void SetUpTestSuite() { RenderTest::SetUpTestSuite(); }
-    void SetUp() override {
-        if (!RenderTest::window) GTEST_SKIP() << RenderTest::skipReason;
-    }
-    void TearDown() override {
-        if (world && RenderTest::renderer) RenderTest::renderer->Detach(*world);
-    }
     // Starts the game on the test window's screen, runs `seconds` and shows the frame after them.
     void LaunchShown(double seconds) {
         Launch();
@@ -41,16 +35,6 @@ protected:
         Wait(seconds);
         Show();
     }
-    // Runs one frame drawn (the frames between are run without drawing, which is what takes
-    // the time); the pixels read after it are that frame's.
-    void Show() {
-        RenderTest::renderer->Attach(*world);
-        RenderTest::renderer->lighting = render::Lighting();
-        Frame();
-        RenderTest::renderer->Detach(*world);
-    }
-    Color Pixel(Vec2 p) const { return RenderTest::renderer->ReadPixel(static_cast<int>(p.x), static_cast<int>(p.y)); }
-    Vec2 Screen(const Vec3& p) const { return Vec2(world->MainCamera()->WorldToScreenPoint(p)); }
     Vec3 TowardCamera() const { return -world->MainCamera()->node().Forward(); }
 
     std::vector<CustomerMove*> Customers() {

@@ -1,13 +1,15 @@
 // Every text the game can show draws with the font built into it. The texts are those of the real
-// market's widgets and signs as it starts (captions, prices, panels shown or not yet shown), the
-// numbers and signs the game writes while it plays (money, prices, "+16" over a paid customer), and
-// every printable letter, since every text the game writes is printable ASCII. Each is drawn by the
-// real renderer, and each of its glyphs must leave ink where the layout puts it; no letter of them
-// may be missing from the font (it would show as a question mark).
+// market's widgets and signs as it starts (captions, prices, panels shown or not yet shown) in
+// every language, the numbers and signs the game writes while it plays (money, prices, "+16" over
+// a paid customer), and every printable letter; and every letter a translators' file writes. Each
+// is drawn by the real renderer, and each of its glyphs must leave ink where the layout puts it;
+// no letter of them may be missing from the font (it would show as a question mark).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +17,8 @@
 
 #include "RenderFixture.h"
 #include "apps/automation/MarketGame.h"
+#include "content/Languages.h"
+#include "engine/Store.h"
 #include "engine/Ui.h"
 #include "platform/headless/Recording.h"
 #include "render/Font.h"
@@ -39,8 +43,8 @@ void GatherTexts(const Node& node, std::set<std::string>& texts) {
     for (std::size_t i = 0; i < node.ChildCount(); ++i) GatherTexts(*node.Child(i), texts);
 }
 
-// The texts of every widget and sign of the market as it starts, shown or hidden.
-std::set<std::string> MarketTexts() {
+// The texts of every widget and sign of the market as it starts, shown or hidden, in a language.
+std::set<std::string> MarketTexts(const std::string& language = "en") {
     platform::EventLog events;
     platform::RecordingAudio audio(events);
     platform::RecordingHaptics haptics(events);
@@ -49,6 +53,7 @@ std::set<std::string> MarketTexts() {
     automation::MarketGame market;
     engine::World world(engine::Backends{&store, &audio, &haptics, &analytics}, 1);
     world.log.ClearSinks();
+    world.texts = content::TextsIn(language);
     market.Install(world);
     world.Advance(0.5);
     std::set<std::string> texts;
@@ -56,10 +61,29 @@ std::set<std::string> MarketTexts() {
     return texts;
 }
 
-// Everything the game can show: the market's texts, the numbers it writes at run time and the
-// printable ASCII, a line at a time.
+// The letters each translators' file writes (its translations and the head that lists its
+// language's letters), by file.
+std::map<std::string, std::u32string> TranslatorsLetters() {
+    std::map<std::string, std::u32string> letters;
+    for (const auto& entry : std::filesystem::directory_iterator(GG_SOURCE_DIR "/po")) {
+        if (entry.path().extension() != ".po") continue;
+        std::ifstream file(entry.path());
+        std::set<char32_t> found;
+        for (std::string line; std::getline(file, line);) {
+            const bool translation = line.rfind("msgstr", 0) == 0 || (line.rfind("\"", 0) == 0);
+            if (!translation && line.rfind("# The language's letters", 0) != 0) continue;
+            for (char32_t c : render::Font::DecodeUtf8(line)) found.insert(c);
+        }
+        letters[entry.path().filename().string()] = std::u32string(found.begin(), found.end());
+    }
+    return letters;
+}
+
+// Everything the game can show: the market's texts in every language, the numbers it writes at
+// run time and the printable ASCII, a line at a time.
 std::vector<std::string> EveryText() {
-    std::set<std::string> texts = MarketTexts();
+    std::set<std::string> texts;
+    for (const std::string& language : content::LanguageCodes()) texts.merge(MarketTexts(language));
     for (const char* shown : {"0123456789", "+16", "+1024", "-5", "Level 12"}) texts.insert(shown);
     std::string line;
     for (char32_t c = render::Font::kFirstLetter; c <= render::Font::kLastLetter; ++c) {
@@ -135,11 +159,26 @@ TEST_F(ShownText, EveryLetterOfEveryTextIsInTheFont) {
     // check nothing).
     EXPECT_TRUE(market.count("DEAL")) << "the deal button's caption";
     EXPECT_TRUE(market.count("40")) << "the price of the first shelf for sale";
+    EXPECT_TRUE(MarketTexts("ru").count("\xD0\xA0\xD0\x90\xD0\x97\xD0\x94\xD0\x90\xD0\xA2\xD0\xAC"))
+        << "the deal button's caption in Russian";
     for (const std::string& text : EveryText())
         for (char32_t c : render::Font::DecodeUtf8(text))
             EXPECT_TRUE(c == U'\n' || font->HasGlyph(c))
                 << "\"" << text << "\" has U+" << std::hex << static_cast<unsigned>(c)
                 << ", which the font lacks: it would show as a question mark";
+}
+
+// Every letter any translators' file writes is in the font: a new language, or a translation with a
+// letter its language's list lacks, that the cut left out fails here.
+TEST_F(ShownText, EveryLetterOfEveryTranslatorsFileIsInTheFont) {
+    const auto letters = TranslatorsLetters();
+    EXPECT_GE(letters.size(), 10u) << "the files of po/";
+    for (const auto& [file, found] : letters) {
+        EXPECT_GT(found.size(), 30u) << file;
+        for (char32_t c : found)
+            EXPECT_TRUE(c < U' ' || font->HasGlyph(c)) << file << " writes U+" << std::hex << static_cast<unsigned>(c)
+                                                       << ", which the font lacks: it would show as a question mark";
+    }
 }
 
 // Each letter alone in a cell of its own: every one leaves ink, and no two leave the same ink (a
@@ -189,7 +228,7 @@ TEST_F(ShownText, EveryTextDrawsEachOfItsGlyphs) {
         const Vec2 origin(r.min.x, r.Center().y + layout.height * 0.5f);
         std::size_t glyph = 0;
         for (char32_t c : render::Font::DecodeUtf8(words)) {
-            if (c == U' ' || c == U'\n') continue;
+            if (c == U' ' || c == U'\n' || c == U'\u00A0' || c == U'\u202F') continue;  // spaces leave no quad
             ASSERT_LT(glyph, layout.quads.size()) << words;
             const render::GlyphQuad& q = layout.quads[glyph++];
             // The middle half of the glyph's quad: inside the padding around its outline.
@@ -197,8 +236,8 @@ TEST_F(ShownText, EveryTextDrawsEachOfItsGlyphs) {
             const Rect middle{origin + q.min + quarter, origin + q.max - quarter};
             ASSERT_TRUE(middle.min.x >= 0 && middle.min.y >= 0 && middle.max.x < width && middle.max.y < height)
                 << "\"" << words << "\" does not fit on the test's screen";
-            EXPECT_GT(InkIn(middle), 0) << "\"" << words << "\": '" << static_cast<char>(c) << "' at " << glyph - 1
-                               << " leaves no ink";
+            EXPECT_GT(InkIn(middle), 0) << "\"" << words << "\": U+" << std::hex << static_cast<unsigned>(c) << std::dec
+                                        << " at " << glyph - 1 << " leaves no ink";
         }
         EXPECT_EQ(glyph, layout.quads.size()) << words;
     }

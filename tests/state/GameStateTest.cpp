@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/Store.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 #include "support/MarketFixture.h"

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/Store.h"
 #include "state/LevelManager.h"
 #include "support/MarketFixture.h"
 

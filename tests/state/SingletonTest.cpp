@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/Store.h"
 #include "engine/World.h"
 #include "state/DataManager.h"
 #include "state/Singleton.h"

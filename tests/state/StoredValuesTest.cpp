@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/Store.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 #include "support/MarketFixture.h"

@@ -16,8 +16,10 @@
 #include "board/SuffleController.h"
 #include "content/Market.h"
 #include "customers/LockController.h"
+#include "engine/Store.h"
 #include "engine/World.h"
 #include "platform/headless/Recording.h"
+#include "state/GameEvents.h"
 #include "state/GameManager.h"
 
 namespace testsupport {
@@ -127,6 +129,13 @@ protected:
             if (t->name == FoodTypeName(kind)) return t;
         ADD_FAILURE() << "no template for " << FoodTypeName(kind);
         return Board().foodPrefabs.front();
+    }
+
+    // The values `event` is raised with from now on, in order, while this world runs.
+    std::shared_ptr<std::vector<int>> Hear(GameEvent event) {
+        auto heard = std::make_shared<std::vector<int>>();
+        GameEvents::Listen(event, [heard](int value) { heard->push_back(value); });
+        return heard;
     }
 
     int CountNodes(const std::string& name) {

@@ -8,6 +8,7 @@
 
 #include "board/FoodManager2.h"
 #include "board/PlatformController.h"
+#include "engine/World.h"
 #include "support/TempDir.h"
 #include "tools/proof/CheckedGame.h"
 

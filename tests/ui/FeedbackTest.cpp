@@ -2,6 +2,7 @@
 // green exactly while the money not yet promised covers their price, 0.1 s after each change.
 #include <gtest/gtest.h>
 
+#include "engine/Store.h"
 #include "support/InterfaceFixture.h"
 #include "customers/LockController.h"
 

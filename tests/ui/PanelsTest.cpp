@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/Store.h"
 #include "support/InterfaceFixture.h"
 #include "content/InterfaceArt.h"
 #include "state/LevelManager.h"

@@ -3,6 +3,7 @@
 // button waits for the close, and the food step shrinks.
 #include <gtest/gtest.h>
 
+#include "engine/Store.h"
 #include "support/InterfaceFixture.h"
 #include "content/Art.h"
 #include "content/Tuning.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Store.h"
 #include "support/InterfaceFixture.h"
 #include "content/InterfaceArt.h"
 #include "state/DataManager.h"

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/Store.h"
 #include "engine/World.h"
 #include "ui/TutorialBase.h"
 #include "ui/UIManager.h"

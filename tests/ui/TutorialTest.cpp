@@ -3,6 +3,7 @@
 // the last step, and the tutorial gone for good once money has come.
 #include <gtest/gtest.h>
 
+#include "engine/Store.h"
 #include "support/InterfaceFixture.h"
 #include "ui/PointingHand.h"
 

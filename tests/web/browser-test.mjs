@@ -662,6 +662,39 @@ Check("a phone held sideways shows the card that asks for it upright, and the ga
   await context.close();
 });
 
+// The page and the game speak the first of the browser's languages the game has, by language and
+// then by region; a second tab of a German player says so in German.
+Check("the page and the game speak the first of the browser's languages the game has", async ({ browser, url }) => {
+  const cases = [
+    { languages: ["de-AT", "en"], chosen: "de", level: "Level 1", play: "Hier spielen" },
+    { languages: ["pt-PT", "es"], chosen: "pt-BR", level: "Nível 1", play: "Jogar aqui" },
+    { languages: ["ja", "fr-CA", "de"], chosen: "fr", level: "Niveau 1", play: "Jouer ici" },
+    { languages: ["en-GB", "de"], chosen: "en", level: "Level 1", play: "Play here" },
+    { languages: ["tlh", "ja"], chosen: "en", level: "Level 1", play: "Play here" },
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext(phone);
+    await context.addInitScript((languages) => {
+      Object.defineProperty(Navigator.prototype, "languages", { get: () => languages });
+      Object.defineProperty(Navigator.prototype, "language", { get: () => languages[0] });
+    }, c.languages);
+    const page = await OpenGame(context, url);
+    const state = await WaitForState(page, "the level's caption", (s) => s.ui.levelText !== "");
+    const said = `${c.languages}`;
+    assert.equal(state.ui.language, c.chosen, said);
+    assert.equal(state.ui.levelText, c.level, said);
+    assert.equal(await page.evaluate(() => document.documentElement.lang), c.chosen, said);
+    assert.equal(await page.evaluate(() => document.querySelector("#tabs button").textContent), c.play, said);
+    if (c.chosen === "de") {
+      const second = await context.newPage();
+      await second.goto(url);
+      await WaitForTabsCover(second, /in einem anderen Tab/, "the second tab says where the game is, in German");
+    }
+    assert.deepEqual(page.errors, [], said);
+    await context.close();
+  }
+});
+
 Check("a pinch on the canvas zooms nothing and moves nothing", async ({ browser, url }) => {
   const context = await browser.newContext(phone);
   const page = await OpenGame(context, url);

@@ -10,6 +10,7 @@
 #include "content/FoodKinds.h"
 #include "content/Tuning.h"
 #include "customers/LockController.h"
+#include "engine/World.h"
 #include "platform/desktop/SqliteStore.h"
 #include "state/StoreKeys.h"
 

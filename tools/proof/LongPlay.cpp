@@ -13,6 +13,7 @@
 #include "board/PlatformController.h"
 #include "customers/CustomerController.h"
 #include "customers/CustomerMove.h"
+#include "engine/World.h"
 #include "state/StoreKeys.h"
 #include "tools/proof/CheckedGame.h"
 

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make-pictures SOURCE.cpp\n");
         return 2;
     }
-    std::string source = "// Made by the build (apps/web/MakePictures.cpp); not to be edited.\n"
+    std::string source = "// Made by the build (tools/painters/MakePictures.cpp); not to be edited.\n"
                          "#include \"apps/web/PaintedPictures.h\"\n\nnamespace web {\n\nnamespace {\n\n";
     std::string table;
     int index = 0;
