@@ -97,8 +97,6 @@ EM_JS(void, PageMark, (const char* name), { performance.mark("greengrocer " + UT
 // The language the page speaks, which it chose from the browser's (index.html), for the game's.
 EM_JS(void, PageLanguage, (char* out, int size), { stringToUTF8(String(Module.language || ""), out, size); });
 
-EM_JS(double, PageViewportAxis, (int axis), { return axis === 0 ? window.innerWidth : window.innerHeight; });
-
 EM_JS(void, PageLog, (int error, const char* message), {
     (error ? console.error : console.log)("greengrocer: " + UTF8ToString(message));
 });
@@ -321,18 +319,25 @@ struct WebGame {
     std::string reply;
     std::string lastError;
     engine::Vec2 point{0.0f};
+    struct {
+        engine::Vec2 screen{1.0f}, css{1.0f}, viewport{1.0f};
+    } layout;  // the canvas' and the page's, as last read
 
-    // One frame: the canvas fitted to the screen, the pointer's events, the game's step (which
-    // draws).
+    // One frame: the canvas fitted to the screen (when the page's layout may have changed), the
+    // pointer's events, the game's step (which draws).
     void Frame(double step) {
         if (!session->Running()) return;
         engine::World& world = session->world();
-        world.screenSize = web::FitCanvas(kCanvas);
+        if (web::CanvasLayoutChanged(kCanvas)) {
+            layout.screen = web::FitCanvas(kCanvas);
+            layout.css = web::CanvasCssSize(kCanvas);
+            layout.viewport = web::ViewportSize();
+        }
+        world.screenSize = layout.screen;
         // How large a CSS pixel is in the picture, and the page around it: a phone held sideways
         // shows the card that asks for it upright.
-        const engine::Vec2 css = web::CanvasCssSize(kCanvas);
-        world.pixelsPerPoint = css.x > 0.0f ? world.screenSize.x / css.x : 1.0f;
-        world.viewportPoints = {static_cast<float>(PageViewportAxis(0)), static_cast<float>(PageViewportAxis(1))};
+        world.pixelsPerPoint = layout.css.x > 0.0f ? layout.screen.x / layout.css.x : 1.0f;
+        world.viewportPoints = layout.viewport;
         pointer.Drain(world.input);
         world.Step(step);
         if (!drawnFirst) {

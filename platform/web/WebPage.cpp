@@ -61,6 +61,41 @@ double Now() { return emscripten_get_now(); }
 
 }  // namespace web
 
+EM_JS(int, PageCanvasLayoutChanged, (const char* selector), {
+    var watch = Module["layoutWatch"];
+    if (!watch) {
+        watch = Module["layoutWatch"] = {changed: true};
+        var changed = function() { watch.changed = true; };
+        window.addEventListener("resize", changed);
+        if (window.visualViewport) window.visualViewport.addEventListener("resize", changed);
+        var canvas = document.querySelector(UTF8ToString(selector));
+        if (canvas && typeof ResizeObserver !== "undefined") {
+            // In device pixels where the browser can, so that a new pixel ratio tells too.
+            var observer = new ResizeObserver(changed);
+            try {
+                observer.observe(canvas, {box: "device-pixel-content-box"});
+            } catch (e) {
+                observer.observe(canvas);
+            }
+        } else {
+            watch.always = true;  // nothing tells: look every time
+        }
+    }
+    var was = watch.changed || watch.always;
+    watch.changed = false;
+    return was ? 1 : 0;
+});
+
+EM_JS(double, PageViewportAxis, (int axis), { return axis === 0 ? window.innerWidth : window.innerHeight; });
+
+namespace web {
+
+bool CanvasLayoutChanged(const std::string& canvasSelector) { return PageCanvasLayoutChanged(canvasSelector.c_str()) != 0; }
+
+engine::Vec2 ViewportSize() { return {static_cast<float>(PageViewportAxis(0)), static_cast<float>(PageViewportAxis(1))}; }
+
+}  // namespace web
+
 EM_JS(int, PageIsHidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
 
 namespace {

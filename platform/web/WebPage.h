@@ -32,6 +32,12 @@ engine::Vec2 FitCanvas(const std::string& canvasSelector, bool* resized = nullpt
 // The canvas' size in CSS pixels and its drawing buffer's size in pixels.
 engine::Vec2 CanvasCssSize(const std::string& canvasSelector);
 engine::Vec2 CanvasBufferSize(const std::string& canvasSelector);
+// Whether the canvas' layout may have changed since the last time this was asked (true the first
+// time): its size, the page's viewport or the screen's pixel ratio. Asking the layout itself every
+// frame costs a slow phone a good part of a millisecond.
+bool CanvasLayoutChanged(const std::string& canvasSelector);
+// The page's viewport in CSS pixels.
+engine::Vec2 ViewportSize();
 
 bool PageHidden();
 // Calls `onChange` whenever the page is hidden (another tab, another app, the screen locked, the
