@@ -361,7 +361,7 @@ struct WebGame {
         // are painted when first drawn. A loop asked for before (the tune) starts once it is made.
         if (!maker && !soundsMade && ++framesShown > 2) {
             soundsMade = content::MakeSoundsAhead(kMakingSeconds);
-            sound->StartWaitingLoops();
+            sound->StartWaiting();
         } else if (!maker && soundsMade && !lettersMade) {
             lettersMade = !font || !font->FillFor(kMakingSeconds);
         }
@@ -426,7 +426,7 @@ struct WebGame {
             std::vector<float> samples(made.size() / sizeof(float));
             std::memcpy(samples.data(), made.data(), samples.size() * sizeof(float));
             content::TakeMadeSound(name, samples);
-            sound->StartWaitingLoops();
+            sound->StartWaiting();
         } else if (kind == 2) {
             for (const engine::TextureRef& picture : content::PaintedPictures()) {
                 if (picture->Made() || picture->name != name ||

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <utility>
+
 #include "platform/desktop/OpenAlAudio.h"
 
 // The context is the one emscripten's OpenAL made current.
@@ -22,6 +24,32 @@ EM_JS(void, PageVibrate, (int milliseconds), {
     if (typeof navigator.vibrate === "function") navigator.vibrate(milliseconds);
 });
 
+namespace {
+web::WebSound* soundWaiting = nullptr;
+web::WebHaptics* pulsesWaiting = nullptr;
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebDevicesAfterFrame() {
+    if (web::WebSound* sound = std::exchange(soundWaiting, nullptr)) sound->StartWaiting();
+    if (web::WebHaptics* haptics = std::exchange(pulsesWaiting, nullptr)) haptics->PulseWaiting();
+}
+
+// Runs WebDevicesAfterFrame in a task of its own, once, however often it is asked before.
+EM_JS(void, PageAfterFrame, (), {
+    var later = Module["devicesLater"];
+    if (!later) {
+        var channel = new MessageChannel();
+        later = Module["devicesLater"] = {port: channel.port2, asked: false};
+        channel.port1.onmessage = function() {
+            later.asked = false;
+            _WebDevicesAfterFrame();
+        };
+    }
+    if (later.asked) return;
+    later.asked = true;
+    later.port.postMessage(0);
+});
+
 namespace web {
 
 WebSound::WebSound() : device_(std::make_unique<engine::SilentAudio>()) {}
@@ -32,9 +60,12 @@ void WebSound::OpenDevice(std::string* note) {
 }
 
 engine::VoiceId WebSound::Play(const engine::AudioClip& clip, float volume, float pitch, bool loop) {
-    if (!loop || clip.Made()) return device_->Play(clip, volume, pitch, loop);
     const engine::VoiceId voice = ++nextWaiting_;
-    waiting_[voice] = Waiting{&clip, volume, pitch, 0};
+    waiting_[voice] = Waiting{&clip, volume, pitch, loop, 0};
+    if (!loop || clip.Made()) {
+        soundWaiting = this;
+        PageAfterFrame();
+    }
     return voice;
 }
 
@@ -44,12 +75,17 @@ engine::VoiceId WebSound::DeviceVoice(engine::VoiceId voice) const {
     return it == waiting_.end() ? 0 : it->second.voice;
 }
 
-void WebSound::StartWaitingLoops() {
-    for (auto& [voice, loop] : waiting_)
-        if (loop.clip && loop.clip->Made()) {
-            loop.voice = device_->Play(*loop.clip, loop.volume, loop.pitch, true);
-            loop.clip = nullptr;
+void WebSound::StartWaiting() {
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        Waiting& sound = it->second;
+        if (sound.clip && (!sound.loop || sound.clip->Made())) {
+            sound.voice = device_->Play(*sound.clip, sound.volume, sound.pitch, sound.loop);
+            sound.clip = nullptr;
         }
+        // A one-off sound that has played out is forgotten.
+        if (!sound.clip && !sound.loop && !device_->IsPlaying(sound.voice)) it = waiting_.erase(it);
+        else ++it;
+    }
 }
 
 void WebSound::Stop(engine::VoiceId voice) {
@@ -89,6 +125,15 @@ std::string WebSound::ContextState() {
     }
 }
 
-void WebHaptics::Pulse(engine::HapticPulse pulse) { PageVibrate(engine::HapticPulseMilliseconds(pulse)); }
+void WebHaptics::Pulse(engine::HapticPulse pulse) {
+    waiting_.push_back(engine::HapticPulseMilliseconds(pulse));
+    pulsesWaiting = this;
+    PageAfterFrame();
+}
+
+void WebHaptics::PulseWaiting() {
+    for (const int milliseconds : waiting_) PageVibrate(milliseconds);
+    waiting_.clear();
+}
 
 }  // namespace web

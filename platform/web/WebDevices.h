@@ -6,14 +6,18 @@
 // go to navigator.vibrate (light 25 ms, medium 50 ms, heavy 75 ms) where the browser has it, and
 // nowhere where it does not.
 //
-// A looping sound (the market's tune) asked for before its samples are made does not wait for
-// them: it starts once they are made (the game makes its sounds after its first frame is on
-// screen, in the spare time of its frames), and until then it counts as playing. A one-off sound
-// not made yet is made at once, to sound when it is asked for.
+// A sound or a pulse asked for in a frame starts in a task of its own right after it: starting a
+// sound costs the page's audio a millisecond or more on a slow phone, a pulse the browser a little
+// less, and the frame need not wait for either. Until then the sound counts as playing. A looping
+// sound (the market's tune) asked for before its samples are made does not wait for them: it
+// starts once they are made (the game makes its sounds after its first frame is on screen, in the
+// spare time of its frames), and until then it counts as playing. A one-off sound not made yet is
+// made as it starts.
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Backends.h"
 
@@ -40,15 +44,17 @@ public:
     // The context's state: "running", "suspended", "closed", or "none" without one.
     static std::string ContextState();
 
-    // Starts the loops whose samples have been made since they were asked for.
-    void StartWaitingLoops();
+    // Starts what waits: the sounds asked for since, and the loops whose samples have been made.
+    void StartWaiting();
 
 private:
-    // A loop asked for before it was made: its own voice number until it starts on the device.
+    // A sound asked for and not started yet, or a loop asked for before it was made: its own voice
+    // number, until it sounds and as long as it does.
     struct Waiting {
         const engine::AudioClip* clip = nullptr;  // null once started
         float volume = 1.0f;
         float pitch = 1.0f;
+        bool loop = false;
         engine::VoiceId voice = 0;  // the device's, once started
     };
     static constexpr engine::VoiceId kWaitingVoices = 0x80000000u;  // above the device's numbers
@@ -63,6 +69,11 @@ private:
 class WebHaptics : public engine::Haptics {
 public:
     void Pulse(engine::HapticPulse pulse) override;
+    // The pulses asked for since, in order.
+    void PulseWaiting();
+
+private:
+    std::vector<int> waiting_;  // milliseconds
 };
 
 }  // namespace web
