@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -82,6 +83,25 @@ void DrawLists::Gather(const engine::World& world, const engine::Camera& camera,
 void DrawLists::ForgetBefore(std::int64_t frame) {
     for (auto* kept : {&opaqueKept_, &outlineKept_})
         std::erase_if(*kept, [frame](const auto& entry) { return entry.second.lastFrame < frame; });
+    std::erase_if(placed_, [frame](const auto& entry) { return entry.second.lastFrame < frame; });
+}
+
+const DrawLists::Placed& DrawLists::PlacedFor(const MeshRenderer* renderer, const Mat4& model, const GpuMesh& mesh,
+                                              std::int64_t frame) {
+    Placed& placed = placed_[renderer];
+    // Bit for bit: what is worked out again is the same to the last bit as what was kept.
+    const bool same = placed.lastFrame != 0 && std::memcmp(&placed.model, &model, sizeof model) == 0 &&
+                      std::memcmp(&placed.boundsMin, &mesh.boundsMin, sizeof mesh.boundsMin) == 0 &&
+                      std::memcmp(&placed.boundsMax, &mesh.boundsMax, sizeof mesh.boundsMax) == 0;
+    if (!same) {
+        placed.model = model;
+        placed.boundsMin = mesh.boundsMin;
+        placed.boundsMax = mesh.boundsMax;
+        placed.normal = NormalMatrix(model);
+        WorldBounds(model, mesh.boundsMin, mesh.boundsMax, placed.min, placed.max);
+    }
+    placed.lastFrame = frame;
+    return placed;
 }
 
 // ---- Highlights -------------------------------------------------------------------------------
@@ -145,10 +165,10 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
         const engine::Material& material = renderer->material;
         Instance instance;
         instance.model = renderer->node().WorldMatrix();
-        const Mat3 normal = NormalMatrix(instance.model);
-        instance.normal0 = normal[0];
-        instance.normal1 = normal[1];
-        instance.normal2 = normal[2];
+        const Placed& placed = PlacedFor(renderer, instance.model, *mesh, frame);
+        instance.normal0 = placed.normal[0];
+        instance.normal1 = placed.normal[1];
+        instance.normal2 = placed.normal[2];
         instance.color = material.color;
         instance.params = Vec4(HueShiftOf(material), material.shading == engine::Shading::Lit ? 1.0f : 0.0f, 0.0f, 0.0f);
         const GLuint texture = material.texture ? gpu.TextureName(material.texture) : 0;
@@ -178,8 +198,7 @@ void DrawLists::GatherMeshes(const engine::World& world, const Mat4& view, GpuRe
             Take(outlineKept_, outlines, BatchKey{mesh, 0}, frame).instances.push_back(rim);
             ++stats.highlighted;
         }
-        Solid solid{{}, {}, &renderer->node()};
-        WorldBounds(instance.model, mesh->boundsMin, mesh->boundsMax, solid.min, solid.max);
+        const Solid solid{placed.min, placed.max, &renderer->node()};
         solids.push_back(solid);
         if (renderer->castsShadow || !renderer->mesh->groundShadows.empty()) casters.push_back({renderer, solid});
     }

@@ -112,6 +112,19 @@ private:
         const engine::HighlightEffect* effect;
     };
 
+    // What a mesh's placement gives (its normal matrix and its box in the world), kept from the
+    // frames before: most meshes stand still, and working these out again would be most of what
+    // gathering them costs. Worked out again whenever the placement or the mesh's box differ by a bit.
+    struct Placed {
+        engine::Mat4 model;
+        engine::Vec3 boundsMin, boundsMax;  // the mesh's
+        engine::Mat3 normal;
+        engine::Vec3 min, max;  // in the world
+        std::int64_t lastFrame = 0;
+    };
+    const Placed& PlacedFor(const engine::MeshRenderer* renderer, const engine::Mat4& model, const GpuMesh& mesh,
+                            std::int64_t frame);
+
     void GatherHighlights(const engine::World& world);
     void CollectMeshes(const engine::Node& node, const engine::HighlightEffect* effect, std::uint32_t order);
     const engine::HighlightEffect* HighlightOf(const engine::MeshRenderer* renderer) const;
@@ -122,6 +135,7 @@ private:
                 const BatchKey& key, std::int64_t frame);
     void Lay();  // every batch's instances into `instances`
 
+    std::unordered_map<const engine::MeshRenderer*, Placed> placed_;
     std::unordered_map<BatchKey, Batch, BatchKeyHash> opaqueKept_;
     std::unordered_map<BatchKey, Batch, BatchKeyHash> outlineKept_;
     std::vector<Batch> transparentKept_;  // the first transparent.size() are this frame's
