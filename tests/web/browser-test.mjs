@@ -6,7 +6,7 @@
 // a new build), and at the end what the site weighs on the wire and how long its first frame
 // takes against a blank WebGL 2 page.
 //
-//   node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures | --frames RATE [--seconds S] [--profile FILE]] [--against FOLDER]
+//   node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures | --frames RATE [--seconds S] [--profile FILE]] [--against FOLDER]...
 //
 // FOLDER defaults to build/web/site, FILE to docs/web-first-moves.png (the first moves as the
 // game drew them). With --only, just the checks whose names match PATTERN run, and no measures.
@@ -15,7 +15,7 @@
 // fresh start, against a blank page that clears a canvas each frame, in three rounds (or N); --profile
 // writes the CPU profile of the game's first round to FILE and prints what held its slow frames.
 // With --against, the measures also take another build of the site (an older one, say), in the
-// same rounds, to set the figures side by side.
+// same rounds, to set the figures side by side; given more than once, every build named.
 // The browser is $GG_CHROMIUM, or chromium (or chromium-browser) on the PATH.
 
 import assert from "node:assert/strict";
@@ -45,7 +45,7 @@ function Options() {
     if (args[i] === "--site" && args[i + 1]) options.site = path.resolve(args[++i]);
     else if (args[i] === "--screenshot" && args[i + 1]) options.screenshot = path.resolve(args[++i]);
     else if (args[i] === "--only" && args[i + 1]) options.only = new RegExp(args[++i]);
-    else if (args[i] === "--against" && args[i + 1]) options.against = path.resolve(args[++i]);
+    else if (args[i] === "--against" && args[i + 1]) (options.against ??= []).push(path.resolve(args[++i]));
     else if (args[i] === "--measures") options.measuresOnly = true;
     else if (args[i] === "--frames" && Number(args[i + 1]) >= 1) options.frames = Number(args[++i]);
     else if (args[i] === "--seconds" && Number(args[i + 1]) > 0) options.seconds = Number(args[++i]);
@@ -54,7 +54,7 @@ function Options() {
     else if (args[i] === "--lighthouse") options.lighthouse = true;
     else {
       console.error("usage: node browser-test.mjs [--site FOLDER] [--screenshot FILE] [--only PATTERN | --measures | --frames RATE " +
-                    "[--seconds S] [--rounds N] [--profile FILE] | --lighthouse [--rounds N]] [--against FOLDER]");
+                    "[--seconds S] [--rounds N] [--profile FILE] | --lighthouse [--rounds N]] [--against FOLDER]...");
       process.exit(2);
     }
   }
@@ -1137,7 +1137,7 @@ async function AsBrotliTakerGets(url, site) {
 
 // The site's files as they are and as their gzip and brotli copies, what a brotli-taking browser
 // receives of all the worker keeps, and what a fresh load in this browser took over the wire.
-async function ReportWire(browser, url, site, against) {
+async function ReportWire(browser, url, site, others) {
   const sizes = await WireSizes(site);
   const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
   console.log("on the wire (bytes)        as is      gzip    brotli");
@@ -1155,9 +1155,9 @@ async function ReportWire(browser, url, site, against) {
   const ours = await Received(url, site);
   let line = `  as a browser that takes brotli receives it: all the offline worker keeps ${Kb(ours.kept)} ` +
              `(the icons ${Kb(ours.icons)}), the worker ${Kb(ours.worker)} besides (goal: at most 300 KB kept)`;
-  if (against) {
-    const theirs = await Received(against.url, against.site);
-    line += `; ${against.name}: ${Kb(theirs.kept)} (the icons ${Kb(theirs.icons)}), the worker ${Kb(theirs.worker)}`;
+  for (const other of others) {
+    const theirs = await Received(other.url, other.site);
+    line += `; ${other.name}: ${Kb(theirs.kept)} (the icons ${Kb(theirs.icons)}), the worker ${Kb(theirs.worker)}`;
   }
   console.log(line);
 
@@ -1207,7 +1207,7 @@ function StampFirstFramePresented() {
 // from a server of their own in fresh contexts, taken in turns (the order turns each round) over
 // several rounds; the median of the rounds' ratios. The game's own marks of its start (when each
 // part of it was done) are given as medians too.
-async function ReportFirstFrame(browser, url, against) {
+async function ReportFirstFrame(browser, url, others) {
   const blank = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-blank-"));
   await fsp.writeFile(path.join(blank, "index.html"), `<!doctype html><html><head><meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1"></head>
@@ -1251,7 +1251,7 @@ requestAnimationFrame(function () {
     { name: "the game", url, game: true },
     { name: "a blank WebGL 2 page", url: served.url, game: false },
   ];
-  if (against) sides.push({ name: against.name, url: against.url, game: true });
+  for (const other of others) sides.push({ name: other.name, url: other.url, game: true });
   const rounds = [];
   const marks = {};
   try {
@@ -1277,9 +1277,9 @@ requestAnimationFrame(function () {
   const ms = (name) => `${Median(rounds.map((r) => r[name])).toFixed(0)} ms`;
   const ratio = (name) => Median(rounds.map((r) => r[name] / r[blankName]));
   console.log(`first frame on screen after navigation, ${rounds.length} rounds (medians): the game ${ms("the game")}, ` +
-              `${blankName} ${ms(blankName)}${against ? `, ${against.name} ${ms(against.name)}` : ""}; ` +
+              `${blankName} ${ms(blankName)}${others.map((o) => `, ${o.name} ${ms(o.name)}`).join("")}; ` +
               `the median ratio to the blank page ${ratio("the game").toFixed(2)} (goal: at most 4)` +
-              (ratio("the game") <= 4 ? "" : " (not met)") + (against ? `, ${against.name} ${ratio(against.name).toFixed(2)}` : ""));
+              (ratio("the game") <= 4 ? "" : " (not met)") + others.map((o) => `, ${o.name} ${ratio(o.name).toFixed(2)}`).join(""));
   const after = (key) => {
     const value = Median(rounds.map((r) => r[key]));
     const shown = Number.isFinite(value) ? `${value >= 0 ? "+" : ""}${value.toFixed(0)} ms` : "none reported";
@@ -1521,12 +1521,12 @@ function ProfileSummary(profile, slow) {
 // over three rounds; the medians of the rounds' figures. "Worst" leaves out the first frame and as
 // many of the longest frames as the blank page's minute in that round had stalls (frames over
 // 16.7 ms): a stall the browser makes on a page that does nothing is not the game's.
-async function ReportFrames(browser, url, against, rate, seconds, profileFile, roundCount = 3) {
+async function ReportFrames(browser, url, others, rate, seconds, profileFile, roundCount = 3) {
   const blank = await fsp.mkdtemp(path.join(os.tmpdir(), "greengrocer-clearing-"));
   await fsp.writeFile(path.join(blank, "index.html"), kClearingPage);
   const served = await serveFolder(blank);
   const sides = [{ name: "the game", url, game: true }];
-  if (against) sides.push({ name: against.name, url: against.url, game: true });
+  for (const other of others) sides.push({ name: other.name, url: other.url, game: true });
   sides.push({ name: "a blank page clearing a canvas", url: served.url, game: false });
   const rounds = [];
   try {
@@ -1704,18 +1704,21 @@ for (const { name, body } of chosen) {
 if (env.firstFrameMs !== undefined) console.log(`first frame drawn ${env.firstFrameMs.toFixed(0)} ms after navigation`);
 try {
   if (!options.only) {
-    const against = options.against ? { ...(await serveFolder(options.against)), site: options.against, name: "the other build" } : null;
+    const others = [];
+    for (const [k, folder] of (options.against ?? []).entries())
+      others.push({ ...(await serveFolder(folder)), site: folder,
+                    name: options.against.length > 1 ? `other build ${k + 1} (${folder})` : "the other build" });
     try {
       if (options.lighthouse) {
         await ReportAudit(url, executablePath, options.rounds ?? 1);
       } else if (options.frames) {
-        await ReportFrames(browser, url, against, options.frames, options.seconds ?? 60, options.profile, options.rounds);
+        await ReportFrames(browser, url, others, options.frames, options.seconds ?? 60, options.profile, options.rounds);
       } else {
-        await ReportWire(browser, url, options.site, against);
-        await ReportFirstFrame(browser, url, against);
+        await ReportWire(browser, url, options.site, others);
+        await ReportFirstFrame(browser, url, others);
       }
     } finally {
-      against?.server.close();
+      for (const other of others) other.server.close();
     }
   }
 } catch (error) {
