@@ -66,7 +66,6 @@ constexpr const char* kCanvas = "#canvas";
 // letters not made yet (a 60 Hz frame lasts 16.7 ms).
 constexpr double kMakingSeconds = 0.003;
 
-// The steps of the start after main() (GameStartStep).
 // The steps of the start after main() (GameStartStep); Art and Ahead run a piece a task until
 // their work is done.
 enum class Step { Sound = 1, Renderer, Art, Pictures, Shaders, Ahead, Scene };
@@ -79,6 +78,15 @@ EM_JS(void, PageLater, (int step), {
     }
     Module["steps"].port2.postMessage(step);
 });
+
+// Runs GameStartStep(step) in a task of its own a few milliseconds from now, for a step that waits
+// on the browser's other processes.
+EM_JS(void, PageSoon, (int step), {
+    setTimeout(function() { ccall("GameStartStep", null, ["number"], [step]); }, 2);
+});
+
+// How many times the start looks whether the shaders are compiled before it waits for them.
+constexpr int kShaderLooks = 500;
 
 EM_JS(void, PageFailed, (const char* message), {
     var text = UTF8ToString(message);
@@ -310,6 +318,7 @@ struct WebGame {
     // in spare time after the sounds).
     std::shared_ptr<const render::Font> font;
     bool lettersMade = false;
+    int shaderLooks = 0;  // at the start, while the shaders compile
     bool maker = false;        // a worker makes the letters, sounds and pictures
     std::vector<std::uint8_t> made;  // what the maker sent, as the page copies it in
     std::map<std::string, std::vector<std::uint8_t>> files;  // the screenshots, by the path asked for
@@ -565,6 +574,12 @@ EMSCRIPTEN_KEEPALIVE void GameStartStep(int step) {
             PageLater(static_cast<int>(Step::Shaders));
             break;
         case Step::Shaders:
+            // The browser's GPU process compiles them meanwhile: asking how they went before they
+            // are done would hold the page until they are.
+            if (!g.renderer->ShadersReady() && ++g.shaderLooks < kShaderLooks) {
+                PageSoon(static_cast<int>(Step::Shaders));
+                break;
+            }
             if (!g.renderer->Finish(&error)) {
                 Fail("the renderer cannot start: " + error);
                 theGame = nullptr;  // nothing starts
