@@ -78,6 +78,9 @@ public:
     void Detach(engine::World& world);
     // Draws one frame of the world into the current framebuffer, world.screenSize pixels large.
     void Draw(const engine::World& world);
+    // Sends the GPU what drawing the world as it is would need (its meshes and pictures, the
+    // pool's copies), without drawing: a start can take that work out of its first frame.
+    void SendAhead(const engine::World& world);
 
     const FrameStats& LastFrame() const { return stats_; }
     // A pixel of what was drawn last, origin bottom-left, channels in 0..1.

@@ -71,6 +71,16 @@ void Renderer::DrawScene(const engine::World& world, const engine::Camera& camer
     glDisable(GL_DEPTH_TEST);
 }
 
+void Renderer::SendAhead(const engine::World& world) {
+    const engine::Camera* camera = world.MainCamera();
+    if (!camera) return;
+    ++frame_;
+    FrameStats unused;
+    lists_.Gather(world, *camera, gpu_, frame_, unused);
+    gpu_.Send();
+    pool_.Prepare(lists_.pooled, frame_, counter_);
+}
+
 void Renderer::UploadInstances() {
     const std::vector<Instance>& all = lists_.instances;
     if (all.empty()) return;

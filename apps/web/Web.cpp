@@ -68,7 +68,7 @@ constexpr double kMakingSeconds = 0.003;
 
 // The steps of the start after main() (GameStartStep); Art and Ahead run a piece a task until
 // their work is done.
-enum class Step { Sound = 1, Renderer, Art, Pictures, Shaders, Ahead, Scene };
+enum class Step { Sound = 1, Renderer, Art, Pictures, Shaders, Ahead, Scene, SendAhead };
 
 // Runs GameStartStep(step) in a task of its own, as soon as the browser has done what waits.
 EM_JS(void, PageLater, (int step), {
@@ -319,6 +319,7 @@ struct WebGame {
     std::shared_ptr<const render::Font> font;
     bool lettersMade = false;
     int shaderLooks = 0;  // at the start, while the shaders compile
+    bool sentAhead = false;  // what the first frame draws, sent to the GPU in a task before it
     bool maker = false;        // a worker makes the letters, sounds and pictures
     std::vector<std::uint8_t> made;  // what the maker sent, as the page copies it in
     std::map<std::string, std::vector<std::uint8_t>> files;  // the screenshots, by the path asked for
@@ -358,7 +359,7 @@ struct WebGame {
 
     // The browser's animation frame.
     void Tick() {
-        if (hidden || !session->Running()) return;
+        if (hidden || !session->Running() || !sentAhead) return;
         const double now = web::Now();
         if (!drawnFirst) {
             Frame(engine::Clock::kFixedStep);
@@ -546,7 +547,8 @@ EMSCRIPTEN_KEEPALIVE void GameStoreClaimed() {
 // store; then the sound card's context is made, the renderer sets its shaders compiling, the
 // market's art is made a piece at a time, the pictures of the first frame are put in, the shaders
 // are done with; once this tab has the store, what laying out the market would make is made a
-// piece at a time (MakeAhead) and then the market is laid out (Launch), and the frames begin.
+// piece at a time (MakeAhead), the market is laid out (Launch), what its first frame draws is sent
+// to the GPU (SendAhead), and the frames begin.
 EMSCRIPTEN_KEEPALIVE void GameStartStep(int step) {
     if (!theGame) return;
     WebGame& g = *theGame;
@@ -599,6 +601,12 @@ EMSCRIPTEN_KEEPALIVE void GameStartStep(int step) {
             g.session->Launch();  // reads the store as it is now
             g.AskMaker(WebGame::Ask::Sounds);
             PageMark("scene");
+            PageLater(static_cast<int>(Step::SendAhead));
+            break;
+        case Step::SendAhead:
+            if (g.sentAhead || !g.session->Running()) return;
+            g.renderer->SendAhead(g.session->world());
+            g.sentAhead = true;
             g.lastStep = g.nextDue = web::Now();
             break;
     }
