@@ -36,18 +36,8 @@ void GpuResources::Morph(const engine::Mesh& mesh, GpuMesh& gpu, const std::vect
         for (std::size_t v = 0; v < gpu.morph.size(); ++v) gpu.morph[v].position += deltas[v] * w;
     }
     gpu.weights = weights;
-    gpu.boundsMin = Vec3(std::numeric_limits<float>::max());
-    gpu.boundsMax = Vec3(-std::numeric_limits<float>::max());
-    for (const auto& v : gpu.morph) {
-        gpu.boundsMin = glm::min(gpu.boundsMin, v.position);
-        gpu.boundsMax = glm::max(gpu.boundsMax, v.position);
-    }
-    const bool valid = std::all_of(mesh.indices.begin(), mesh.indices.end(),
-                                   [&](std::uint32_t i) { return i < mesh.vertices.size(); });
-    gpu.indexCount = valid ? static_cast<GLsizei>(mesh.indices.size() / 3 * 3) : 0;
-    gpu.version = mesh.version;
+    Describe(mesh, gpu.morph, gpu);
     gpu.morphed = true;
-    gpu.sent = false;
 }
 
 void GpuResources::Queue(GpuMesh& gpu) {
@@ -102,9 +92,14 @@ void GpuResources::SendMesh(GpuMesh& gpu) {
 }
 
 void GpuResources::Describe(const engine::Mesh& mesh, GpuMesh& gpu) {
+    Describe(mesh, mesh.vertices, gpu);
+    gpu.morphed = false;
+}
+
+void GpuResources::Describe(const engine::Mesh& mesh, const std::vector<engine::Vertex>& vertices, GpuMesh& gpu) {
     gpu.boundsMin = Vec3(std::numeric_limits<float>::max());
     gpu.boundsMax = Vec3(-std::numeric_limits<float>::max());
-    for (const auto& v : mesh.vertices) {
+    for (const auto& v : vertices) {
         gpu.boundsMin = glm::min(gpu.boundsMin, v.position);
         gpu.boundsMax = glm::max(gpu.boundsMax, v.position);
     }
@@ -112,7 +107,6 @@ void GpuResources::Describe(const engine::Mesh& mesh, GpuMesh& gpu) {
                                    [&](std::uint32_t i) { return i < mesh.vertices.size(); });
     gpu.indexCount = valid ? static_cast<GLsizei>(mesh.indices.size() / 3 * 3) : 0;
     gpu.version = mesh.version;
-    gpu.morphed = false;
     gpu.sent = false;
 }
 

@@ -74,6 +74,8 @@ private:
     void SendTexture(const engine::Texture& texture, GLuint id);
     void Queue(GpuMesh& gpu);
     static void Describe(const engine::Mesh& mesh, GpuMesh& gpu);
+    // The bounds of `vertices` (the mesh's own, or a morph of them) and what is drawn of its indices.
+    static void Describe(const engine::Mesh& mesh, const std::vector<engine::Vertex>& vertices, GpuMesh& gpu);
     static void Morph(const engine::Mesh& mesh, GpuMesh& gpu, const std::vector<float>& weights);
 
     std::unordered_map<const engine::Mesh*, GpuMesh> meshes_;
