@@ -1154,7 +1154,8 @@ async function ReportWire(browser, url, site, others) {
   };
   const ours = await Received(url, site);
   let line = `  as a browser that takes brotli receives it: all the offline worker keeps ${Kb(ours.kept)} ` +
-             `(the icons ${Kb(ours.icons)}), the worker ${Kb(ours.worker)} besides (goal: at most 300 KB kept)`;
+             `(the icons ${Kb(ours.icons)}), the worker ${Kb(ours.worker)} besides ` +
+             `(goal: at most 320 KB kept, every language's texts and letters included)${ours.kept <= 320000 ? "" : " (not met)"}`;
   for (const other of others) {
     const theirs = await Received(other.url, other.site);
     line += `; ${other.name}: ${Kb(theirs.kept)} (the icons ${Kb(theirs.icons)}), the worker ${Kb(theirs.worker)}`;
