@@ -986,7 +986,11 @@ Check("a new build plays from the second load on, and a page of the old build st
   await fsp.cp(site, copy, { recursive: true });
   const served = await serveFolder(copy);
   let workerFetches = 0;
-  served.server.on("request", (request) => (workerFetches += request.url === "/sw.js"));
+  const requests = [];  // every address asked of the server, in order
+  served.server.on("request", (request) => {
+    workerFetches += request.url === "/sw.js";
+    requests.push(request.url);
+  });
   const context = await browser.newContext(phone);
   const own = ["index.html", "greengrocer.js", "greengrocer.wasm"];
   try {
@@ -998,6 +1002,8 @@ Check("a new build plays from the second load on, and a page of the old build st
     assert.deepEqual(Object.keys(await Caches(a)), [CacheName(first)]);
     const html = await fsp.readFile(path.join(copy, "index.html"), "utf8");
     const script = await fsp.readFile(path.join(copy, "greengrocer.js"), "utf8");
+    // Asked after the new build's cache is seen (its install has begun by then): asked before, it
+    // may find nothing installing yet because the install has not begun.
     const Settled = (page) =>
       page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
@@ -1011,9 +1017,17 @@ Check("a new build plays from the second load on, and a page of the old build st
     await fsp.writeFile(path.join(copy, "index.html"), html.replace("<title>", "<!-- another build -->\n<title>"));
     for (const ending of [".gz", ".br"]) await fsp.rm(path.join(copy, "index.html" + ending));
     let asked = workerFetches;
+    const askedBefore = requests.length;
     await a.reload();
     await WaitForFirstFrame(a);
-    await Eventually("the page to try the torn build's worker", async () => workerFetches > asked && (await Settled(a)));
+    // Its worker fetched, then the files it fetches to keep (its install has begun, so the browser
+    // counts it as installing until it has given up), and nothing installing or waiting any more.
+    const Tried = () => {
+      const since = requests.slice(askedBefore);
+      const worker = since.indexOf("/sw.js");
+      return worker >= 0 && since.slice(worker).includes("/greengrocer.wasm");
+    };
+    await Eventually("the page to try the torn build's worker", async () => Tried() && (await Settled(a)));
     assert.deepEqual(Object.keys(await Caches(a)), [CacheName(first)], `no cache of the torn build ${torn}`);
     const tornErrors = a.errors.splice(0);
     assert.ok(tornErrors.every((e) => /index\.html is not of build/.test(e)), `errors: ${tornErrors}`);
@@ -1033,8 +1047,9 @@ Check("a new build plays from the second load on, and a page of the old build st
     await WaitForFirstFrame(a);
     assert.doesNotMatch(await a.content(), /the next build/, "the first load after a new build is the old one");
     await Eventually(`the new build ${version} kept beside the old`, async () =>
-      workerFetches > asked && (await Settled(a)) &&
-      JSON.stringify(Object.keys(await Caches(a)).sort()) === JSON.stringify([CacheName(first), CacheName(version)].sort()));
+      workerFetches > asked &&
+      JSON.stringify(Object.keys(await Caches(a)).sort()) === JSON.stringify([CacheName(first), CacheName(version)].sort()) &&
+      (await Settled(a)));
     assert.deepEqual(await FilesAsServed(a, own), Pick(firstFiles, own), "the old page's files are still its own build's");
 
     // A second tab, opened now, is the new build (the game plays in the first tab meanwhile).
@@ -1066,7 +1081,7 @@ Check("a new build plays from the second load on, and a page of the old build st
     await SetHidden(b, true);
     await SetHidden(b, false);
     await Eventually(`the third build ${third} kept`, async () =>
-      (await Settled(b)) && Object.keys(await Caches(b)).includes(CacheName(third)));
+      Object.keys(await Caches(b)).includes(CacheName(third)) && (await Settled(b)));
     await b.reload();
     await WaitForFirstFrame(b);
     assert.match(await b.content(), /a third build/, "the load after the page came back is the third build");
