@@ -21,6 +21,15 @@ protected:
         RenderTest::renderer->Attach(*world);
         RenderTest::renderer->lighting = render::Lighting();
     }
+    // Draws the market from now on, on the test window's screen, past the main panel's fade. The
+    // first start's guide (its hand and words) is put away: it would lie over what these tests read.
+    void DrawPastTheFade() {
+        world->screenSize = RenderTest::window->FramebufferSize();
+        Attach();
+        Wait(0.6);
+        if (engine::Node* tutorial = world->scene.FindNode("Tutorial")) tutorial->SetActive(false);
+        Frame();
+    }
     // Runs one frame drawn; the pixels read after it are that frame's.
     void Show() {
         Attach();

@@ -143,12 +143,7 @@ protected:
         DrawnMarket::SetUp();
         if (IsSkipped()) return;
         LaunchAndFill();
-        world->screenSize = RenderTest::window->FramebufferSize();
-        Attach();
-        Wait(0.6);
-        // The guide's hand and words would lie over the floor these tests read.
-        if (engine::Node* tutorial = world->scene.FindNode("Tutorial")) tutorial->SetActive(false);
-        Frame();
+        DrawPastTheFade();
     }
     Color PixelAt(const Vec3& p) const { return Pixel(Screen(p)); }
 };

@@ -19,7 +19,6 @@ using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
 
-
 class MarketRenderTest : public DrawnMarket {
 protected:
     void LaunchDrawn(automation::GameAdapter* game = nullptr) {
@@ -29,13 +28,7 @@ protected:
         } else {
             Launch();
         }
-        world->screenSize = RenderTest::window->FramebufferSize();
-        Attach();
-        // Past the main panel's fade; the first start's tutorial hands would cover the foods, so
-        // its layer is put away (these tests read the board, the interface has its own).
-        Wait(0.6);
-        if (engine::Node* tutorial = world->scene.FindNode("Tutorial")) tutorial->SetActive(false);
-        Frame();
+        DrawPastTheFade();  // these tests read the board; the interface has tests of its own
     }
     // Where the camera sees a food's body: the vertices painted in the kind's colour (leaves and
     // stems are painted otherwise) whose normals point nearly at the camera. There the picture shows
